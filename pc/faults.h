@@ -1,0 +1,28 @@
+// Fault injection on DOS calls, for tests (the headless host installs one).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace pc {
+
+enum class DosOp : uint8_t {
+  Open, Create, Read, Write, Seek, Close, Delete, Rename, Commit,
+  Attributes, MakeDirectory, ChangeDirectory, FindFirst, FindNext,
+  FreeSpace, FileTime, Exec, Alloc,
+};
+
+struct Fault {
+  int host_errno = 0;     // the host error the call meets (EIO, EROFS, ENOSPC ...)
+  int32_t partial = -1;   // read/write: move only this many bytes, then succeed short
+};
+
+class FaultInjector {
+ public:
+  virtual ~FaultInjector() = default;
+  // Called once at the start of every DOS call of kind `op`: a fault to
+  // simulate instead of (or, for `partial`, in place of part of) the call.
+  virtual std::optional<Fault> check(DosOp op) = 0;
+};
+
+}  // namespace pc

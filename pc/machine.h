@@ -1,0 +1,229 @@
+// The machine behind pc.h: its state, the cooperative time model and the
+// interface to the host that shows it (terminal or headless).
+// Programs use pc.h only; hosts and tests use this header too.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pc/dos_state.h"
+#include "pc/pc.h"
+
+namespace pc {
+
+class DriveMap;
+class FaultInjector;
+
+struct LocalDateTime {
+  int year = 2000, month = 1, day = 1, weekday = 6;  // weekday 0 = Sunday
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+// Timer: 1193182 / 65536 Hz.
+constexpr int64_t kTickNumerator = 65536LL * 1000000000LL;  // ns * 1193182
+constexpr int64_t kPitHz = 1193182;
+inline int64_t tick_time_ns(uint64_t tick) {
+  return static_cast<int64_t>((static_cast<__int128>(tick) * kTickNumerator) / kPitHz);
+}
+
+// The speaker as the host must sound it: on with the tone of `divisor`
+// (1193180 / divisor Hz; 0 stands for 65536) or off.
+struct SpeakerState {
+  bool on = false;
+  uint32_t divisor = 0;
+  bool operator==(const SpeakerState&) const = default;
+};
+
+enum class CursorKind : uint8_t { Hidden, Underline, Block };
+
+// What a host needs of the screen to show it.
+struct ScreenView {
+  const uint16_t* cells;  // the 2000 cells of the shown segment
+  uint8_t mode;           // 03h colour, 07h monochrome
+  uint8_t cursor_row, cursor_column;
+  CursorKind cursor;
+};
+
+struct ExecRequest {
+  std::string dos_path;             // program as the caller named it
+  std::string host_path;            // the file it maps to
+  std::vector<std::string> args;    // args[0] is the DOS path
+};
+
+class Machine;
+
+// A host shows the machine and feeds it input and time.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Monotonic time in nanoseconds (real or virtual).
+  virtual int64_t now_ns() = 0;
+  // The wall clock now.
+  virtual LocalDateTime local_time() = 0;
+  // Show the screen; called before the machine blocks.
+  virtual void present(const ScreenView& view) = 0;
+  // Hand pending input to the machine (push_key, mouse_event). When
+  // `deadline_ns` is later than now, block until input arrives or the
+  // deadline passes; never block past the deadline.
+  virtual void pump(Machine& machine, int64_t deadline_ns) = 0;
+  virtual void speaker(const SpeakerState& state) = 0;
+  // Printer 0-2: status byte after the byte / the status now.
+  virtual uint8_t printer_write(int printer, uint8_t byte) = 0;
+  virtual uint8_t printer_status(int printer) = 0;
+  // Run a child program and wait for it: 0 or a DOS error code.
+  virtual int exec(const ExecRequest& request) = 0;
+  // Whether a mouse is attached, and the video mode found at start.
+  virtual bool mouse_attached() = 0;
+  virtual uint8_t startup_video_mode() = 0;
+};
+
+// The program called dos_exit (or returned from its main).
+struct ProgramExit {
+  int code;
+};
+// The host ended the program from outside (a signal, a lost terminal,
+// a headless script that ran out).
+struct ProgramStopped {
+  std::string reason;
+};
+
+class Machine {
+ public:
+  Machine(Host& host, std::unique_ptr<DriveMap> drives);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Host& host() { return host_; }
+  DriveMap& drives() { return *drives_; }
+  DosState& dos() { return *dos_; }
+
+  // -------- input from the host
+  // Returns false when the 15-key buffer is full and the key was dropped.
+  bool push_key(uint16_t key);
+  // Mouse at cell (row, column), buttons held now (bit 0 left, bit 1 right).
+  void mouse_event(int row, int column, uint16_t buttons);
+  // Ctrl-Break (or Ctrl-C, as DOS sees it): interrupt 23h at the next DOS call.
+  void break_pressed() { break_pending_ = true; }
+
+  // -------- time
+  // Take pending input and run the 1Ch handler once per elapsed tick.
+  void service();
+  // A poll that found nothing: when nothing happened since the previous
+  // poll, show the screen and block until the next tick or input.
+  void idle();
+  uint64_t ticks_elapsed() const { return ticks_elapsed_; }
+  int64_t next_tick_ns() const;
+  void check_break();  // run interrupt 23h if Ctrl-Break was pressed
+
+  // -------- state read by hosts and tests
+  ScreenView view() const;
+  uint16_t* shown_cells() { return mode_ == 0x07 ? mono_ram_ : colour_ram_; }
+  const SpeakerState& speaker_state() const { return speaker_; }
+  size_t keys_waiting() const { return key_count_; }
+  bool pointer_visible() const { return pointer_level_ >= 0; }
+  uint8_t port61() const { return port61_; }
+  uint16_t pit_divisor() const { return pit_divisor_; }
+  FaultInjector* faults() const { return faults_; }
+  void set_faults(FaultInjector* faults) { faults_ = faults; }
+
+  // -------- services (pc.h forwards here)
+  uint16_t* video_memory(uint16_t segment);
+  uint8_t get_video_mode(uint8_t* page);
+  void set_video_mode(uint8_t mode);
+  void set_cursor_shape(uint8_t start, uint8_t end);
+  void set_cursor_position(uint8_t page, uint8_t row, uint8_t column);
+  void get_cursor(uint8_t page, uint8_t* start, uint8_t* end, uint8_t* row, uint8_t* column);
+  void scroll_up(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
+                 uint8_t attribute);
+  uint16_t read_key();
+  bool key_available(uint16_t* key);
+  uint16_t mouse_reset(uint16_t* buttons);
+  void mouse_show();
+  void mouse_hide();
+  void mouse_status(uint16_t* buttons, uint16_t* x, uint16_t* y);
+  void mouse_set_position(uint16_t x, uint16_t y);
+  uint32_t tick_count(bool* midnight);
+  InterruptHandler get_vector(uint8_t number) const;
+  void set_vector(uint8_t number, InterruptHandler handler);
+  void set_interrupts(bool enabled);
+  void port_out(uint16_t port, uint8_t value);
+  uint8_t port_in(uint16_t port);
+  uint8_t printer_write(uint16_t printer, uint8_t byte);
+  uint8_t printer_status(uint16_t printer);
+  int add_exit_hook(ExitHook hook);
+  [[noreturn]] void exit(uint8_t code);
+  void run_exit_hooks();
+  int random_next();
+  // The command line handed to the program (argv[0] is its DOS path).
+  int argc() const { return static_cast<int>(argv_.size()) - 1; }
+  char** argv() { return argv_.data(); }
+  void set_arguments(const std::vector<std::string>& args);
+
+ private:
+  void run_due_ticks();
+  void update_speaker();
+
+  Host& host_;
+  std::unique_ptr<DriveMap> drives_;
+  DosStatePtr dos_;
+  FaultInjector* faults_ = nullptr;
+
+  uint16_t colour_ram_[kCells];
+  uint16_t mono_ram_[kCells];
+  uint8_t mode_ = 0x03;
+  uint8_t cursor_row_ = 0, cursor_column_ = 0;
+  uint8_t cursor_start_ = 6, cursor_end_ = 7;
+
+  uint16_t keys_[16] = {};
+  size_t key_head_ = 0, key_count_ = 0;
+
+  bool mouse_attached_ = false;
+  int pointer_level_ = -1;  // the driver's show counter: shown at 0, hidden below
+  uint16_t mouse_x_ = 0, mouse_y_ = 0;
+  uint16_t buttons_down_ = 0, buttons_latched_ = 0;
+
+  int64_t start_ns_ = 0;
+  uint64_t ticks_elapsed_ = 0;
+  uint32_t start_ticks_ = 0;   // BIOS count at start
+  uint32_t bios_ticks_ = 0;
+  bool midnight_ = false;
+  bool interrupts_enabled_ = true;
+  bool in_tick_handler_ = false;
+  bool something_new_ = true;  // an input or a tick since the last poll
+  bool break_pending_ = false;
+  InterruptHandler vectors_[256] = {};
+
+  uint8_t pit_control_ = 0;
+  bool pit_low_next_ = true;
+  uint16_t pit_divisor_ = 0;
+  uint8_t port61_ = 0;
+  SpeakerState speaker_;
+
+  std::vector<std::string> arg_text_;
+  std::vector<char*> argv_;
+  std::vector<ExitHook> exit_hooks_;
+  bool exiting_ = false;
+  uint32_t random_seed_ = 1;
+};
+
+// The one machine of this process (hosts install it with MachineScope).
+Machine& machine();
+bool machine_installed();
+
+// A program's main, as the hosts start it.
+using ProgramMain = int (*)(int argc, char** argv);
+// Runs `main` with the machine's arguments; returning from it is a normal
+// exit (the exit hooks run). Returns the exit code. ProgramStopped passes.
+int run_program(Machine& machine, ProgramMain main);
+
+class MachineScope {
+ public:
+  explicit MachineScope(Machine& machine);
+  ~MachineScope();
+};
+
+}  // namespace pc

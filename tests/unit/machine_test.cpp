@@ -1,0 +1,137 @@
+// The machine core on the headless host: random sequence, PIT and speaker,
+// keyboard buffer, mouse latch, ticks and the 1Ch handler, printer status.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "pc/headless/headless_host.h"
+#include "pc/keymap.h"
+#include "pc/pc.h"
+
+namespace {
+
+TEST(Random, FirstValuesOfTheSequence) {
+  pc::HeadlessHost host;
+  // seed = seed * 214013 + 2531011 from 1; bits 16-30.
+  const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
+  for (int v : expected) EXPECT_EQ(pc::random_next(), v);
+}
+
+TEST(Speaker, PitDivisorAndGate) {
+  pc::HeadlessHost host;
+  pc::port_out(0x43, 0xB6);
+  pc::port_out(0x42, 1491 & 0xFF);
+  EXPECT_TRUE(host.speaker_log().empty()) << "the count takes effect with its high byte";
+  pc::port_out(0x42, 1491 >> 8);
+  EXPECT_EQ(host.machine().pit_divisor(), 1491);
+  EXPECT_TRUE(host.speaker_log().empty()) << "gate still closed";
+  pc::port_out(0x61, pc::port_in(0x61) | 0x03);
+  ASSERT_EQ(host.speaker_log().size(), 1u);
+  EXPECT_TRUE(host.speaker_log()[0].on);
+  EXPECT_EQ(host.speaker_log()[0].hz(), 800u);
+  pc::port_out(0x61, 0x01);  // speaker data off, gate on: silent
+  ASSERT_EQ(host.speaker_log().size(), 2u);
+  EXPECT_FALSE(host.speaker_log()[1].on);
+}
+
+TEST(Keyboard, BufferHoldsFifteenKeys) {
+  pc::HeadlessHost host;
+  for (int i = 0; i < 20; ++i) host.machine().push_key(pc::keys::for_char('a'));
+  EXPECT_EQ(host.machine().keys_waiting(), 15u);
+  uint16_t k = 0;
+  EXPECT_TRUE(pc::bios_key_available(&k));
+  EXPECT_EQ(k, 0x1E61);
+  EXPECT_EQ(host.machine().keys_waiting(), 15u) << "peek leaves the key";
+}
+
+TEST(Keyboard, ScriptedKeysArriveWhileTheProgramWaits) {
+  pc::HeadlessHost host;
+  host.type("A\r").key(pc::keys::kF1);
+  EXPECT_EQ(pc::bios_read_key(), 0x1E41);
+  EXPECT_EQ(pc::bios_read_key(), 0x1C0D);
+  EXPECT_EQ(pc::bios_read_key(), 0x3B00);
+}
+
+int g_ticks = 0;
+void count_tick() { ++g_ticks; }
+
+TEST(Timer, HandlerRunsOncePerTickOfVirtualTime) {
+  pc::HeadlessHost host;
+  g_ticks = 0;
+  pc::dos_set_vector(pc::kVectorTimer, count_tick);
+  uint32_t start = pc::bios_get_tick_count(nullptr);
+  host.wait_ticks(182).key(pc::keys::kEnter);
+  pc::bios_read_key();
+  uint32_t end = pc::bios_get_tick_count(nullptr);
+  EXPECT_GE(end - start, 182u);
+  EXPECT_LE(end - start, 184u);
+  EXPECT_EQ(static_cast<uint32_t>(g_ticks), end - start);
+  // 09:30:00 is 34200 s after midnight: 622662 ticks.
+  EXPECT_NEAR(static_cast<double>(start), 34200 * 18.2065, 2.0);
+  pc::dos_set_vector(pc::kVectorTimer, nullptr);
+}
+
+TEST(Timer, DisabledInterruptsHoldTicksBack) {
+  pc::HeadlessHost host;
+  g_ticks = 0;
+  pc::dos_set_vector(pc::kVectorTimer, count_tick);
+  pc::disable_interrupts();
+  host.wait_ticks(10).key(pc::keys::kEnter);
+  pc::bios_read_key();
+  EXPECT_EQ(g_ticks, 0);
+  pc::enable_interrupts();
+  EXPECT_GE(g_ticks, 10);
+  pc::dos_set_vector(pc::kVectorTimer, nullptr);
+}
+
+TEST(Mouse, QuickClickIsLatchedUntilRead) {
+  pc::HeadlessHost host;
+  EXPECT_EQ(pc::mouse_reset(nullptr), 0xFFFF);
+  host.machine().mouse_event(12, 40, 1);
+  host.machine().mouse_event(12, 40, 0);
+  uint16_t b, x, y;
+  pc::mouse_get_status(&b, &x, &y);
+  EXPECT_EQ(b, 1);
+  EXPECT_EQ(x, 320);
+  EXPECT_EQ(y, 96);
+  pc::mouse_get_status(&b, &x, &y);
+  EXPECT_EQ(b, 0);
+}
+
+TEST(Mouse, AbsentDriver) {
+  pc::HeadlessHost::Options o;
+  o.mouse = false;
+  pc::HeadlessHost host(o);
+  EXPECT_EQ(pc::mouse_reset(nullptr), 0);
+}
+
+TEST(Printer, StatusBits) {
+  pc::HeadlessHost host;
+  EXPECT_EQ(pc::bios_printer_status(0) & 0x6F, 0);
+  EXPECT_EQ(pc::bios_printer_write(0, 'A') & 0x29, 0);
+  EXPECT_EQ(host.printer_output(0), "A");
+  host.set_printer_status(0, 0x30);  // out of paper
+  EXPECT_NE(pc::bios_printer_write(0, 'B') & 0x29, 0);
+  EXPECT_EQ(host.printer_output(0), "A");
+}
+
+TEST(RunTime, SplitAndMakePath) {
+  char d[pc::kMaxDrive], dir[pc::kMaxDirectory], n[pc::kMaxName], e[pc::kMaxExtension];
+  pc::split_path("C:\\VIGILOX\\VIGILOX.EXE", d, dir, n, e);
+  EXPECT_STREQ(d, "C:");
+  EXPECT_STREQ(dir, "\\VIGILOX\\");
+  EXPECT_STREQ(n, "VIGILOX");
+  EXPECT_STREQ(e, ".EXE");
+  char out[pc::kMaxPath];
+  EXPECT_TRUE(pc::make_path(out, d, dir, "VIGILOX", "001"));
+  EXPECT_STREQ(out, "C:\\VIGILOX\\VIGILOX.001");
+  EXPECT_TRUE(pc::make_path(out, "", "DIR", "A", ".B"));
+  EXPECT_STREQ(out, "DIR\\A.B");
+  std::string deep(200, 'X');
+  EXPECT_FALSE(pc::make_path(out, "C:", deep.c_str(), "N", "E"));
+  EXPECT_EQ(std::strlen(out), static_cast<size_t>(pc::kMaxPath - 1));
+  pc::split_path(deep.c_str(), d, dir, n, e);
+  EXPECT_EQ(std::strlen(n), 8u);
+}
+
+}  // namespace
