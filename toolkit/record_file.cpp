@@ -1,0 +1,245 @@
+// Record files stored complemented on disk (see record_file.h).
+#include "toolkit/record_file.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace vx {
+
+char record_path[kRecordPathSize];
+int record_file_handle = -1;
+char program_drive[pc::kMaxDrive];
+char program_directory[pc::kMaxDirectory];
+
+namespace {
+
+// False after set_program_path met a directory that did not fit: record
+// files are then not reachable rather than looked for in a cut-off path.
+bool program_path_usable = true;
+
+// Largest file position a seek can name.
+constexpr int64_t kMaxPosition = INT32_MAX;
+// Largest single read or write.
+constexpr uint32_t kMaxTransfer = 0xFFFF;
+
+// Complements a buffer for as long as the guard lives, so the caller gets
+// its plain bytes back on every way out of a block.
+class Complemented {
+ public:
+  Complemented(void* buffer, uint16_t count) : buffer_(buffer), count_(count) {
+    invert_bytes(buffer_, count_);
+  }
+  ~Complemented() { invert_bytes(buffer_, count_); }
+  Complemented(const Complemented&) = delete;
+  Complemented& operator=(const Complemented&) = delete;
+
+ private:
+  void* buffer_;
+  uint16_t count_;
+};
+
+// The path of spec's file, or with `temporary` the path of the file that a
+// new version is built in before it takes the real one's place: same
+// directory and base name, the extension's first character replaced by
+// '$' ('~' when it already is one), e.g. VIGILOX.001 -> VIGILOX.$01.
+bool build_path(char* out, const FileSpec& spec, bool temporary) {
+  out[0] = '\0';
+  if (!program_path_usable || !spec.base_name || !spec.extension) return false;
+  const char* extension = spec.extension;
+  char changed[pc::kMaxExtension];
+  if (temporary) {
+    size_t length = std::strlen(spec.extension);
+    if (length + 1 > sizeof changed) return false;
+    std::memcpy(changed, spec.extension, length + 1);
+    changed[0] = changed[0] == '$' ? '~' : '$';
+    if (length == 0) changed[1] = '\0';
+    extension = changed;
+  }
+  if (!pc::make_path(out, program_drive, program_directory, spec.base_name, extension)) {
+    out[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+int close_record_file() {
+  int result = pc::dos_close(record_file_handle);
+  record_file_handle = -1;
+  return result;
+}
+
+bool write_exactly(int handle, const void* buffer, uint16_t count) {
+  return pc::dos_write(handle, buffer, count) == count;
+}
+
+bool seek_to(int handle, int64_t position) {
+  if (position < 0 || position > kMaxPosition) return false;
+  return pc::dos_seek(handle, static_cast<int32_t>(position), pc::kSeekSet) == position;
+}
+
+// Bytes one write of records moves, or -1 when that is more than a single
+// call can move.
+int32_t append_length(const FileSpec& spec) {
+  uint32_t length = uint32_t{spec.records_per_append} * spec.record_size;
+  return length > kMaxTransfer ? -1 : static_cast<int32_t>(length);
+}
+
+// The records at `slot` (-1: behind the whole records the file holds),
+// flushed, then the header at position 0, flushed.
+bool write_records_then_header(int handle, const FileSpec& spec, void* header, void* records,
+                               int64_t slot, uint16_t length) {
+  if (slot < 0) {
+    int32_t end = pc::dos_seek(handle, 0, pc::kSeekEnd);
+    if (end < 0) return false;
+    int64_t body = int64_t{end} - spec.header_size;
+    slot = (spec.record_size == 0 || body <= 0) ? 0 : body / spec.record_size;
+  }
+  int64_t position = spec.header_size + slot * spec.record_size;
+  if (position + length > kMaxPosition + 1) return false;
+  if (!seek_to(handle, position)) return false;
+  {
+    Complemented plain_again(records, length);
+    if (!write_exactly(handle, records, length)) return false;
+  }
+  if (pc::dos_commit(handle) != 0) return false;
+  if (!seek_to(handle, 0)) return false;
+  {
+    Complemented plain_again(header, spec.header_size);
+    if (!write_exactly(handle, header, spec.header_size)) return false;
+  }
+  return pc::dos_commit(handle) == 0;
+}
+
+int put_records(const FileSpec& spec, void* header, void* records, int64_t slot) {
+  record_file_handle = -1;
+  int32_t length = append_length(spec);
+  if (length < 0 || (!header && spec.header_size) || (!records && length)) return -1;
+  if (!make_record_path(spec)) return -1;
+
+  char temporary[pc::kMaxPath];
+  bool fresh = false;
+  int handle = pc::dos_open(record_path, pc::kOpenReadWrite);
+  if (handle < 0) {
+    // Only a file that is not there is created; any other failure to open
+    // an existing log must not truncate it. The new file is built under a
+    // temporary name and renamed into place once it is whole and flushed.
+    if (pc::dos_last_error() != pc::kDosFileNotFound) return -1;
+    if (!build_path(temporary, spec, true)) return -1;
+    handle = pc::dos_create(temporary, 0);
+    if (handle < 0) return -1;
+    fresh = true;
+  }
+  record_file_handle = handle;
+  bool ok = write_records_then_header(handle, spec, header, records, slot,
+                                      static_cast<uint16_t>(length));
+  ok = close_record_file() == 0 && ok;
+  if (fresh) {
+    if (ok && pc::dos_rename(temporary, record_path) == 0) return length;
+    pc::dos_delete(temporary);
+    return -1;
+  }
+  return ok ? length : -1;
+}
+
+}  // namespace
+
+bool set_program_path(const char* program_path) {
+  program_drive[0] = '\0';
+  program_directory[0] = '\0';
+  const char* path = program_path ? program_path : "";
+  size_t drive_length = (path[0] && path[1] == ':') ? 2 : 0;
+  const char* last_separator = nullptr;
+  for (const char* p = path + drive_length; *p; ++p) {
+    if (*p == '\\' || *p == '/') last_separator = p;
+  }
+  size_t directory_length =
+      last_separator ? static_cast<size_t>(last_separator + 1 - (path + drive_length)) : 0;
+  program_path_usable = directory_length < static_cast<size_t>(pc::kMaxDirectory);
+  if (!program_path_usable) return false;
+  pc::split_path(path, program_drive, program_directory, nullptr, nullptr);
+  return true;
+}
+
+bool make_record_path(const FileSpec& spec) { return build_path(record_path, spec, false); }
+
+void invert_bytes(void* buffer, uint16_t count) {
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  for (uint16_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(~bytes[i]);
+}
+
+int read_header(const FileSpec& spec, void* buffer) {
+  // Read into a scratch copy: a short or failed read leaves the caller's
+  // buffer (often its live settings) as it was.
+  static uint8_t scratch[kMaxTransfer];
+  record_file_handle = -1;
+  if (!buffer && spec.header_size) return -1;
+  if (!make_record_path(spec)) return -1;
+  int handle = pc::dos_open(record_path, pc::kOpenRead);
+  if (handle < 0) return -1;
+  record_file_handle = handle;
+  int got = pc::dos_read(handle, scratch, spec.header_size);
+  close_record_file();  // a failed close does not spoil what was read
+  if (got != spec.header_size) return -1;
+  invert_bytes(scratch, spec.header_size);
+  if (spec.header_size) std::memcpy(buffer, scratch, spec.header_size);
+  return spec.header_size;
+}
+
+int write_header(const FileSpec& spec, void* buffer) {
+  record_file_handle = -1;
+  if (!buffer && spec.header_size) return -1;
+  char temporary[pc::kMaxPath];
+  if (!make_record_path(spec) || !build_path(temporary, spec, true)) return -1;
+  int handle = pc::dos_create(temporary, 0);
+  if (handle < 0) return -1;
+  record_file_handle = handle;
+  bool ok;
+  {
+    Complemented plain_again(buffer, spec.header_size);
+    ok = write_exactly(handle, buffer, spec.header_size);
+  }
+  ok = ok && pc::dos_commit(handle) == 0;
+  ok = close_record_file() == 0 && ok;
+  if (ok && pc::dos_replace_file(temporary, record_path) == 0) return spec.header_size;
+  pc::dos_delete(temporary);
+  return -1;
+}
+
+int read_records(const FileSpec& spec, void* buffer, uint16_t index) {
+  record_file_handle = -1;
+  uint32_t length = uint32_t{spec.records_per_read} * spec.record_size;
+  int64_t position = spec.header_size + int64_t{index} * spec.record_size;
+  if (length > kMaxTransfer || position > kMaxPosition || (!buffer && length)) return -1;
+  if (!make_record_path(spec)) return -1;
+  int handle = pc::dos_open(record_path, pc::kOpenRead);
+  if (handle < 0) return -1;
+  record_file_handle = handle;
+  int got = -1;
+  if (seek_to(handle, position)) got = pc::dos_read(handle, buffer, static_cast<uint16_t>(length));
+  close_record_file();  // a failed close does not spoil what was read
+  if (got < 0) return -1;
+  if (static_cast<uint32_t>(got) > length) got = static_cast<int>(length);
+  // Only the bytes that came from the file are turned back; the rest of
+  // the buffer keeps what the caller had in it.
+  invert_bytes(buffer, static_cast<uint16_t>(got));
+  return got;
+}
+
+int append_records(const FileSpec& spec, void* header, void* records) {
+  int64_t slot = -1;
+  if (spec.count_offset >= 0) {
+    if (!header || spec.count_offset + 2 > spec.header_size) return -1;
+    const auto* bytes = static_cast<const uint8_t*>(header) + spec.count_offset;
+    int64_t count = bytes[0] | (bytes[1] << 8);
+    // The caller has counted the new records already.
+    if (count < spec.records_per_append) return -1;
+    slot = count - spec.records_per_append;
+  }
+  return put_records(spec, header, records, slot);
+}
+
+int write_records_at(const FileSpec& spec, void* header, void* records, uint16_t index) {
+  return put_records(spec, header, records, index);
+}
+
+}  // namespace vx

@@ -1,0 +1,84 @@
+// Record files: a fixed-size header followed by fixed-size records, every
+// byte stored on disk as the bitwise complement of the byte in memory.
+//
+// Each operation builds the file's path in `record_path` from the program's
+// own drive and directory, opens the file, does its work and closes it
+// again; no file stays open between calls. Results are the byte counts of
+// the work done, -1 on failure; nothing is shown on the screen here.
+//
+// Writes keep the data safe:
+// - write_header replaces the file as a whole: a temporary file in the same
+//   directory is written, flushed and renamed over the old one, so a failure
+//   at any moment leaves the old file or the new one.
+// - append_records and write_records_at write the records first, at the
+//   slot they belong to, flush them, and only then write the header. A log
+//   whose header carries a record count (`count_offset`) finds the slot from
+//   that count, so after a failure or a crash the header still counts
+//   exactly the records stored, and the next append reuses the slot.
+// - The caller's header and record buffers come back in plain form on every
+//   path.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/pc.h"
+
+namespace vx {
+
+struct FileSpec {
+  const char* base_name;        // at most 8 characters, e.g. "VIGILOX"
+  const char* extension;        // without the dot, e.g. "001", "SCR"
+  uint16_t header_size;         // bytes of the header at the start of the file
+  uint16_t record_size;         // bytes of one record (0: only a header)
+  uint16_t records_per_read;    // records one read_records call reads
+  uint16_t records_per_append;  // records one append / write_records_at writes
+  // Offset in the header of its 16-bit record count (little-endian), or -1
+  // when the header has none. append_records writes its records at slot
+  // record_count - records_per_append; without one, at the end of the
+  // records the file holds.
+  int16_t count_offset = -1;
+};
+
+constexpr int kRecordPathSize = 128;
+// Full path of the file the last operation worked on (start-up also builds
+// the running copy's path here with make_record_path).
+extern char record_path[kRecordPathSize];
+// Handle of the record file open at the moment; -1 when none is open or the
+// last open failed.
+extern int record_file_handle;
+// The drive ("C:") and directory (with its trailing backslash) of the
+// program's own file; record files live there.
+extern char program_drive[pc::kMaxDrive];
+extern char program_directory[pc::kMaxDirectory];
+
+// Start-up: splits the program's own DOS path (argv[0]) into program_drive
+// and program_directory. A path whose drive or directory does not fit
+// leaves both empty, makes every record operation fail (-1) instead of
+// working in a cut-off directory, and returns false.
+bool set_program_path(const char* program_path);
+
+// Builds the path of `spec`'s file into record_path. False (record_path
+// then empty) when it does not fit or the spec has no name.
+bool make_record_path(const FileSpec& spec);
+
+// Complements buffer[0 .. count-1] in place.
+void invert_bytes(void* buffer, uint16_t count);
+
+// header_size on success; -1 when the file is missing, unreadable or
+// shorter than the header (the buffer then holds what was read, as stored).
+int read_header(const FileSpec& spec, void* buffer);
+// Replaces the file by one that holds only this header: header_size or -1.
+int write_header(const FileSpec& spec, void* buffer);
+// Reads records_per_read records from record `index`: the bytes read (fewer
+// near the end of the file, 0 behind it) or -1. Only the bytes read are
+// changed in the buffer; the bytes behind the result hold no record.
+int read_records(const FileSpec& spec, void* buffer, uint16_t index);
+// Adds records_per_append records at the slot the header's record count
+// gives (the count already includes them), then writes the header. Creates
+// the file when it is missing. Bytes of records written, or -1.
+int append_records(const FileSpec& spec, void* header, void* records);
+// Writes records_per_append records at record `index` (replacing them, or
+// extending the file), then the header. Creates the file when missing.
+int write_records_at(const FileSpec& spec, void* header, void* records, uint16_t index);
+
+}  // namespace vx
