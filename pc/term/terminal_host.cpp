@@ -1,13 +1,330 @@
-// PLACEHOLDER: the terminal host, to be replaced.
+// The terminal host: the machine shown in a real terminal, fed by its keys,
+// mouse and the real clocks.
 #include "pc/term/terminal_host.h"
 
+#include <limits.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/drive_map.h"
+#include "pc/term/ansi_writer.h"
+#include "pc/term/child.h"
+#include "pc/term/colour_choice.h"
+#include "pc/term/host_settings.h"
+#include "pc/term/input_decoder.h"
+#include "pc/term/printer.h"
+#include "pc/term/sound.h"
+#include "pc/term/tty.h"
 
 namespace pc {
 
-int run_in_terminal(int, char**, ProgramMain) {
-  std::fprintf(stderr, "terminal host not built yet\n");
-  return 1;
+namespace {
+
+constexpr int kIn = 0, kOut = 1;
+
+int64_t monotonic_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+class TerminalHost final : public Host {
+ public:
+  TerminalHost(const HostSettings& settings, ColourChoice colour, TermFamily family)
+      : writer_(colour.writer),
+        decoder_(family),
+        video_mode_(colour.video_mode),
+        speaker_(settings.sound),
+        printers_{PrinterPort(settings.lpt[0]), PrinterPort(settings.lpt[1]),
+                  PrinterPort(settings.lpt[2])} {}
+
+  // Takes the terminal (again, after a child program).
+  bool take(std::string* error) {
+    if (!tty::take(kIn, kOut, error)) return false;
+    update_size();
+    writer_.invalidate();
+    return true;
+  }
+
+  void release() {
+    tty::block_stop_signals(true);
+    tty::release();
+    tty::block_stop_signals(false);
+  }
+
+  bool lost() const { return lost_; }
+
+  // ---- Host
+  int64_t now_ns() override { return monotonic_ns(); }
+
+  LocalDateTime local_time() override {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm{};
+    time_t t = ts.tv_sec;
+    localtime_r(&t, &tm);
+    LocalDateTime r;
+    r.year = tm.tm_year + 1900;
+    r.month = tm.tm_mon + 1;
+    r.day = tm.tm_mday;
+    r.weekday = tm.tm_wday;
+    r.hour = tm.tm_hour;
+    r.minute = tm.tm_min;
+    r.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+    r.hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
+    return r;
+  }
+
+  void present(const ScreenView& view) override {
+    if (!tty::taken() || lost_) return;
+    out_.clear();
+    writer_.render(Frame::from(view), out_);
+    write_all(out_);
+  }
+
+  void pump(Machine& machine, int64_t deadline_ns) override {
+    check_stop();
+    if (tty::take_resize()) {
+      update_size();
+      present(machine.view());
+    }
+    int64_t now = now_ns();
+    for (PrinterPort& p : printers_) p.poll(now);
+    bool blocking = deadline_ns > now;
+    for (;;) {
+      int64_t wait_until = deadline_ns;
+      int64_t esc = decoder_.deadline_ns();
+      if (esc < wait_until) wait_until = esc;
+      int64_t wait = wait_until - now;
+      if (!blocking || wait < 0) wait = 0;
+      pollfd fds[2] = {{kIn, POLLIN, 0}, {tty::wake_fd(), POLLIN, 0}};
+      timespec ts{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
+      int r = ::ppoll(fds, tty::wake_fd() >= 0 ? 2 : 1, &ts, nullptr);
+      now = now_ns();
+      if (r > 0 && (fds[1].revents & POLLIN)) tty::drain_wake();
+      check_stop();
+      if (tty::take_resize()) {
+        update_size();
+        present(machine.view());
+      }
+      if (r > 0 && fds[0].revents) read_input(now);
+      if (now >= decoder_.deadline_ns()) decoder_.advance(now, events_);
+      if (!events_.empty()) {
+        deliver(machine);
+        return;  // input arrived
+      }
+      if (!blocking || now >= deadline_ns) return;
+    }
+  }
+
+  void speaker(const SpeakerState& state) override {
+    if (speaker_.set(state) && tty::taken()) write_all("\a");
+  }
+
+  uint8_t printer_write(int printer, uint8_t byte) override {
+    if (printer < 0 || printer > 2) return kPrinterTimeout;
+    return printers_[printer].write(byte, now_ns());
+  }
+
+  uint8_t printer_status(int printer) override {
+    if (printer < 0 || printer > 2) return kPrinterTimeout;
+    return printers_[printer].status();
+  }
+
+  int exec(const ExecRequest& request) override {
+    // The child has the terminal to itself: cooked mode, main screen.
+    bool had = tty::taken();
+    if (had) release();
+    int result = run_child(request.host_path, request.args);
+    if (had && !lost_) {
+      std::string error;
+      if (!take(&error)) lost_ = true;
+    }
+    return result;
+  }
+
+  bool mouse_attached() override { return true; }
+  uint8_t startup_video_mode() override { return video_mode_; }
+
+ private:
+  void check_stop() {
+    if (tty::stop_signal() != 0) throw ProgramStopped{std::string("signal ") + std::to_string(tty::stop_signal())};
+    if (lost_) throw ProgramStopped{"terminal lost"};
+  }
+
+  void update_size() {
+    winsize ws{};
+    if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      writer_.set_size(ws.ws_row, ws.ws_col);
+    } else {
+      writer_.set_size(kRows, kColumns);
+    }
+  }
+
+  void read_input(int64_t now) {
+    uint8_t buffer[4096];
+    ssize_t n = ::read(kIn, buffer, sizeof buffer);
+    if (n > 0) {
+      decoder_.feed(buffer, static_cast<size_t>(n), now, events_);
+      return;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    lost_ = true;  // end of file or an error: the terminal is gone
+    check_stop();
+  }
+
+  void deliver(Machine& machine) {
+    for (const InputEvent& e : events_) {
+      if (e.kind == InputEvent::Key) {
+        machine.push_key(e.key);
+        if (e.ctrl_c) machine.break_pressed();
+      } else {
+        machine.mouse_event(e.row, e.column, e.buttons);
+      }
+    }
+    events_.clear();
+  }
+
+  void write_all(const std::string& bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+      ssize_t n = ::write(kOut, p, left);
+      if (n > 0) {
+        p += n;
+        left -= static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) {
+        pollfd w{kOut, POLLOUT, 0};
+        if (::poll(&w, 1, 1000) > 0 || errno == EINTR) continue;
+        writer_.invalidate();  // what the terminal shows is not known now
+        return;
+      }
+      lost_ = true;
+      return;
+    }
+  }
+
+  AnsiWriter writer_;
+  InputDecoder decoder_;
+  uint8_t video_mode_;
+  Speaker speaker_;
+  PrinterPort printers_[3];
+  std::string out_;
+  std::vector<InputEvent> events_;
+  bool lost_ = false;
+};
+
+std::string dirname_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string basename_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Makes the host's working directory the DOS current drive and directory
+// when a drive maps it; otherwise C:\ stays.
+void select_working_directory(DriveMap& drives) {
+  char cwd[PATH_MAX];
+  if (!::getcwd(cwd, sizeof cwd)) return;
+  std::optional<std::string> dos = drives.dos_path_for(cwd);
+  if (!dos || dos->size() < 2 || (*dos)[1] != ':') return;
+  char letter = (*dos)[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return;
+  uint8_t before = dos_get_drive();
+  dos_select_drive(static_cast<uint8_t>(letter - 'A'));
+  if (dos_get_drive() != letter - 'A') return;
+  std::string dir = dos->substr(2);
+  if (dir.empty()) dir = "\\";
+  if (dos_change_directory(dir.c_str()) != 0) dos_select_drive(before);
+}
+
+}  // namespace
+
+int run_in_terminal(int argc, char** argv, ProgramMain program) {
+  ::prctl(PR_SET_DUMPABLE, 0);
+  char exe_buffer[PATH_MAX];
+  std::string exe = ::realpath("/proc/self/exe", exe_buffer) ? exe_buffer
+                                                              : (argc > 0 ? argv[0] : "");
+  std::string name = basename_of(exe);
+  if (!::isatty(kIn) || !::isatty(kOut)) {
+    std::fprintf(stderr, "%s: needs a terminal: standard input and output must be a terminal\n",
+                 name.c_str());
+    return 1;
+  }
+  std::string program_dir = dirname_of(exe);
+
+  std::vector<std::string> report;
+  HostSettings settings = load_host_settings(host_settings_path(), program_dir, report);
+  for (const std::string& line : report) std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
+
+  std::string error;
+  std::unique_ptr<DriveMap> drives = DriveMap::open(DriveMap::default_dosdevices_dir(), true, &error);
+  if (!drives) {
+    std::fprintf(stderr, "%s: cannot open the DOS drives in %s: %s\n", name.c_str(),
+                 DriveMap::default_dosdevices_dir().c_str(), error.c_str());
+    return 1;
+  }
+  std::optional<std::string> dos_path = drives->dos_path_for(exe);
+  if (!dos_path) {
+    std::fprintf(stderr,
+                 "%s: %s lies on no DOS drive; add one with: ln -s DIRECTORY %s/d:\n",
+                 name.c_str(), exe.c_str(), drives->dosdevices_dir().c_str());
+    return 1;
+  }
+
+  ColourChoice colour = choose_colour(settings.palette, std::getenv("NO_COLOR"),
+                                      std::getenv("TERM"), std::getenv("COLORTERM"));
+  tty::install_signal_handlers();
+  int code = 1;
+  {
+    TerminalHost host(settings, colour, term_family(std::getenv("TERM")));
+    try {
+      Machine machine(host, std::move(drives));
+      MachineScope scope(machine);
+      select_working_directory(machine.drives());
+      std::vector<std::string> args{*dos_path};
+      for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+      machine.set_arguments(args);
+      if (!host.take(&error)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return 1;
+      }
+      code = run_program(machine, program);
+      host.release();
+    } catch (const ProgramStopped&) {
+      host.release();
+      code = tty::stop_signal() != 0 ? 128 + tty::stop_signal() : 128 + SIGHUP;
+    } catch (const std::exception& e) {
+      host.release();
+      std::fprintf(stderr, "%s: stopped by an internal error: %s\n", name.c_str(), e.what());
+      code = 1;
+    }
+  }
+  // The stop time-out stays armed until everything above is closed.
+  ::alarm(0);
+  if (tty::stop_signal() != 0) code = 128 + tty::stop_signal();
+  return code;
 }
 
 }  // namespace pc

@@ -1,0 +1,59 @@
+// The PC speaker on the host's audio device (SDL2 audio only): a
+// band-limited square wave at 1193180 / divisor Hz while the speaker is on.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+class Speaker {
+ public:
+  // `enabled` false: silence, no device is opened. Otherwise the device is
+  // opened on a thread of its own, so that the start is not held up.
+  explicit Speaker(bool enabled);
+  ~Speaker();
+  Speaker(const Speaker&) = delete;
+  Speaker& operator=(const Speaker&) = delete;
+
+  // The new speaker state. True when the caller should ring the terminal
+  // bell instead: a tone starts and there is no audio device.
+  bool set(const SpeakerState& state);
+
+  enum Status { Opening, Ready, Failed, Off };
+  Status status() const { return shared_->status.load(); }
+
+  // One block of samples (mono float) for `state` (packed as in state_),
+  // continuing `phase`. Exposed for tests of the wave form.
+  static void synthesize(uint32_t packed, double sample_rate, double& phase, float* out,
+                         int count);
+  static uint32_t pack(const SpeakerState& state) {
+    return state.on ? (0x80000000u | (state.divisor & 0x1FFFFu)) : 0u;
+  }
+
+ private:
+  // What the opener thread and the audio callback share; it outlives the
+  // Speaker when the opener is still busy at the end.
+  struct Shared {
+    std::atomic<uint32_t> state{0};
+    std::atomic<Status> status{Off};
+    std::mutex lock;       // status changes after Opening, abandoned
+    bool abandoned = false;
+    uint32_t device = 0;
+    double rate = 48000.0;
+    double phase = 0.0;
+  };
+  static void open_device(std::shared_ptr<Shared> shared);
+  static void callback(void* shared, uint8_t* stream, int length);
+
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+  std::thread opener_;
+  bool was_on_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,202 @@
+#include "pc/term/tty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace pc::tty {
+
+namespace {
+
+constexpr char kEnter[] = "\x1b[?1049h\x1b[H\x1b[2J\x1b[?1000h\x1b[?1006h\x1b[?2004h";
+constexpr char kLeave[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?2004l\x1b[?1006l\x1b[?1000l\x1b[?1049l";
+
+// Read by signal handlers: plain values set before the handlers can see them.
+int g_in = -1, g_out = -1;
+termios g_saved{};
+volatile sig_atomic_t g_taken = 0;
+volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t g_resize = 0;
+volatile sig_atomic_t g_child = -1;
+int g_wake[2] = {-1, -1};
+
+const int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+struct sigaction g_old_fatal[sizeof kFatalSignals / sizeof kFatalSignals[0]];
+
+// Writes all of `data`, waiting briefly when the terminal is not ready;
+// gives up when the terminal is gone. Async-signal-safe.
+void write_raw(int fd, const char* data, size_t size) {
+  int stalls = 0;
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && ++stalls < 50) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 20);
+      continue;
+    }
+    return;
+  }
+}
+
+void wake() {
+  if (g_wake[1] >= 0) {
+    char c = 1;
+    ssize_t r = ::write(g_wake[1], &c, 1);
+    (void)r;
+  }
+}
+
+void on_stop(int sig) {
+  int saved = errno;
+  if (g_stop == 0) {
+    g_stop = sig;
+    if (g_child > 0) {
+      ::kill(static_cast<pid_t>(g_child), sig);
+    } else {
+      ::alarm(1);  // the program must come back within a second
+    }
+  }
+  wake();
+  errno = saved;
+}
+
+void on_alarm(int) {
+  if (g_stop == 0) return;
+  release();
+  ::_exit(128 + g_stop);
+}
+
+void on_resize(int) {
+  int saved = errno;
+  g_resize = 1;
+  wake();
+  errno = saved;
+}
+
+void on_fatal(int sig, siginfo_t* info, void* context) {
+  release();
+  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+    if (kFatalSignals[i] != sig) continue;
+    const struct sigaction& old = g_old_fatal[i];
+    if ((old.sa_flags & SA_SIGINFO) && old.sa_sigaction) {
+      old.sa_sigaction(sig, info, context);  // e.g. a sanitizer's report
+    } else if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN && old.sa_handler) {
+      old.sa_handler(sig);
+    }
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void handle(int sig, void (*handler)(int)) {
+  struct sigaction sa{};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+bool take(int in_fd, int out_fd, std::string* error) {
+  termios saved{};
+  if (::tcgetattr(in_fd, &saved) != 0) {
+    if (error) *error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    return false;
+  }
+  termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                         ICRNL | IXON | IXOFF | IXANY);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  block_stop_signals(true);
+  g_in = in_fd;
+  g_out = out_fd;
+  g_saved = saved;
+  bool ok = ::tcsetattr(in_fd, TCSANOW, &raw) == 0;
+  if (ok) {
+    g_taken = 1;
+    write_raw(out_fd, kEnter, sizeof kEnter - 1);
+  } else if (error) {
+    *error = std::string("cannot set the terminal to raw mode: ") + std::strerror(errno);
+  }
+  block_stop_signals(false);
+  return ok;
+}
+
+void release() {
+  if (!g_taken) return;
+  g_taken = 0;
+  int saved = errno;
+  write_raw(g_out, kLeave, sizeof kLeave - 1);
+  ::tcsetattr(g_in, TCSANOW, &g_saved);
+  ::tcflush(g_in, TCIFLUSH);  // nothing typed meanwhile reaches the shell
+  errno = saved;
+}
+
+bool taken() { return g_taken != 0; }
+
+void install_signal_handlers() {
+  if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_wake[0] = g_wake[1] = -1;
+  }
+  for (int sig : kStopSignals) handle(sig, on_stop);
+  handle(SIGWINCH, on_resize);
+  handle(SIGALRM, on_alarm);
+  ::signal(SIGPIPE, SIG_IGN);
+  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+    struct sigaction sa{};
+    sa.sa_sigaction = on_fatal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
+    ::sigaction(kFatalSignals[i], &sa, &g_old_fatal[i]);
+  }
+}
+
+int wake_fd() { return g_wake[0]; }
+
+void drain_wake() {
+  char buffer[64];
+  while (g_wake[0] >= 0 && ::read(g_wake[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+int stop_signal() { return g_stop; }
+
+bool take_resize() {
+  if (!g_resize) return false;
+  g_resize = 0;
+  return true;
+}
+
+void set_child(pid_t pid) {
+  g_child = pid;
+  if (pid <= 0 && g_stop != 0) ::alarm(1);
+}
+
+void block_stop_signals(bool block) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kStopSignals) sigaddset(&set, sig);
+  sigaddset(&set, SIGALRM);
+  ::sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+}  // namespace pc::tty

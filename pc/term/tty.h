@@ -1,0 +1,39 @@
+// The controlling terminal and the process's signals, for the terminal host.
+//
+// take() puts the terminal into raw mode (no signal keys, no flow control,
+// no translation), the alternate screen, mouse reporting (1000 + 1006) and
+// bracketed paste. release() puts back exactly what take() found, leaves
+// the alternate screen, shows the cursor and discards type-ahead. release()
+// is async-signal-safe: the fatal-signal handlers and the time-out of a
+// stop call it as well.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace pc::tty {
+
+bool take(int in_fd, int out_fd, std::string* error);
+void release();
+bool taken();
+
+// Handlers: SIGTERM, SIGHUP, SIGINT, SIGQUIT ask the program to stop (the
+// first one counts; with a child running it is passed on to the child,
+// otherwise the process is ended after a second when the program has not
+// come back); SIGWINCH notes a resize; fatal signals restore the terminal
+// and then take their course. SIGPIPE is ignored.
+void install_signal_handlers();
+// The read end of the pipe the handlers write to (poll it for input).
+int wake_fd();
+void drain_wake();
+// The signal that asked the program to stop, or 0.
+int stop_signal();
+// Whether a resize came since the last call.
+bool take_resize();
+// The child that stop signals are passed on to while it runs (-1: none).
+void set_child(pid_t pid);
+// Blocks / unblocks the stop signals (around fork and set_child).
+void block_stop_signals(bool block);
+
+}  // namespace pc::tty
