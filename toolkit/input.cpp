@@ -1,0 +1,144 @@
+#include "toolkit/input.h"
+
+#include "pc/pc.h"
+#include "toolkit/profile.h"
+
+namespace vx {
+
+int16_t mouse_present = 0;
+int16_t mouse_shown = 0;
+int16_t mouse_row = 0, mouse_col = 0;
+int16_t mouse_buttons = 0;
+int16_t wait_timeout_seconds = 0;
+int16_t wait_elapsed_seconds = 0;
+uint16_t delay_tick_count = 0;
+int16_t delay_counting = 0;
+
+namespace {
+
+bool timed_out() {
+  return profile().wait_timeout && wait_timeout_seconds > 0 &&
+         wait_elapsed_seconds >= wait_timeout_seconds;
+}
+
+}  // namespace
+
+KeyCode read_key() {
+  uint16_t word = pc::bios_read_key();
+  uint8_t character = word & 0xFF;
+  if (character != 0) return character;
+  return static_cast<KeyCode>(1000 + (word >> 8));
+}
+
+int16_t key_pending() { return pc::bios_key_available(nullptr) ? 1 : 0; }
+
+void flush_keys() {
+  while (key_pending() == 1) read_key();
+}
+
+KeyCode wait_input() {
+  wait_elapsed_seconds = 0;
+  KeyCode result = 0;
+  if (mouse_present == 1) {
+    if (mouse_shown == 0) mouse_show(1);
+    for (;;) {
+      if (key_pending() == 1) {
+        result = read_key();
+        break;
+      }
+      uint16_t buttons = 0, x = 0, y = 0;
+      pc::mouse_get_status(&buttons, &x, &y);
+      if (buttons != 0) {
+        mouse_row = static_cast<int16_t>(y / 8);
+        mouse_col = static_cast<int16_t>(x / 8);
+        mouse_buttons = static_cast<int16_t>(buttons);
+        mouse_wait_release();
+        result = buttons == 2 ? -1 : 0;
+        break;
+      }
+      if (timed_out()) {
+        result = -1;
+        break;
+      }
+    }
+    if (mouse_shown == 1) mouse_show(0);
+  } else if (!profile().wait_timeout) {
+    result = read_key();
+  } else {
+    for (;;) {
+      if (key_pending() == 1) {
+        result = read_key();
+        break;
+      }
+      if (timed_out()) {
+        result = -1;
+        break;
+      }
+    }
+  }
+  wait_timeout_seconds = 0;
+  wait_elapsed_seconds = 0;
+  return result == 27 ? -1 : result;
+}
+
+void mouse_detect() {
+  uint16_t buttons = 0;
+  mouse_present = pc::mouse_reset(&buttons) != 0 ? 1 : 0;
+  mouse_shown = 0;
+  if (mouse_present == 1) {
+    pc::mouse_set_position(profile().mouse_start_x, profile().mouse_start_y);
+  }
+}
+
+void mouse_show(int16_t on) {
+  if (on == 1) {
+    pc::mouse_show_pointer();
+  } else {
+    pc::mouse_hide_pointer();
+  }
+  mouse_shown = on;
+}
+
+void mouse_wait_release() {
+  for (;;) {
+    uint16_t buttons = 0, x = 0, y = 0;
+    pc::mouse_get_status(&buttons, &x, &y);
+    if (buttons == 0) return;
+  }
+}
+
+void delay_ticks(uint16_t ticks) {
+  if (profile().handler_counts_time) {
+    delay_tick_count = 0;
+    delay_counting = 1;
+    while (delay_tick_count < ticks && key_pending() == 0) {
+    }
+    delay_counting = 0;
+    return;
+  }
+  if (ticks == 0) return;
+  const uint32_t start = pc::bios_get_tick_count(nullptr);
+  for (;;) {
+    uint32_t now = pc::bios_get_tick_count(nullptr);
+    uint32_t passed = now >= start ? now - start : now + pc::kTicksPerDay - start;
+    if (passed >= ticks) return;
+  }
+}
+
+uint16_t tone_divisor(uint16_t frequency) {
+  if (frequency == 0) return 0;  // the PIT's longest count, 65536
+  return static_cast<uint16_t>(1193180u / frequency);
+}
+
+void beep(uint16_t frequency, uint16_t ticks) {
+  if (profile().beep_setting && hooks.beep_on_errors && !hooks.beep_on_errors()) return;
+  pc::port_out(0x43, 0xB6);
+  uint16_t divisor = tone_divisor(frequency);
+  pc::port_out(0x42, static_cast<uint8_t>(divisor & 0xFF));
+  pc::port_out(0x42, static_cast<uint8_t>(divisor >> 8));
+  pc::port_out(0x61, pc::port_in(0x61) | 0x03);
+  delay_ticks(ticks);
+  pc::port_out(0x61, pc::port_in(0x61) & 0xFC);
+}
+
+}  // namespace vx

@@ -1,0 +1,50 @@
+// Keyboard, mouse, timing and sound. Every wait polls the PC layer, which
+// blocks until the next tick or input: no loop here ever spins.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/types.h"
+
+namespace vx {
+
+// Extended key codes (1000 + scan code).
+constexpr KeyCode kKeyShiftTab = 1015, kKeyF1 = 1059, kKeyF10 = 1068, kKeyHome = 1071,
+                  kKeyUp = 1072, kKeyPgUp = 1073, kKeyLeft = 1075, kKeyRight = 1077,
+                  kKeyEnd = 1079, kKeyDown = 1080, kKeyPgDn = 1081, kKeyIns = 1082,
+                  kKeyDel = 1083;
+
+extern int16_t mouse_present;
+extern int16_t mouse_shown;
+extern int16_t mouse_row, mouse_col;   // cell of the last click
+extern int16_t mouse_buttons;          // buttons of the last click
+// Timeout of the next wait_input in seconds (0 or less: none); the wait
+// clears it. Guard: its tick handler advances wait_elapsed_seconds once a
+// second while wait_timeout_seconds > 0 and it is below the timeout.
+extern int16_t wait_timeout_seconds;
+extern int16_t wait_elapsed_seconds;
+// Guard: its tick handler adds 1 to delay_tick_count on every tick while
+// delay_counting is 1.
+extern uint16_t delay_tick_count;
+extern int16_t delay_counting;
+
+KeyCode read_key();
+int16_t key_pending();
+void flush_keys();
+// A key, 0 for a left click at mouse_row/mouse_col (reported once released,
+// at the position where it was pressed), -1 for Esc, a right click alone or
+// the timeout.
+KeyCode wait_input();
+// Resets the mouse driver; with a mouse, places the pointer where the
+// program starts it.
+void mouse_detect();
+void mouse_show(int16_t on);
+void mouse_wait_release();
+// Guard: ends early when a key is pending (the key stays). Editor and
+// installer: the BIOS tick count, the full time.
+void delay_ticks(uint16_t ticks);
+void beep(uint16_t frequency, uint16_t ticks);
+// PIT channel 2 count for a tone (low 16 bits of 1193180 / frequency).
+uint16_t tone_divisor(uint16_t frequency);
+
+}  // namespace vx

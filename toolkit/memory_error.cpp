@@ -1,0 +1,28 @@
+// The last-resort box for a failed allocation. It draws over the screen
+// without saving it (that would need memory) and ends the program; the exit
+// hooks put the screen and the vectors back.
+#include <cstring>
+
+#include "pc/pc.h"
+#include "toolkit/errors.h"
+#include "toolkit/input.h"
+#include "toolkit/message.h"
+#include "toolkit/profile.h"
+
+namespace vx {
+
+void memory_error() {
+  static const char kText[] = "Critical Memory Allocation Error!\rCan not continue...";
+  char text[56];
+  std::memcpy(text, kText, sizeof kText);
+  const Profile& p = profile();
+  const MessageLayout m = layout_message(text, kBoxOk);
+  draw_message(m, colours.error_box, colours.error_text);
+  for (int i = 0; i < 2; ++i) {
+    if (p.memory_tone_hz[i] != 0) beep(p.memory_tone_hz[i], p.memory_tone_ticks[i]);
+  }
+  await_answer(m.box.items, true, colours.error_box, p.memory_end_key, false);
+  pc::dos_exit(0);
+}
+
+}  // namespace vx

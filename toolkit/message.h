@@ -1,0 +1,61 @@
+// Message boxes and error boxes: a box sized to its text and centred on
+// the screen, with no buttons (timed), Yes/No or OK buttons.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/boxes.h"
+#include "toolkit/screen.h"
+#include "toolkit/types.h"
+
+namespace vx {
+
+constexpr int16_t kBoxTimed = 0, kBoxYesNo = 1, kBoxOk = 2;
+constexpr int kMaxMessageLines = 20;
+
+// The program's scratch buffer in which message and error texts are
+// composed; the guard's line inputs also edit in it. One user at a time.
+constexpr int kTextBufferSize = 162;
+extern char text_buffer[kTextBufferSize];
+
+// Where a message's box, lines and buttons go.
+struct MessageLayout {
+  int lines = 1;                       // 1-20
+  int longest = 0;
+  const char* line[kMaxMessageLines];  // each ends at CR or NUL
+  int length[kMaxMessageLines];
+  CellOffset centre = kCentre;
+  BoxSpec box{};
+  HotItem items[3]{};                  // Yes, No or OK, then the end mark
+};
+
+// Lays out text (null = empty) as a box of `kind` centred on `centre`.
+// Lines past the 20th are not counted. A box with buttons is widened when
+// its text is narrower than the button row.
+MessageLayout layout_message(const char* text, int16_t kind, CellOffset centre = kCentre);
+// Draws the box (nothing saved) and its lines.
+void draw_message(const MessageLayout& layout, uint16_t attribute, uint16_t text_attribute);
+// Waits for an answer to a box with `items` (null: any key or click ends
+// it). ok_box folds Enter into -1 where the OK item is keyed -1. With
+// end_key != 0 only that key ends the wait; may_abort lets the installer's
+// cancel ask its abort question.
+KeyCode await_answer(const HotItem* items, bool ok_box, uint16_t attribute, KeyCode end_key,
+                     bool may_abort);
+
+// Shows text over the screen and restores it. kind 0 waits `ticks` (guard:
+// or until a key is pending, which stays); kinds 1 and 2 wait for an
+// answer: the key as typed, 89/78 for a click on Yes/No, -1 for Esc, a
+// right click, Enter or a click on OK (the installer's OK returns 13).
+// text_attribute < 0: the box attribute; only the guard uses a separate
+// one. centre: the installer's centre cell (always 1000 in practice).
+KeyCode message_box(const char* text, int16_t kind, uint16_t ticks, uint16_t attribute,
+                    int text_attribute = -1, CellOffset centre = kCentre);
+
+// The description of a critical-error code (out-of-range codes: the text
+// for 13, "Unknown error").
+const char* disk_error_text(int code);
+// A timed error box: text, CR and the description of last_disk_error
+// (installer: only when it is 0 or more), after the program's error tones.
+KeyCode error_box(const char* text);
+
+}  // namespace vx

@@ -1,0 +1,63 @@
+// The 80x25 text screen: video state, cursor, the text writer and small
+// text utilities. Every cell goes into video memory as one 16-bit store
+// (character low, attribute high); writes outside the 2000 cells are
+// dropped, so a text or box that runs off the screen never writes past it.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/types.h"
+
+namespace vx {
+
+constexpr CellOffset kCentre = 1000;     // row 12, column 40
+constexpr CellOffset kBottomLine = 1920;  // row 24, column 0: the cursor's parking place
+
+// Video state, written only by video_init.
+extern uint16_t video_segment;        // B800h colour, B000h monochrome
+extern uint16_t startup_video_mode;
+extern uint16_t active_page;
+extern uint16_t saved_cursor_shape;   // start line << 8 | end line
+// 1 = insert, 0 = overtype; the line inputs toggle it with Ins.
+extern int16_t insert_mode;
+
+void video_init();
+void video_restore();
+void clear_screen(uint16_t attribute);
+void set_cursor(CellOffset at);
+void hide_cursor();
+void show_edit_cursor();
+
+// The cell's word in video memory, or 0 outside the screen.
+uint16_t read_cell(int offset);
+// Stores one cell; offsets outside 0-1999 are ignored.
+void put_cell(int offset, uint8_t character, uint8_t attribute);
+// Changes only the attribute of a cell (shadows).
+void put_attribute(int offset, uint8_t attribute);
+
+// Background of `attribute` with the program's hot-key colour as foreground.
+uint16_t hot_key_attribute(uint16_t attribute);
+
+// Writes text up to its NUL or CR at `at`. A `~` gives the next character
+// the hot-key attribute and takes no cell (a `~` at the end ends the text).
+// width 0: as many cells as visible characters; otherwise exactly width
+// cells, cut or filled with blanks in the plain attribute. show 1 = plain,
+// anything else masked: '*' for characters above 20h, blank for the rest.
+void write_text(const char* text, CellOffset at, uint16_t width, int16_t show,
+                uint16_t attribute);
+// The same writer for a field's buffer: at most `limit` characters are
+// read, and `~` is an ordinary character when `marks` is false.
+void write_field_text(const char* text, int limit, bool marks, CellOffset at,
+                      uint16_t width, int16_t show, uint16_t attribute);
+
+// Fixed-width decimal text (fill 1 = zeros, else blanks; terminate 1 = NUL
+// behind); returns the field width. A maximum below 1 counts as 1.
+int format_number(char* buffer, uint16_t value, uint16_t maximum, int16_t fill,
+                  int16_t terminate);
+// Appends source at destination's NUL; returns the new length. With a
+// capacity (the destination's size in bytes) the result is cut to fit and
+// stays terminated.
+int append_text(char* destination, const char* source, int capacity = -1);
+int text_length(const char* text);
+
+}  // namespace vx
