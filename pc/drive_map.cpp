@@ -1,18 +1,332 @@
-// PLACEHOLDER: the drive map, to be replaced by the real one.
+// The drive map: drive letters as symlinks in a dosdevices directory, and
+// host names as DOS 8.3 names.
 #include "pc/drive_map.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "pc/dos_internal.h"
 
 namespace pc {
 
-std::string DriveMap::default_dosdevices_dir() { return {}; }
-std::unique_ptr<DriveMap> DriveMap::open(const std::string& dir, bool, std::string*) {
-  return std::make_unique<DriveMap>(dir);
+namespace {
+
+bool is_dos_punct(char c) { return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0; }
+
+bool is_dos_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         is_dos_punct(c);
 }
-DriveMap::DriveMap(std::string dir) : dir_(std::move(dir)) {}
+
+std::string upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+std::string env_or_home(const char* var, const char* home_suffix) {
+  const char* v = std::getenv(var);
+  if (v && v[0] == '/') return v;
+  const char* home = std::getenv("HOME");
+  std::string h = home && home[0] ? home : "/";
+  return h + home_suffix;
+}
+
+bool make_dirs(const std::string& path) {
+  std::string cur;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    cur = path.substr(0, j);
+    if (!cur.empty()) {
+      if (mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    i = j + 1;
+  }
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string link_name(int drive, bool upper_case) {
+  std::string n(1, static_cast<char>((upper_case ? 'A' : 'a') + drive));
+  return n + ":";
+}
+
+bool link_exists(const std::string& dir, int drive) {
+  struct stat st;
+  return lstat((dir + "/" + link_name(drive, false)).c_str(), &st) == 0 ||
+         lstat((dir + "/" + link_name(drive, true)).c_str(), &st) == 0;
+}
+
+std::optional<std::string> real_path(const std::string& p) {
+  char buf[PATH_MAX];
+  if (!realpath(p.c_str(), buf)) return std::nullopt;
+  return std::string(buf);
+}
+
+uint32_t fnv1a(const std::string& s, uint32_t salt) {
+  uint32_t h = 2166136261u ^ (salt * 16777619u);
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// The hashed candidate short name of a host name that is not 8.3.
+std::string hashed_name(const std::string& host_name, uint32_t salt) {
+  std::string n = host_name;
+  size_t start = n.find_first_not_of('.');
+  n = start == std::string::npos ? std::string() : n.substr(start);
+  size_t dot = n.rfind('.');
+  std::string base = dot == std::string::npos ? n : n.substr(0, dot);
+  std::string ext = dot == std::string::npos ? std::string() : n.substr(dot + 1);
+  std::string b, e;
+  for (char c : base) {
+    if (b.size() < 3 && is_dos_char(c)) b += c;
+  }
+  for (char c : ext) {
+    if (e.size() < 3 && is_dos_char(c)) e += c;
+  }
+  if (b.empty()) b = "_";
+  static const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+  uint32_t h = fnv1a(host_name, salt);
+  b += '~';
+  for (int i = 0; i < 4; ++i) {
+    b += kAlphabet[h & 31];
+    h >>= 5;
+  }
+  std::string out = upper(b);
+  if (!e.empty()) out += "." + upper(e);
+  return out;
+}
+
+std::vector<std::string> list_dir(const std::string& host_dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(host_dir.c_str());
+  if (!d) return names;
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    names.emplace_back(e->d_name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Short names for a sorted list of host names: real 8.3 names keep their
+// upper-case form (the first of names equal but for case wins); the others
+// get hashed names, salted until unique, in sorted order.
+std::vector<std::pair<std::string, std::string>> assign(const std::vector<std::string>& names) {
+  std::set<std::string> taken;
+  std::vector<std::pair<std::string, std::string>> out(names.size());
+  std::vector<size_t> hashed;
+  for (size_t i = 0; i < names.size(); ++i) {
+    out[i].first = names[i];
+    if (is_valid_83(names[i]) && taken.insert(upper(names[i])).second) {
+      out[i].second = upper(names[i]);
+    } else {
+      hashed.push_back(i);
+    }
+  }
+  for (size_t i : hashed) {
+    for (uint32_t salt = 0;; ++salt) {
+      std::string c = hashed_name(names[i], salt);
+      if (taken.insert(c).second) {
+        out[i].second = c;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool is_valid_83(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  size_t dot = name.find('.');
+  if (dot != std::string::npos && name.find('.', dot + 1) != std::string::npos) return false;
+  std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string::npos && ext.empty()) return false;
+  for (char c : base) {
+    if (!is_dos_char(c)) return false;
+  }
+  for (char c : ext) {
+    if (!is_dos_char(c)) return false;
+  }
+  return true;
+}
+
+std::vector<std::pair<std::string, std::string>> short_names_of(const std::string& host_dir) {
+  return assign(list_dir(host_dir));
+}
+
+DriveStatus drive_status(const DriveMap& map, int drive, std::string* root) {
+  if (drive < 0 || drive >= kDrives) return DriveStatus::Unmapped;
+  for (bool up : {false, true}) {
+    std::string link = map.dosdevices_dir() + "/" + link_name(drive, up);
+    struct stat st;
+    if (lstat(link.c_str(), &st) != 0) continue;
+    auto real = real_path(link);
+    struct stat target;
+    if (!real || stat(real->c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
+      return DriveStatus::NotReady;
+    }
+    if (root) *root = *real;
+    return DriveStatus::Ready;
+  }
+  return DriveStatus::Unmapped;
+}
+
+std::string DriveMap::default_dosdevices_dir() {
+  return env_or_home("XDG_CONFIG_HOME", "/.config") + "/vigilox/dosdevices";
+}
+
+std::unique_ptr<DriveMap> DriveMap::open(const std::string& dosdevices_dir,
+                                         bool create_defaults, std::string* error) {
+  auto fail_with = [&](const std::string& what) -> std::unique_ptr<DriveMap> {
+    if (error) *error = what + ": " + std::strerror(errno);
+    return nullptr;
+  };
+  if (dosdevices_dir.empty()) {
+    errno = EINVAL;
+    return fail_with("no dosdevices directory");
+  }
+  if (create_defaults) {
+    if (!make_dirs(dosdevices_dir)) return fail_with("cannot make " + dosdevices_dir);
+    if (!link_exists(dosdevices_dir, 2)) {
+      std::string drive_c = env_or_home("XDG_DATA_HOME", "/.local/share") + "/vigilox/drive_c";
+      if (!make_dirs(drive_c)) return fail_with("cannot make " + drive_c);
+      if (symlink(drive_c.c_str(), (dosdevices_dir + "/c:").c_str()) != 0 && errno != EEXIST) {
+        return fail_with("cannot link c:");
+      }
+    }
+    if (!link_exists(dosdevices_dir, 25)) {
+      if (symlink("/", (dosdevices_dir + "/z:").c_str()) != 0 && errno != EEXIST) {
+        return fail_with("cannot link z:");
+      }
+    }
+  }
+  struct stat st;
+  if (stat(dosdevices_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (errno == 0) errno = ENOTDIR;
+    return fail_with("no dosdevices directory " + dosdevices_dir);
+  }
+  return std::make_unique<DriveMap>(dosdevices_dir);
+}
+
+DriveMap::DriveMap(std::string dosdevices_dir) : dir_(std::move(dosdevices_dir)) {}
 DriveMap::~DriveMap() = default;
-std::optional<std::string> DriveMap::drive_root(int) const { return std::nullopt; }
-std::optional<std::string> DriveMap::dos_path_for(const std::string&) const { return std::nullopt; }
-std::string DriveMap::short_name(const std::string&, const std::string& n) const { return n; }
-std::string DriveMap::find_entry(const std::string&, const std::string&) const { return {}; }
-bool is_valid_83(const std::string&) { return false; }
+
+std::optional<std::string> DriveMap::drive_root(int drive) const {
+  std::string root;
+  if (drive_status(*this, drive, &root) != DriveStatus::Ready) return std::nullopt;
+  return root;
+}
+
+std::optional<std::string> DriveMap::dos_path_for(const std::string& host_path) const {
+  auto real = real_path(host_path);
+  if (!real) {
+    // A file that does not exist (yet): its directory must.
+    size_t slash = host_path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : host_path.substr(0, slash);
+    if (dir.empty()) dir = "/";
+    auto real_dir = real_path(dir);
+    if (!real_dir) return std::nullopt;
+    std::string name = host_path.substr(slash == std::string::npos ? 0 : slash + 1);
+    real = (*real_dir == "/" ? std::string() : *real_dir) + "/" + name;
+  }
+  int best = -1;
+  size_t best_len = 0;
+  std::string best_root;
+  for (int d = 0; d < kDrives; ++d) {
+    auto root = drive_root(d);
+    if (!root) continue;
+    const std::string& r = *root;
+    bool inside = r == "/" || *real == r ||
+                  (real->compare(0, r.size(), r) == 0 && (*real)[r.size()] == '/');
+    if (inside && (best < 0 || r.size() > best_len)) {
+      best = d;
+      best_len = r.size();
+      best_root = r;
+    }
+  }
+  if (best < 0) return std::nullopt;
+  std::string out(1, static_cast<char>('A' + best));
+  out += ":\\";
+  std::string rest = best_root == "/" ? real->substr(1) : real->substr(best_root.size());
+  std::string dir = best_root;
+  bool first = true;
+  size_t i = 0;
+  while (i < rest.size()) {
+    size_t j = rest.find('/', i);
+    if (j == std::string::npos) j = rest.size();
+    std::string part = rest.substr(i, j - i);
+    i = j + 1;
+    if (part.empty()) continue;
+    if (!first) out += '\\';
+    first = false;
+    out += short_name(dir, part);
+    dir = (dir == "/" ? std::string() : dir) + "/" + part;
+  }
+  return out;
+}
+
+std::string DriveMap::short_name(const std::string& host_dir, const std::string& host_name) const {
+  if (is_valid_83(host_name)) {
+    // Fast path: a real 8.3 name is its own short name unless another
+    // entry equal but for case sorts before it.
+    std::string up = upper(host_name);
+    bool clash = false;
+    for (const auto& n : list_dir(host_dir)) {
+      if (n == host_name) break;
+      if (upper(n) == up) {
+        clash = true;
+        break;
+      }
+    }
+    if (!clash) return up;
+  }
+  auto names = list_dir(host_dir);
+  if (std::find(names.begin(), names.end(), host_name) == names.end()) {
+    names.push_back(host_name);
+    std::sort(names.begin(), names.end());
+  }
+  for (const auto& [host, dos] : assign(names)) {
+    if (host == host_name) return dos;
+  }
+  return hashed_name(host_name, 0);
+}
+
+std::string DriveMap::find_entry(const std::string& host_dir, const std::string& dos_name) const {
+  if (dos_name.empty() || dos_name.find('/') != std::string::npos || dos_name == "." ||
+      dos_name == "..") {
+    return {};
+  }
+  struct stat st;
+  if (lstat((host_dir + "/" + dos_name).c_str(), &st) == 0) return dos_name;
+  std::string want = upper(dos_name);
+  auto names = list_dir(host_dir);
+  for (const auto& n : names) {
+    if (upper(n) == want) return n;
+  }
+  for (const auto& [host, dos] : assign(names)) {
+    if (dos == want) return host;
+  }
+  return {};
+}
 
 }  // namespace pc

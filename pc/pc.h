@@ -94,6 +94,7 @@ enum DosError : uint16_t {
   kDosBadFormat = 11,
   kDosInvalidAccess = 12,
   kDosInvalidDrive = 15,
+  kDosNotSameDevice = 17,
   kDosNoMoreFiles = 18,
   kDosWriteProtect = 19,
   kDosNotReady = 21,
