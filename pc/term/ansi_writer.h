@@ -34,6 +34,41 @@ class AnsiWriter {
   void invalidate();
   // Appends to `out` the bytes that turn the last frame into `frame`.
   void render(const Frame& frame, std::string& out);
+
+ private:
+  // The terminal's drawing state (SGR): colours are DOS colour numbers
+  // (foreground 0-15, background 0-7), -1 the terminal's default.
+  struct Pen {
+    int8_t fg = -1, bg = -1;
+    bool bold = false, underline = false, blink = false, reverse = false;
+    bool operator==(const Pen&) const = default;
+  };
+  // What one cell shows: the pen and the CP437 byte whose glyph is drawn.
+  struct Look {
+    Pen pen;
+    uint8_t ch;
+  };
+  Look look(uint16_t cell) const;
+  void layout();
+  void full_redraw(const Frame& frame, std::string& out);
+  void put_cell(int row, int column, uint16_t cell, std::string& out);
+  void put_glyph(int row, int column, uint8_t ch, std::string& out);
+  void move_to(int row, int column, std::string& out);
+  void set_pen(const Pen& pen, std::string& out);
+  void append_colour(bool foreground, int colour, std::string& out) const;
+  void place_cursor(const Frame& frame, std::string& out);
+
+  ColourMode colour_;
+  int rows_ = kRows, columns_ = kColumns;  // the terminal
+  int picture_rows_ = kRows, picture_columns_ = kColumns;  // the part of the picture shown
+  bool small_ = false;      // the last terminal row holds the size notice
+  bool valid_ = false;      // shadow_ is what the terminal shows
+  bool mono_ = false;       // the shadow was drawn with the monochrome rules
+  uint16_t shadow_[kCells] = {};
+  Pen pen_;                 // the terminal's pen (known after a full redraw)
+  int cursor_row_ = -1, cursor_column_ = -1;  // the terminal's cursor, -1 unknown
+  int cursor_shown_ = -1;   // -1 unknown, 0 hidden, 1 shown
+  int cursor_style_ = -1;   // DECSCUSR value last sent, -1 unknown
 };
 
 // The Unicode character (as UTF-8) shown for a CP437 byte: 00h as a blank,

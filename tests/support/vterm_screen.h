@@ -38,6 +38,8 @@ class VtermScreen {
   bool cursor_visible() const;
   int cursor_shape() const;  // 1 block, 2 underline, 3 bar (libvterm's VTERM_PROP_CURSORSHAPE)
   bool alt_screen() const;
+  // Lines that the fed bytes scrolled off the top of the main screen.
+  int scrolled_lines() const;
   // Bytes the terminal answers (device reports), taken out.
   std::string take_output();
 

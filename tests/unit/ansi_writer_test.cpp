@@ -1,0 +1,626 @@
+// The ANSI writer and the CP437 glyphs, read back through a terminal
+// emulator: what a user would see must be exactly the frame.
+#include "pc/term/ansi_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "vterm_screen.h"
+
+namespace {
+
+using pc::AnsiWriter;
+using pc::ColourMode;
+using pc::CursorKind;
+using pc::Frame;
+using vxtest::CellStyle;
+using vxtest::VtermScreen;
+
+uint32_t decode_utf8(const std::string& s, size_t& i) {
+  const auto b = static_cast<uint8_t>(s[i++]);
+  if (b < 0x80) return b;
+  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+  uint32_t cp = b & (0x3F >> extra);
+  while (extra-- > 0 && i < s.size()) cp = (cp << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
+  return cp;
+}
+
+uint32_t glyph_of(uint8_t ch) {
+  std::string s = pc::cp437_utf8(ch);
+  size_t i = 0;
+  return decode_utf8(s, i);
+}
+
+// The output with every control sequence (CSI ... final byte) taken out:
+// what is left is the text the terminal draws.
+std::string printed_text(const std::string& out) {
+  std::string text;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+      i += 2;
+      while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7E)) ++i;
+      continue;
+    }
+    text += out[i];
+  }
+  return text;
+}
+
+// DOS colour number -> palette index of the ANSI colour (red and blue swapped).
+constexpr int kAnsiIndex[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+constexpr Rgb kVgaPalette[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+struct MonoLook {
+  bool invisible, bold, underline, reverse, blink;
+};
+MonoLook mono_look(uint8_t attr) {
+  const int fg = attr & 7, bg = (attr >> 4) & 7;
+  if (fg == 0 && bg == 0) return {true, false, false, false, false};
+  return {false, (attr & 8) != 0, fg == 1, fg == 0 && bg == 7, (attr & 0x80) != 0};
+}
+
+// Empty when the terminal cell shows `cell` as `mode` draws it.
+std::string mismatch(const CellStyle& got, uint16_t cell, ColourMode mode) {
+  const auto ch = static_cast<uint8_t>(cell & 0xFF);
+  const auto attr = static_cast<uint8_t>(cell >> 8);
+  const int fg = attr & 15, bg = (attr >> 4) & 7;
+  std::string why;
+  auto expect = [&](bool ok, const char* what) {
+    if (!ok) why += std::string(why.empty() ? "" : ", ") + what;
+  };
+  if (mode == ColourMode::Mono) {
+    const MonoLook m = mono_look(attr);
+    expect(got.ch == (m.invisible ? ' ' : glyph_of(ch)), "glyph");
+    expect(got.fg_default && got.bg_default, "colour in mono");
+    expect(got.bold == m.bold, "bold");
+    expect(got.underline == m.underline, "underline");
+    expect(got.reverse == m.reverse, "reverse");
+    expect(got.blink == m.blink, "blink");
+    return why;
+  }
+  expect(got.ch == glyph_of(ch), "glyph");
+  expect(got.blink == ((attr & 0x80) != 0), "blink");
+  expect(!got.bold && !got.underline && !got.reverse, "mono attributes");
+  if (mode == ColourMode::Ansi16) {
+    expect(got.fg_index == kAnsiIndex[fg & 7] + (fg & 8), "foreground index");
+    expect(got.bg_index == kAnsiIndex[bg], "background index");
+  } else {
+    const Rgb f = kVgaPalette[fg], b = kVgaPalette[bg];
+    expect(got.fg_rgb && got.fg_r == f.r && got.fg_g == f.g && got.fg_b == f.b, "foreground rgb");
+    expect(got.bg_rgb && got.bg_r == b.r && got.bg_g == b.g && got.bg_b == b.b, "background rgb");
+  }
+  return why;
+}
+
+// The picture part of the terminal equals the frame, cell by cell.
+::testing::AssertionResult shows(const VtermScreen& term, const Frame& frame, ColourMode mode,
+                                 int rows = pc::kRows, int columns = pc::kColumns) {
+  if (frame.mode == 0x07) mode = ColourMode::Mono;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const uint16_t cell = frame.cells[r * pc::kColumns + c];
+      std::string why = mismatch(term.cell(r, c), cell, mode);
+      if (!why.empty()) {
+        char where[64];
+        std::snprintf(where, sizeof where, "cell %d,%d (%04X): ", r, c, cell);
+        return ::testing::AssertionFailure() << where << why;
+      }
+    }
+  }
+  if (term.scrolled_lines() != 0) {
+    return ::testing::AssertionFailure() << "terminal scrolled " << term.scrolled_lines();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+Frame filled(uint16_t cell) {
+  Frame f;
+  std::fill(std::begin(f.cells), std::end(f.cells), cell);
+  f.cursor = CursorKind::Hidden;
+  return f;
+}
+
+uint16_t cell_of(uint8_t ch, uint8_t attr) { return static_cast<uint16_t>(attr << 8 | ch); }
+
+Frame random_frame(std::mt19937& rng) {
+  Frame f = filled(0x0720);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (uint16_t& c : f.cells) c = static_cast<uint16_t>(byte(rng) << 8 | byte(rng));
+  return f;
+}
+
+// A screen as programs draw them: runs of one attribute (boxes, menus,
+// text) with printable text and box characters.
+Frame realistic_frame(std::mt19937& rng) {
+  static constexpr uint8_t kAttrs[] = {0x1F, 0x17, 0x70, 0x4E, 0x0F, 0x30, 0x07, 0x9E};
+  static constexpr uint8_t kChars[] = "ABCDEFabcdefgh 0123 \xC4\xCD\xB3\xBA\xC9\xBB\xDB\xB0";
+  Frame f = filled(0x0720);
+  std::uniform_int_distribution<int> run(1, 24), attr(0, 7), ch(0, sizeof kChars - 2);
+  int i = 0;
+  while (i < pc::kCells) {
+    const uint8_t a = kAttrs[attr(rng)];
+    for (int n = run(rng); n > 0 && i < pc::kCells; --n) f.cells[i++] = cell_of(kChars[ch(rng)], a);
+  }
+  return f;
+}
+
+constexpr ColourMode kModes[] = {ColourMode::Ansi16, ColourMode::TrueColour, ColourMode::Mono};
+const char* mode_name(ColourMode m) {
+  return m == ColourMode::Ansi16 ? "ansi16" : m == ColourMode::TrueColour ? "truecolour" : "mono";
+}
+
+// ------------------------------------------------------------ CP437
+
+TEST(Cp437, GlyphsOfSampleBytes) {
+  struct Case {
+    uint8_t byte;
+    uint32_t code_point;
+  };
+  const Case cases[] = {
+      {0x00, 0x0020}, {0x01, 0x263A}, {0x03, 0x2665}, {0x07, 0x2022}, {0x0A, 0x25D9},
+      {0x0D, 0x266A}, {0x1A, 0x2192}, {0x1B, 0x2190}, {0x1F, 0x25BC}, {0x20, 0x0020},
+      {0x41, 0x0041}, {0x7E, 0x007E}, {0x7F, 0x2302}, {0x80, 0x00C7}, {0x9E, 0x20A7},
+      {0x9F, 0x0192}, {0xB3, 0x2502}, {0xC9, 0x2554}, {0xDB, 0x2588}, {0xE1, 0x00DF},
+      {0xE6, 0x00B5}, {0xF9, 0x2219}, {0xFA, 0x00B7}, {0xFE, 0x25A0}, {0xFF, 0x00A0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(glyph_of(c.byte), c.code_point) << std::hex << int(c.byte);
+}
+
+TEST(Cp437, EveryByteIsAPrintableGlyphThatMapsBack) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string s = pc::cp437_utf8(static_cast<uint8_t>(b));
+    ASSERT_FALSE(s.empty()) << b;
+    size_t i = 0;
+    const uint32_t cp = decode_utf8(s, i);
+    EXPECT_EQ(i, s.size()) << "one code point for " << b;
+    EXPECT_TRUE(cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp <= 0x9F)) << std::hex << b;
+    EXPECT_EQ(pc::cp437_from_unicode(cp), b == 0 ? 0x20 : b) << std::hex << b;
+  }
+}
+
+TEST(Cp437, FromUnicode) {
+  struct Case {
+    uint32_t code_point;
+    int byte;
+  };
+  const Case cases[] = {
+      {'a', 'a'},        {0x03B2, 0xE1},   {0x03BC, 0xE6},   {0x2126, 0xEA},
+      {0x0100, -1},      {0x00A4, -1},     {0x20AC, -1},     {0x4E00, -1},
+      {0xFFFD, -1},      {0xFFFF, -1},     {0x1F600, -1},    {0x10FFFF, -1},
+      {0x110000, -1},    {0xFFFFFFFF, -1}, {0x0080, -1},     {0x2500, 0xC4},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pc::cp437_from_unicode(c.code_point), c.byte) << std::hex << c.code_point;
+}
+
+// ------------------------------------------------------------ glyphs and colours
+
+TEST(AnsiWriter, EveryCharacterArrivesAsItsGlyphAndNoControlByteIsSent) {
+  Frame f = filled(0x0720);
+  for (int i = 0; i < pc::kCells; ++i) f.cells[i] = cell_of(static_cast<uint8_t>(i), 0x07);
+  for (ColourMode mode : kModes) {
+    SCOPED_TRACE(mode_name(mode));
+    AnsiWriter w(mode);
+    std::string out;
+    w.render(f, out);
+    VtermScreen term;
+    term.feed(out);
+    EXPECT_TRUE(shows(term, f, mode));
+    const std::string text = printed_text(out);
+    for (size_t i = 0; i < text.size();) {
+      const uint32_t cp = decode_utf8(text, i);
+      ASSERT_TRUE(cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp <= 0x9F)) << std::hex << cp;
+    }
+  }
+}
+
+TEST(AnsiWriter, EveryAttributeInEveryMode) {
+  // All 256 attributes, each with a visible character, in each mode and
+  // in both screen orders (so every attribute follows many others).
+  for (ColourMode mode : kModes) {
+    for (bool descending : {false, true}) {
+      SCOPED_TRACE(std::string(mode_name(mode)) + (descending ? " descending" : " ascending"));
+      Frame f = filled(0x0720);
+      for (int i = 0; i < pc::kCells; ++i) {
+        const int a = descending ? 255 - i % 256 : (i * 7) % 256;
+        f.cells[i] = cell_of(static_cast<uint8_t>('A' + i % 26), static_cast<uint8_t>(a));
+      }
+      AnsiWriter w(mode);
+      std::string out;
+      w.render(f, out);
+      VtermScreen term;
+      term.feed(out);
+      EXPECT_TRUE(shows(term, f, mode));
+    }
+  }
+}
+
+TEST(AnsiWriter, MonochromeRules) {
+  struct Case {
+    uint8_t attr;
+    bool invisible, bold, underline, reverse, blink;
+  };
+  const Case cases[] = {
+      {0x07, false, false, false, false, false},  // normal
+      {0x0F, false, true, false, false, false},   // bright
+      {0x01, false, false, true, false, false},   // underline
+      {0x09, false, true, true, false, false},    // bright underline
+      {0x70, false, false, false, true, false},   // reverse
+      {0x78, false, true, false, true, false},
+      {0xF0, false, false, false, true, true},    // blinking reverse
+      {0x87, false, false, false, false, true},   // blinking normal
+      {0x00, true, false, false, false, false},   // not displayed
+      {0x08, true, false, false, false, false},
+      {0x80, true, false, false, false, false},
+      {0x1E, false, true, false, false, false},   // a colour attribute seen on mono
+  };
+  for (uint8_t mode_byte : {uint8_t{0x07}, uint8_t{0x03}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "mode " << int(mode_byte) << " attr " << std::hex << int(c.attr));
+      Frame f = filled(cell_of('X', c.attr));
+      f.mode = mode_byte;
+      // A mode 07h frame is monochrome whatever the writer's colour mode.
+      AnsiWriter w(mode_byte == 0x07 ? ColourMode::TrueColour : ColourMode::Mono);
+      std::string out;
+      w.render(f, out);
+      VtermScreen term;
+      term.feed(out);
+      const CellStyle s = term.cell(3, 5);
+      EXPECT_EQ(s.ch, c.invisible ? uint32_t{' '} : uint32_t{'X'});
+      EXPECT_TRUE(s.fg_default && s.bg_default);
+      EXPECT_EQ(s.bold, c.bold);
+      EXPECT_EQ(s.underline, c.underline);
+      EXPECT_EQ(s.reverse, c.reverse);
+      EXPECT_EQ(s.blink, c.blink);
+    }
+  }
+}
+
+TEST(AnsiWriter, SwitchingBetweenColourAndMonoRedrawsWithTheNewRules) {
+  std::mt19937 rng(7);
+  Frame f = random_frame(rng);
+  AnsiWriter w(ColourMode::Ansi16);
+  VtermScreen term;
+  for (uint8_t mode : {uint8_t{0x03}, uint8_t{0x07}, uint8_t{0x03}}) {
+    f.mode = mode;
+    std::string out;
+    w.render(f, out);
+    term.feed(out);
+    EXPECT_TRUE(shows(term, f, ColourMode::Ansi16)) << "mode " << int(mode);
+  }
+}
+
+// ------------------------------------------------------------ deltas
+
+struct DeltaCase {
+  const char* name;
+  std::function<void(Frame&, std::mt19937&)> change;
+};
+
+const std::vector<DeltaCase>& delta_cases() {
+  static const std::vector<DeltaCase> cases = {
+      {"random to random", [](Frame& f, std::mt19937& rng) { f = random_frame(rng); }},
+      {"realistic to realistic", [](Frame& f, std::mt19937& rng) { f = realistic_frame(rng); }},
+      {"first cell", [](Frame& f, std::mt19937&) { f.cells[0] ^= 0x0101; }},
+      {"last cell", [](Frame& f, std::mt19937&) { f.cells[pc::kCells - 1] ^= 0x1001; }},
+      {"end of a row", [](Frame& f, std::mt19937&) { f.cells[12 * 80 + 79] ^= 0x0001; }},
+      {"middle cell, glyph only", [](Frame& f, std::mt19937&) { f.cells[1000] ^= 0x0003; }},
+      {"middle cell, style only", [](Frame& f, std::mt19937&) { f.cells[1000] ^= 0x8800; }},
+      {"every style, same glyphs",
+       [](Frame& f, std::mt19937&) {
+         for (uint16_t& c : f.cells) c ^= 0x5A00;
+       }},
+      {"every cell",
+       [](Frame& f, std::mt19937&) {
+         for (uint16_t& c : f.cells) c = static_cast<uint16_t>(c ^ 0x2301);
+       }},
+      {"blink only",
+       [](Frame& f, std::mt19937&) {
+         for (int i = 0; i < pc::kCells; i += 3) f.cells[i] ^= 0x8000;
+       }},
+      {"scattered with short gaps",
+       [](Frame& f, std::mt19937& rng) {
+         std::uniform_int_distribution<int> step(1, 6);
+         for (int i = 0; i < pc::kCells; i += step(rng)) f.cells[i] ^= 0x0041;
+       }},
+      {"a box drawn over",
+       [](Frame& f, std::mt19937&) {
+         for (int r = 8; r < 16; ++r)
+           for (int c = 20; c < 60; ++c) f.cells[r * 80 + c] = cell_of(r == 8 ? 0xCD : ' ', 0x1F);
+       }},
+      {"bottom row", [](Frame& f, std::mt19937&) {
+         for (int c = 0; c < 80; ++c) f.cells[24 * 80 + c] = cell_of(static_cast<uint8_t>('a' + c % 26), 0x70);
+       }},
+  };
+  return cases;
+}
+
+TEST(AnsiWriter, PairsOfFramesEndWithTheSecondAndRepeatSendsNothing) {
+  for (ColourMode mode : kModes) {
+    for (const DeltaCase& dc : delta_cases()) {
+      SCOPED_TRACE(std::string(mode_name(mode)) + ": " + dc.name);
+      std::mt19937 rng(1234);
+      const Frame first = random_frame(rng);
+      Frame second = first;
+      dc.change(second, rng);
+      AnsiWriter w(mode);
+      VtermScreen term;
+      std::string out;
+      w.render(first, out);
+      term.feed(out);
+      ASSERT_TRUE(shows(term, first, mode));
+      out.clear();
+      w.render(second, out);
+      term.feed(out);
+      EXPECT_TRUE(shows(term, second, mode));
+      out.clear();
+      w.render(second, out);
+      EXPECT_EQ(out.size(), 0u);
+    }
+  }
+}
+
+TEST(AnsiWriter, SingleCellChangePrintsOnlyThatGlyph) {
+  for (ColourMode mode : kModes) {
+    for (int at : {0, 79, 80, 1000, 1919, pc::kCells - 1}) {
+      SCOPED_TRACE(::testing::Message() << mode_name(mode) << " cell " << at);
+      std::mt19937 rng(99);
+      Frame f = realistic_frame(rng);
+      AnsiWriter w(mode);
+      std::string out;
+      w.render(f, out);
+      f.cells[at] = cell_of(0x02, 0x4E);
+      out.clear();
+      w.render(f, out);
+      EXPECT_EQ(printed_text(out), pc::cp437_utf8(0x02));
+      EXPECT_LE(out.size(), 60u);
+    }
+  }
+}
+
+TEST(AnsiWriter, LongSequenceOfChangesStaysExact) {
+  for (ColourMode mode : kModes) {
+    SCOPED_TRACE(mode_name(mode));
+    std::mt19937 rng(42);
+    Frame f = realistic_frame(rng);
+    AnsiWriter w(mode);
+    VtermScreen term;
+    std::uniform_int_distribution<size_t> pick(0, delta_cases().size() - 1);
+    std::uniform_int_distribution<int> row(0, 24), column(0, 79), kind(0, 2);
+    for (int step = 0; step < 40; ++step) {
+      delta_cases()[pick(rng)].change(f, rng);
+      f.cursor = static_cast<CursorKind>(kind(rng));
+      f.cursor_row = static_cast<uint8_t>(row(rng));
+      f.cursor_column = static_cast<uint8_t>(column(rng));
+      std::string out;
+      w.render(f, out);
+      term.feed(out);
+      ASSERT_TRUE(shows(term, f, mode)) << "step " << step;
+      if (f.cursor != CursorKind::Hidden) {
+        ASSERT_EQ(term.cursor_row(), f.cursor_row) << "step " << step;
+        ASSERT_EQ(term.cursor_column(), f.cursor_column) << "step " << step;
+      }
+      ASSERT_EQ(term.cursor_visible(), f.cursor != CursorKind::Hidden) << "step " << step;
+    }
+  }
+}
+
+TEST(AnsiWriter, InvalidateAndSetSizeRedrawEverything) {
+  std::mt19937 rng(5);
+  const Frame f = realistic_frame(rng);
+  for (bool by_size : {false, true}) {
+    SCOPED_TRACE(by_size ? "set_size" : "invalidate");
+    AnsiWriter w(ColourMode::Ansi16);
+    VtermScreen term;
+    std::string out;
+    w.render(f, out);
+    term.feed(out);
+    term.feed("\x1b[0;31;42m\x1b[2J\x1b[5;5Hjunk\x1b[?25l");  // someone else drew
+    if (by_size) {
+      w.set_size(25, 80);
+    } else {
+      w.invalidate();
+    }
+    out.clear();
+    w.render(f, out);
+    term.feed(out);
+    EXPECT_TRUE(shows(term, f, ColourMode::Ansi16));
+  }
+}
+
+// ------------------------------------------------------------ cursor
+
+TEST(AnsiWriter, CursorFollowsTheBiosCursor) {
+  struct Case {
+    CursorKind kind;
+    int row, column;
+    bool visible;
+    int shape;  // libvterm: 1 block, 2 underline
+  };
+  const Case cases[] = {
+      {CursorKind::Underline, 0, 0, true, 2},  {CursorKind::Block, 12, 40, true, 1},
+      {CursorKind::Underline, 24, 79, true, 2}, {CursorKind::Hidden, 5, 5, false, 0},
+      {CursorKind::Block, 25, 0, false, 0},     {CursorKind::Block, 3, 80, false, 0},
+      {CursorKind::Underline, 255, 255, false, 0},
+  };
+  std::mt19937 rng(3);
+  const Frame base = realistic_frame(rng);
+  // Each case on a fresh writer, and all of them in a row on one writer.
+  AnsiWriter shared(ColourMode::Ansi16);
+  VtermScreen shared_term;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "cursor at " << c.row << "," << c.column);
+    Frame f = base;
+    f.cursor = c.kind;
+    f.cursor_row = static_cast<uint8_t>(c.row);
+    f.cursor_column = static_cast<uint8_t>(c.column);
+    AnsiWriter fresh(ColourMode::Ansi16);
+    VtermScreen fresh_term;
+    for (auto [w, term] : {std::pair{&fresh, &fresh_term}, std::pair{&shared, &shared_term}}) {
+      std::string out;
+      w->render(f, out);
+      term->feed(out);
+      EXPECT_EQ(term->cursor_visible(), c.visible);
+      if (c.visible) {
+        EXPECT_EQ(term->cursor_row(), c.row);
+        EXPECT_EQ(term->cursor_column(), c.column);
+        EXPECT_EQ(term->cursor_shape(), c.shape);
+      }
+      EXPECT_TRUE(shows(*term, f, ColourMode::Ansi16));
+      out.clear();
+      w->render(f, out);
+      EXPECT_EQ(out, "");
+    }
+  }
+}
+
+TEST(AnsiWriter, CursorChangesSendOnlyCursorCodes) {
+  std::mt19937 rng(11);
+  Frame f = realistic_frame(rng);
+  f.cursor = CursorKind::Underline;
+  f.cursor_row = 10;
+  f.cursor_column = 10;
+  AnsiWriter w(ColourMode::Ansi16);
+  VtermScreen term;
+  std::string out;
+  w.render(f, out);
+  term.feed(out);
+  struct Step {
+    CursorKind kind;
+    int row, column;
+    const char* must_contain;
+    bool shown_or_hidden;  // the visibility changes
+  };
+  const Step steps[] = {
+      {CursorKind::Block, 10, 10, "\x1b[2 q", false},   {CursorKind::Underline, 10, 10, "\x1b[4 q", false},
+      {CursorKind::Hidden, 10, 10, "\x1b[?25l", true},  {CursorKind::Underline, 20, 3, "\x1b[?25h", true},
+      {CursorKind::Underline, 20, 70, "", false},        {CursorKind::Underline, 0, 0, "", false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "cursor at " << s.row << "," << s.column);
+    f.cursor = s.kind;
+    f.cursor_row = static_cast<uint8_t>(s.row);
+    f.cursor_column = static_cast<uint8_t>(s.column);
+    out.clear();
+    w.render(f, out);
+    term.feed(out);
+    EXPECT_NE(out.find(s.must_contain), std::string::npos);
+    EXPECT_EQ(printed_text(out), "");
+    EXPECT_EQ(out.find("?25") != std::string::npos, s.shown_or_hidden);
+    EXPECT_EQ(out.find(" q") != std::string::npos, std::string(s.must_contain).find(" q") != std::string::npos);
+    if (s.kind != CursorKind::Hidden) {
+      EXPECT_EQ(term.cursor_row(), s.row);
+      EXPECT_EQ(term.cursor_column(), s.column);
+    }
+  }
+}
+
+// ------------------------------------------------------------ terminal sizes
+
+TEST(AnsiWriter, TerminalSizes) {
+  struct Case {
+    int rows, columns;
+  };
+  const Case cases[] = {{1, 1}, {2, 2}, {10, 40}, {24, 80}, {25, 79}, {1, 80},
+                        {3, 200}, {26, 79}, {25, 80}, {30, 100}, {60, 240}};
+  const std::string notice = "Terminal too small: 80x25 needed";
+  for (ColourMode mode : kModes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << mode_name(mode) << " " << c.rows << "x" << c.columns);
+      const bool small = c.rows < 25 || c.columns < 80;
+      const int picture_rows = std::min(small ? c.rows - 1 : c.rows, 25);
+      const int picture_columns = std::min(c.columns, 80);
+      std::mt19937 rng(c.rows * 1000 + c.columns);
+      Frame f = realistic_frame(rng);
+      f.cursor = CursorKind::Underline;
+      f.cursor_row = 24;
+      f.cursor_column = 79;
+      AnsiWriter w(mode);
+      w.set_size(c.rows, c.columns);
+      VtermScreen term(c.rows, c.columns);
+      term.feed("\x1b[1;1H\x1b[41mS\x1b[0m\x1b[99;1HS");  // left over from before
+      for (int round = 0; round < 3; ++round) {
+        std::string out;
+        w.render(f, out);
+        term.feed(out);
+        EXPECT_TRUE(shows(term, f, mode, picture_rows, picture_columns)) << "round " << round;
+        EXPECT_EQ(term.cursor_visible(), f.cursor != CursorKind::Hidden && picture_rows == 25 && picture_columns == 80);
+        if (small) {
+          const std::string expect = notice.substr(0, std::min<size_t>(c.columns, notice.size()));
+          EXPECT_EQ(term.row_utf8(c.rows - 1).substr(0, expect.size()), expect);
+          EXPECT_TRUE(term.cell(c.rows - 1, 0).reverse);
+          if (c.columns > static_cast<int>(notice.size())) {
+            EXPECT_EQ(term.char_at(c.rows - 1, static_cast<int>(notice.size())), uint32_t{' '});
+          }
+        }
+        // Outside the picture and the notice: blank, default colours.
+        for (int r = 0; r < c.rows - (small ? 1 : 0); ++r) {
+          for (int col = r < picture_rows ? picture_columns : 0; col < c.columns; ++col) {
+            const CellStyle s = term.cell(r, col);
+            ASSERT_TRUE(s.ch == ' ' && s.bg_default && !s.reverse) << r << "," << col;
+          }
+        }
+        // The next frame is a change, sent as a delta.
+        f.cells[0] ^= 0x0101;
+        f.cells[(picture_rows > 0 ? picture_rows - 1 : 0) * 80 + picture_columns - 1] ^= 0x0301;
+        f.cells[pc::kCells - 1] ^= 0x0001;
+        if (round == 1) f.cursor = CursorKind::Hidden;
+      }
+    }
+  }
+}
+
+TEST(AnsiWriter, NoCellsMeansNoOutput) {
+  for (auto [rows, columns] : {std::pair{0, 0}, std::pair{0, 80}, std::pair{25, 0}, std::pair{-3, -7}}) {
+    AnsiWriter w(ColourMode::Ansi16);
+    w.set_size(rows, columns);
+    std::string out;
+    w.render(filled(0x1F41), out);
+    EXPECT_EQ(out, "") << rows << "x" << columns;
+  }
+}
+
+TEST(AnsiWriter, ResizingRedrawsForTheNewSize) {
+  std::mt19937 rng(8);
+  Frame f = realistic_frame(rng);
+  AnsiWriter w(ColourMode::TrueColour);
+  VtermScreen term;
+  for (auto [rows, columns] : {std::pair{25, 80}, std::pair{10, 40}, std::pair{40, 120}, std::pair{25, 80}}) {
+    SCOPED_TRACE(::testing::Message() << rows << "x" << columns);
+    term.resize(rows, columns);
+    w.set_size(rows, columns);
+    f.cells[rows] ^= 0x0001;
+    std::string out;
+    w.render(f, out);
+    term.feed(out);
+    const bool small = rows < 25 || columns < 80;
+    EXPECT_TRUE(shows(term, f, ColourMode::TrueColour, std::min(small ? rows - 1 : rows, 25),
+                      std::min(columns, 80)));
+  }
+}
+
+TEST(AnsiWriter, FrameFromView) {
+  uint16_t cells[pc::kCells];
+  for (int i = 0; i < pc::kCells; ++i) cells[i] = static_cast<uint16_t>(i * 31);
+  const pc::ScreenView view{cells, 0x07, 7, 9, CursorKind::Block};
+  const Frame f = Frame::from(view);
+  EXPECT_TRUE(std::equal(std::begin(cells), std::end(cells), f.cells));
+  EXPECT_EQ(f.mode, 0x07);
+  EXPECT_EQ(f.cursor_row, 7);
+  EXPECT_EQ(f.cursor_column, 9);
+  EXPECT_EQ(f.cursor, CursorKind::Block);
+}
+
+}  // namespace
