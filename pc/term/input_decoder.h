@@ -30,6 +30,49 @@ class InputDecoder {
   void advance(int64_t now_ns, std::vector<InputEvent>& out);
   // When advance() must next be called, or INT64_MAX when nothing waits.
   int64_t deadline_ns() const;
+
+ private:
+  // Where the decoder stands in the byte stream.
+  enum class State : uint8_t {
+    Ground,     // between keys
+    Esc,        // after ESC
+    Csi,        // ESC [ ...
+    Ss3,        // ESC O ...
+    LinuxFn,    // ESC [ [
+    X10,        // ESC [ M and up to three raw bytes
+    String,     // ESC ] / ESC ^ / ESC _ ... up to BEL or ESC backslash
+    StringEsc,  // ESC inside such a string
+    Utf8,       // inside a UTF-8 character
+    PasteEnd,   // inside a paste, a prefix of its end marker
+  };
+  static constexpr size_t kMaxSequence = 64;
+
+  bool consume(uint8_t byte, std::vector<InputEvent>& out);
+  void ground(uint8_t byte, std::vector<InputEvent>& out);
+  void utf8_start(uint8_t byte, bool alt);
+  void push(uint8_t byte);
+  void reset();
+  bool times_out() const;
+  void time_out(std::vector<InputEvent>& out);
+  void emit(uint16_t key, std::vector<InputEvent>& out, bool ctrl_c = false);
+  void emit_byte(uint8_t byte, std::vector<InputEvent>& out);
+  void csi(std::vector<InputEvent>& out);
+  void ss3(std::vector<InputEvent>& out);
+  void mouse(int code, int x, int y, int press, std::vector<InputEvent>& out);
+
+  TermFamily family_;
+  State state_ = State::Ground;
+  uint8_t seq_[kMaxSequence] = {};  // the sequence so far
+  size_t len_ = 0;
+  bool overflow_ = false;    // the sequence outgrew seq_: dropped at its end
+  int64_t last_ns_ = 0;      // when the last byte came
+  uint32_t code_point_ = 0;  // UTF-8: the character so far
+  uint8_t utf8_left_ = 0;    // continuation bytes still to come
+  uint8_t utf8_lo_ = 0, utf8_hi_ = 0;  // range of the next continuation byte
+  bool utf8_alt_ = false;    // the character came with Alt: no key
+  bool paste_ = false;       // inside a bracketed paste
+  bool paste_cr_ = false;    // the last pasted key was CR (CR LF is one Enter)
+  uint16_t buttons_ = 0;     // mouse buttons held
 };
 
 }  // namespace pc
