@@ -388,10 +388,10 @@ TEST(ChildProgram, GetsHostPathAsArgumentZeroAndWaits) {
   TempDir dir;
   std::string out = dir.file("args.txt");
   // args[0] (the DOS path) is replaced by the host path.
-  int r = pc::run_child("/bin/sh", {"C:\\SH.EXE", "-c", "sleep 0.2; echo \"$0|$1\" > '" + out + "'",
-                                    "second"});
+  std::string script = "sleep 0.2; tr '\\0' '|' < /proc/$$/cmdline > '" + out + "'";
+  int r = pc::run_child("/bin/sh", {"C:\\SH.EXE", "-c", script, "second"});
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(read_file(out), "/bin/sh|second\n") << "written before run_child returned";
+  EXPECT_EQ(read_file(out), "/bin/sh|-c|" + script + "|second|") << "written before run_child returned";
 }
 
 }  // namespace
