@@ -145,7 +145,9 @@ void AnsiWriter::set_pen(const Pen& pen, std::string& out) {
   if (pen == pen_) return;
   // Two ways there: change what differs, or reset and set what is on.
   // Both are built; the shorter one is sent.
-  std::string delta = "\x1b[";
+  std::string& delta = delta_scratch_;
+  std::string& reset = reset_scratch_;
+  delta.assign("\x1b[");
   {
     Params p(delta);
     if (pen.bold != pen_.bold) p.add(pen.bold ? 1 : 22);
@@ -156,7 +158,7 @@ void AnsiWriter::set_pen(const Pen& pen, std::string& out) {
     if (pen.bg != pen_.bg) append_colour(false, pen.bg, p.raw());
   }
   delta += 'm';
-  std::string reset = "\x1b[0";
+  reset.assign("\x1b[0");
   if (pen.bold) reset += ";1";
   if (pen.underline) reset += ";4";
   if (pen.blink) reset += ";5";
@@ -288,6 +290,8 @@ void AnsiWriter::render(const Frame& frame, std::string& out) {
     valid_ = true;
   } else {
     for (int r = 0; r < picture_rows_; ++r) {
+      const uint16_t* row = frame.cells + r * kColumns;
+      if (std::memcmp(row, shadow_ + r * kColumns, picture_columns_ * sizeof *row) == 0) continue;
       for (int c = 0; c < picture_columns_; ++c) {
         const int i = r * kColumns + c;
         if (frame.cells[i] == shadow_[i]) continue;

@@ -69,6 +69,7 @@ class AnsiWriter {
   int cursor_row_ = -1, cursor_column_ = -1;  // the terminal's cursor, -1 unknown
   int cursor_shown_ = -1;   // -1 unknown, 0 hidden, 1 shown
   int cursor_style_ = -1;   // DECSCUSR value last sent, -1 unknown
+  std::string delta_scratch_, reset_scratch_;  // SGR candidates, kept to reuse their storage
 };
 
 // The Unicode character (as UTF-8) shown for a CP437 byte: 00h as a blank,
