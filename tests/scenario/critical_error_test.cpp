@@ -33,6 +33,7 @@ TEST(CriticalErrorHandler, RemembersTheCodeAndFails) {
       {0xFFFF, 0, 13},
   };
   pc::HeadlessHost host;
+  EXPECT_EQ(vx::last_disk_error, 13) << "before any critical error: unknown";
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.device_error << "/" << c.error_code);
     vx::last_disk_error = -1;
@@ -40,8 +41,6 @@ TEST(CriticalErrorHandler, RemembersTheCodeAndFails) {
     EXPECT_EQ(vx::last_disk_error, c.expected);
   }
 }
-
-TEST(CriticalErrorHandler, StartsAsUnknown) { EXPECT_EQ(vx::last_disk_error, 13); }
 
 // A record operation on the PC meets a host error that a PC reports as a
 // critical error: the call fails (no prompt, no end) and the code names it.
