@@ -624,3 +624,34 @@ TEST(AnsiWriter, FrameFromView) {
 }
 
 }  // namespace
+
+// The test terminal itself, as the end-to-end tests rely on it.
+namespace {
+
+TEST(VtermScreen, ReportsAnswersAndModes) {
+  VtermScreen term(25, 80);
+  term.feed("\x1b[5;7H\x1b[6n");
+  EXPECT_EQ(term.take_output(), "\x1b[5;7R");
+  EXPECT_EQ(term.take_output(), "");
+  EXPECT_FALSE(term.alt_screen());
+  term.feed("\x1b[?1049h");
+  EXPECT_TRUE(term.alt_screen());
+  term.feed("\x1b[?1049l\x1b[?25l\x1b[4 q");
+  EXPECT_FALSE(term.alt_screen());
+  EXPECT_FALSE(term.cursor_visible());
+  EXPECT_EQ(term.cursor_shape(), 2);
+  term.feed("\x1b[H\xe2\x95\x94\xe2\x95\x90x\x1b[1;31;44my");
+  EXPECT_EQ(term.row_utf8(0).substr(0, 9), "\xe2\x95\x94\xe2\x95\x90xy ");
+  const CellStyle y = term.cell(0, 3);
+  EXPECT_TRUE(y.bold);
+  EXPECT_EQ(y.fg_index, 1);
+  EXPECT_EQ(y.bg_index, 4);
+  EXPECT_TRUE(term.cell(0, 0).fg_default);
+  term.feed("\x1b[25;1H\n\n");
+  EXPECT_EQ(term.scrolled_lines(), 2);
+  term.resize(10, 40);
+  EXPECT_EQ(term.rows(), 10);
+  EXPECT_EQ(term.columns(), 40);
+}
+
+}  // namespace
