@@ -1,0 +1,123 @@
+// Fuzzes the input decoder. The input is a family byte, then chunks: a
+// control byte (length 0-7, whether time passes before the chunk, the gap
+// to the previous chunk) and that many bytes. The chunks are fed at their
+// times; the same bytes are fed again in the fewest pieces the time-outs
+// allow, and once more one byte at a time. All three runs must give the
+// same events, every event must be well formed, and the decoder must never
+// ask to be woken in the past.
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "pc/pc.h"
+#include "pc/term/input_decoder.h"
+
+namespace {
+
+using pc::InputDecoder;
+using pc::InputEvent;
+
+constexpr int64_t kT = InputDecoder::kEscTimeoutNs;
+// Gaps between chunks: around the time-out, and far from it.
+constexpr int64_t kGaps[16] = {0, 0, 0, 1, 1'000'000, 10'000'000, kT / 2, kT - 1,
+                               kT, kT + 1, 2 * kT, 100'000'000, 0, 0, 1, kT - 1};
+
+struct Chunk {
+  int64_t time;
+  size_t offset, size;
+  bool advance_before;
+};
+
+void check_deadline(const InputDecoder& d, int64_t now) {
+  int64_t deadline = d.deadline_ns();
+  if (deadline != INT64_MAX && deadline <= now) std::abort();
+}
+
+void check_events(const std::vector<InputEvent>& events) {
+  uint16_t buttons = 0;
+  for (const InputEvent& e : events) {
+    if (e.kind == InputEvent::Key) {
+      if (e.key == 0) std::abort();
+      if (e.ctrl_c && e.key != 0x2E03) std::abort();
+    } else {
+      if (e.row < 0 || e.row >= pc::kRows || e.column < 0 || e.column >= pc::kColumns) std::abort();
+      if (e.buttons > 3 || e.buttons == buttons) std::abort();  // a report changes the held set
+      buttons = e.buttons;
+    }
+  }
+}
+
+bool same(const std::vector<InputEvent>& a, const std::vector<InputEvent>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const InputEvent &x = a[i], &y = b[i];
+    if (x.kind != y.kind || x.key != y.key || x.ctrl_c != y.ctrl_c || x.row != y.row ||
+        x.column != y.column || x.buttons != y.buttons)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const auto family = static_cast<pc::TermFamily>(data[0] & 3);
+  std::vector<uint8_t> bytes;
+  std::vector<Chunk> chunks;
+  int64_t t = 1'000'000'000;
+  for (size_t i = 1; i < size;) {
+    uint8_t c = data[i++];
+    size_t n = std::min<size_t>(c & 7, size - i);
+    t += kGaps[c >> 4];
+    chunks.push_back({t, bytes.size(), n, (c & 8) != 0});
+    bytes.insert(bytes.end(), data + i, data + i + n);
+    i += n;
+  }
+
+  // The chunks at their times.
+  std::vector<InputEvent> timed;
+  {
+    InputDecoder d(family);
+    int64_t previous = 0;
+    for (const Chunk& ch : chunks) {
+      if (ch.advance_before && ch.time > previous) {
+        int64_t mid = previous + (ch.time - previous) / 2;
+        d.advance(mid, timed);
+        check_deadline(d, mid);
+      }
+      d.feed(bytes.data() + ch.offset, ch.size, ch.time, timed);
+      check_deadline(d, ch.time);
+      previous = ch.time;
+    }
+    d.advance(INT64_MAX, timed);
+    if (d.deadline_ns() != INT64_MAX && d.deadline_ns() <= INT64_MAX - kT) std::abort();
+  }
+  check_events(timed);
+
+  // Runs of chunks with no time-out between them, each fed whole at the time
+  // of its last chunk (then byte by byte): nothing may change. An empty
+  // read brings no byte, so it neither starts nor ends a run.
+  std::erase_if(chunks, [](const Chunk& ch) { return ch.size == 0; });
+  for (bool one_at_a_time : {false, true}) {
+    InputDecoder d(family);
+    std::vector<InputEvent> out;
+    size_t first = 0;
+    for (size_t k = 0; k < chunks.size(); ++k) {
+      bool last = k + 1 == chunks.size() || chunks[k + 1].time - chunks[k].time >= kT;
+      if (!last) continue;
+      size_t begin = chunks[first].offset, end = chunks[k].offset + chunks[k].size;
+      if (one_at_a_time) {
+        for (size_t b = begin; b < end; ++b) d.feed(bytes.data() + b, 1, chunks[k].time, out);
+      } else {
+        d.feed(bytes.data() + begin, end - begin, chunks[k].time, out);
+      }
+      first = k + 1;
+    }
+    d.advance(INT64_MAX, out);
+    if (!same(out, timed)) std::abort();
+  }
+  return 0;
+}
