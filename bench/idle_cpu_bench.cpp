@@ -1,0 +1,90 @@
+// The demonstration program in a pseudo-terminal: CPU used while it idles
+// (30 s a run, median of 3 runs; it must stay under 1% of one core) and the
+// time from a key sent to the key shown on the screen (median of 50).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// utime + stime of a process, in clock ticks.
+long cpu_ticks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string f;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i) {  // field 3 is the state
+    if (i == 14) utime = std::stol(f);
+    if (i == 15) stime = std::stol(f);
+  }
+  return utime + stime;
+}
+
+void IdleCpu(benchmark::State& state) {
+  for (auto _ : state) {
+    vxtest::PtySession pty(VX_PCDEMO, {});
+    if (!pty.wait_row_contains(0, "Vigilox PC demonstration", 10s)) {
+      state.SkipWithError("the demo did not start");
+      return;
+    }
+    long before = cpu_ticks(pty.pid());
+    auto start = Clock::now();
+    pty.read_for(30s);
+    long after = cpu_ticks(pty.pid());
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double used = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    state.SetIterationTime(seconds);
+    state.counters["cpu_percent"] = 100.0 * used / seconds;
+    state.counters["bytes_per_s"] = static_cast<double>(pty.output().size()) / seconds;
+  }
+}
+BENCHMARK(IdleCpu)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kSecond);
+
+void KeyToScreen(benchmark::State& state) {
+  for (auto _ : state) {
+    vxtest::PtySession pty(VX_PCDEMO, {});
+    if (!pty.wait_row_contains(0, "Vigilox PC demonstration", 10s)) {
+      state.SkipWithError("the demo did not start");
+      return;
+    }
+    std::vector<double> micros;
+    for (int i = 0; i < 50; ++i) {
+      char ch = static_cast<char>('a' + i % 26);
+      char shown[16];
+      std::snprintf(shown, sizeof shown, "char %02Xh  '%c'", ch, ch);
+      int row = 6 + i % 17;
+      auto sent = Clock::now();
+      pty.send(std::string(1, ch));
+      if (!pty.wait_row_contains(row, shown, 2s)) {
+        state.SkipWithError("a key was not shown");
+        return;
+      }
+      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+    }
+    std::sort(micros.begin(), micros.end());
+    state.SetIterationTime(micros[micros.size() / 2] / 1e6);
+    state.counters["median_us"] = (micros[24] + micros[25]) / 2;
+    state.counters["max_us"] = micros.back();
+  }
+}
+BENCHMARK(KeyToScreen)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
