@@ -41,6 +41,12 @@ int64_t monotonic_ns() {
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+bool same_frame(const Frame& a, const Frame& b) {
+  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.mode == b.mode &&
+         a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column &&
+         a.cursor == b.cursor;
+}
+
 class TerminalHost final : public Host {
  public:
   TerminalHost(const HostSettings& settings, ColourChoice colour, TermFamily family)
@@ -56,6 +62,7 @@ class TerminalHost final : public Host {
     if (!tty::take(kIn, kOut, error)) return false;
     update_size();
     writer_.invalidate();
+    redraw_ = true;
     return true;
   }
 
@@ -90,8 +97,13 @@ class TerminalHost final : public Host {
 
   void present(const ScreenView& view) override {
     if (!tty::taken() || lost_) return;
+    Frame frame = Frame::from(view);
+    // Most frames repeat the last one exactly: skip the writer's cell walk.
+    if (!redraw_ && same_frame(frame, last_)) return;
     out_.clear();
-    writer_.render(Frame::from(view), out_);
+    writer_.render(frame, out_);
+    last_ = frame;
+    redraw_ = false;
     write_all(out_);
   }
 
@@ -172,6 +184,7 @@ class TerminalHost final : public Host {
     } else {
       writer_.set_size(kRows, kColumns);
     }
+    redraw_ = true;
   }
 
   void read_input(int64_t now) {
@@ -213,6 +226,7 @@ class TerminalHost final : public Host {
         pollfd w{kOut, POLLOUT, 0};
         if (::poll(&w, 1, 1000) > 0 || errno == EINTR) continue;
         writer_.invalidate();  // what the terminal shows is not known now
+        redraw_ = true;
         return;
       }
       lost_ = true;
@@ -226,6 +240,8 @@ class TerminalHost final : public Host {
   Speaker speaker_;
   PrinterPort printers_[3];
   std::string out_;
+  Frame last_{};
+  bool redraw_ = true;  // the next frame goes to the writer whatever it holds
   std::vector<InputEvent> events_;
   bool lost_ = false;
 };

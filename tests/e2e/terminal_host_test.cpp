@@ -143,6 +143,18 @@ TEST(TerminalHost, StopSignalsEndWithinASecondAndRestore) {
   }
 }
 
+TEST(TerminalHost, FatalSignalsRestoreTheTerminalThenTakeTheirCourse) {
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS}) {
+    SCOPED_TRACE(strsignal(sig));
+    Demo demo;
+    demo.pty.signal(sig);
+    ASSERT_TRUE(demo.pty.wait_exit(2s));
+    EXPECT_TRUE(demo.pty.killed_by_signal());
+    EXPECT_EQ(demo.pty.exit_status(), 128 + sig);
+    expect_restored(demo.pty);
+  }
+}
+
 TEST(TerminalHost, TypeAheadIsDiscardedAtTheEnd) {
   Demo demo;
   // Stopped, the program cannot read: the keys wait in the terminal.
