@@ -139,7 +139,7 @@ std::string volume_label(const std::string& root) {
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') label += c;
     if (label.size() == 11) break;
   }
-  if (label.size() > 8) label.insert(8, ".");
+  if (label.size() > 8) label = label.substr(0, 8) + "." + label.substr(8);
   return label;
 }
 
