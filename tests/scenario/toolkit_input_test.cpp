@@ -1,0 +1,215 @@
+// Keyboard, mouse, delays and sound.
+#include <functional>
+
+#include "toolkit_fixture.h"
+
+namespace {
+
+using vx::ProgramKind;
+
+TEST(ReadKey, CharacterOrThousandPlusScanCode) {
+  pc::HeadlessHost host;
+  vxtest::start(ProgramKind::Guard);
+  host.key(pc::keys::alt('A')).type("a").key(0x320D /* Ctrl+M */).type("\r");
+  host.key(pc::keys::kF1).key(pc::keys::kShiftTab).key(pc::keys::kDel);
+  const KeyCode expected[] = {1030, 97, 13, 13, 1059, 1015, 1083};
+  for (KeyCode k : expected) EXPECT_EQ(vx::read_key(), k);
+}
+
+TEST(KeyPending, PeeksAndFlushDrops) {
+  pc::HeadlessHost host;
+  vxtest::start(ProgramKind::Installer);
+  EXPECT_EQ(vx::key_pending(), 0);
+  host.machine().push_key(pc::keys::for_char('x'));
+  host.machine().push_key(pc::keys::for_char('y'));
+  EXPECT_EQ(vx::key_pending(), 1);
+  EXPECT_EQ(host.machine().keys_waiting(), 2u);
+  vx::flush_keys();
+  EXPECT_EQ(host.machine().keys_waiting(), 0u);
+  EXPECT_EQ(vx::key_pending(), 0);
+}
+
+TEST(WaitInput, ResultsOfKeysAndButtons) {
+  struct Case {
+    const char* name;
+    ProgramKind kind;
+    std::function<void(pc::HeadlessHost&)> script;
+    KeyCode result;
+    int16_t row, col;  // checked for clicks (result 0)
+  } cases[] = {
+      {"Esc", ProgramKind::Guard, [](auto& h) { h.key(pc::keys::kEsc); }, -1, 0, 0},
+      {"a key", ProgramKind::Guard, [](auto& h) { h.type("q"); }, 'q', 0, 0},
+      {"right click", ProgramKind::Guard, [](auto& h) { h.click(3, 4, 2); }, -1, 0, 0},
+      {"left click", ProgramKind::Guard, [](auto& h) { h.click(7, 33); }, 0, 7, 33},
+      {"both buttons", ProgramKind::Guard, [](auto& h) { h.click(2, 79, 3); }, 0, 2, 79},
+      {"editor Esc", ProgramKind::Editor, [](auto& h) { h.key(pc::keys::kEsc); }, -1, 0, 0},
+      {"editor right click", ProgramKind::Editor, [](auto& h) { h.click(1, 1, 2); }, -1, 0, 0},
+      {"installer click", ProgramKind::Installer, [](auto& h) { h.click(24, 0); }, 0, 24, 0},
+      // Held at one place, released at another: the press position counts.
+      {"press then move", ProgramKind::Guard,
+       [](auto& h) { h.press(5, 10).wait_ticks(3).release(20, 70); }, 0, 5, 10},
+  };
+  for (const Case& c : cases) {
+    pc::HeadlessHost host;
+    vxtest::start(c.kind);
+    SCOPED_TRACE(c.name);
+    c.script(host);
+    EXPECT_EQ(vx::wait_input(), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(vx::mouse_row, c.row);
+      EXPECT_EQ(vx::mouse_col, c.col);
+    }
+    EXPECT_FALSE(host.machine().pointer_visible()) << "the pointer shows only while waiting";
+  }
+}
+
+TEST(WaitInput, ClickEndsTheWaitOnlyAfterRelease) {
+  pc::HeadlessHost host;
+  vxtest::start(ProgramKind::Guard);
+  bool released = false;
+  host.press(5, 10).wait_ticks(10).checkpoint([&] { released = true; }).release(5, 10);
+  EXPECT_EQ(vx::wait_input(), 0);
+  EXPECT_TRUE(released);
+  EXPECT_EQ(vx::mouse_buttons, 1);
+}
+
+TEST(WaitInput, PointerShownWhileWaiting) {
+  pc::HeadlessHost host;
+  vxtest::start(ProgramKind::Guard);
+  bool shown = false;
+  host.checkpoint([&] { shown = host.machine().pointer_visible(); }).type("a");
+  EXPECT_EQ(vx::wait_input(), 'a');
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(vx::mouse_shown, 0);
+}
+
+TEST(WaitInput, GuardTimeoutIsOneShot) {
+  for (bool mouse : {true, false}) {
+    pc::HeadlessHost host(vxtest::options(0x03, mouse));
+    vxtest::start(ProgramKind::Guard);
+    SCOPED_TRACE(mouse ? "with mouse" : "without mouse");
+    vx::wait_timeout_seconds = 20;
+    const uint64_t t0 = host.machine().ticks_elapsed();
+    EXPECT_EQ(vx::wait_input(), -1);
+    const uint64_t spent = host.machine().ticks_elapsed() - t0;
+    EXPECT_GE(spent, 20u * 18u - 18u);
+    EXPECT_LE(spent, 20u * 18u + 2u);
+    EXPECT_EQ(vx::wait_timeout_seconds, 0);
+    // The next wait has no limit: a key typed a minute later still ends it.
+    host.wait_ticks(18 * 60).type("k");
+    EXPECT_EQ(vx::wait_input(), 'k');
+    EXPECT_GE(host.machine().ticks_elapsed() - t0, spent + 18u * 60u);
+  }
+}
+
+TEST(WaitInput, EditorIgnoresTheTimeout) {
+  pc::HeadlessHost host(vxtest::options(0x03, false));
+  vxtest::start(ProgramKind::Editor);
+  vx::wait_timeout_seconds = 2;
+  host.wait_ticks(18 * 10).type("z");
+  EXPECT_EQ(vx::wait_input(), 'z');
+}
+
+TEST(MouseDetect, PresenceAndStartPosition) {
+  struct Case {
+    ProgramKind kind;
+    bool mouse;
+    int16_t present;
+    int row;
+  } cases[] = {{ProgramKind::Guard, true, 1, 0},
+               {ProgramKind::Editor, true, 1, 24},
+               {ProgramKind::Installer, true, 1, 24},
+               {ProgramKind::Guard, false, 0, 0}};
+  for (const Case& c : cases) {
+    pc::HeadlessHost host(vxtest::options(0x03, c.mouse));
+    vxtest::start(c.kind);
+    EXPECT_EQ(vx::mouse_present, c.present);
+    if (!c.mouse) continue;
+    uint16_t b = 0, x = 99, y = 99;
+    pc::mouse_get_status(&b, &x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y / 8, c.row) << vxtest::kind_name(c.kind);
+  }
+}
+
+TEST(DelayTicks, GuardEndsOnAPendingKeyOthersRunTheFullTime) {
+  struct Case {
+    ProgramKind kind;
+    bool key_waiting;
+    uint64_t min_ticks, max_ticks;
+  } cases[] = {
+      {ProgramKind::Guard, true, 0, 0},
+      {ProgramKind::Guard, false, 54, 55},
+      {ProgramKind::Editor, true, 54, 56},
+      {ProgramKind::Installer, false, 54, 56},
+  };
+  for (const Case& c : cases) {
+    pc::HeadlessHost host;
+    vxtest::start(c.kind);
+    SCOPED_TRACE(std::string(vxtest::kind_name(c.kind)) + (c.key_waiting ? " key" : ""));
+    if (c.key_waiting) host.machine().push_key(pc::keys::for_char('k'));
+    const uint64_t t0 = host.machine().ticks_elapsed();
+    vx::delay_ticks(54);
+    const uint64_t spent = host.machine().ticks_elapsed() - t0;
+    EXPECT_GE(spent, c.min_ticks);
+    EXPECT_LE(spent, c.max_ticks);
+    EXPECT_EQ(host.machine().keys_waiting(), c.key_waiting ? 1u : 0u) << "the key is not read";
+    EXPECT_EQ(vx::delay_counting, 0);
+  }
+}
+
+TEST(Beep, DivisorGateAndDuration) {
+  struct Case {
+    uint16_t hz;
+    uint32_t divisor;
+  } cases[] = {{800, 1491}, {400, 2982}, {1000, 1193}, {600, 1988}};
+  for (ProgramKind kind : {ProgramKind::Guard, ProgramKind::Installer}) {
+    for (const Case& c : cases) {
+      pc::HeadlessHost host;
+      vxtest::start(kind);
+      SCOPED_TRACE(std::string(vxtest::kind_name(kind)) + " " + std::to_string(c.hz));
+      EXPECT_EQ(vx::tone_divisor(c.hz), c.divisor);
+      vx::beep(c.hz, 6);
+      const auto& log = host.speaker_log();
+      ASSERT_EQ(log.size(), 2u);
+      EXPECT_TRUE(log[0].on);
+      EXPECT_EQ(log[0].divisor, c.divisor);
+      EXPECT_FALSE(log[1].on);
+      EXPECT_GE(log[1].tick - log[0].tick, 6u);
+      EXPECT_LE(log[1].tick - log[0].tick, 7u);
+    }
+  }
+}
+
+bool setting_off() { return false; }
+
+TEST(Beep, GuardSettingOffIsSilentAndTakesNoTime) {
+  pc::HeadlessHost host;
+  vxtest::start(ProgramKind::Guard);
+  vx::hooks.beep_on_errors = setting_off;
+  const uint64_t t0 = host.machine().ticks_elapsed();
+  vx::beep(800, 9);
+  EXPECT_TRUE(host.speaker_log().empty());
+  EXPECT_EQ(host.machine().ticks_elapsed(), t0);
+}
+
+TEST(Beep, OnlyTheGuardConsultsTheSettingAndAKeyCutsOnlyItsTone) {
+  struct Case {
+    ProgramKind kind;
+    uint64_t min_ticks, max_ticks;
+  } cases[] = {{ProgramKind::Guard, 0, 1}, {ProgramKind::Editor, 9, 10}};
+  for (const Case& c : cases) {
+    pc::HeadlessHost host;
+    vxtest::start(c.kind);
+    SCOPED_TRACE(vxtest::kind_name(c.kind));
+    vx::hooks.beep_on_errors = c.kind == ProgramKind::Guard ? nullptr : setting_off;
+    host.machine().push_key(pc::keys::for_char('k'));
+    vx::beep(600, 9);
+    const auto& log = host.speaker_log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_GE(log[1].tick - log[0].tick, c.min_ticks);
+    EXPECT_LE(log[1].tick - log[0].tick, c.max_ticks);
+  }
+}
+
+}  // namespace
