@@ -1,6 +1,7 @@
 // The demonstration program in a pseudo-terminal: CPU used while it idles
 // (30 s a run, median of 3 runs; it must stay under 1% of one core) and the
-// time from a key sent to the key shown on the screen (median of 50).
+// time from a key sent to the key shown on the screen (median of 50), and
+// the time from the start to the first frame on the screen (median of 20).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -84,6 +85,26 @@ void KeyToScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(KeyToScreen)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+void StartUp(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<double> millis;
+    for (int i = 0; i < 20; ++i) {
+      auto start = Clock::now();
+      vxtest::PtySession pty(VX_PCDEMO, {});
+      if (!pty.wait_row_contains(0, "Vigilox PC demonstration", 10s)) {
+        state.SkipWithError("the demo did not start");
+        return;
+      }
+      millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(millis.begin(), millis.end());
+    state.SetIterationTime((millis[9] + millis[10]) / 2 / 1e3);
+    state.counters["median_ms"] = (millis[9] + millis[10]) / 2;
+    state.counters["max_ms"] = millis.back();
+  }
+}
+BENCHMARK(StartUp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -74,7 +74,7 @@ void Speaker::open_device(std::shared_ptr<Shared> s) {
     want.freq = 48000;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = 512;
+    want.samples = 1024;  // about 21 ms: prompt tones, few wake-ups
     want.callback = &Speaker::callback;
     want.userdata = s.get();
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
