@@ -69,7 +69,7 @@ void draw_box(const BoxSpec& box, uint16_t attribute, int text_attribute = -1);
 void open_box(SavedRegion& region, const BoxSpec& box, uint16_t attribute,
               int text_attribute = -1);
 
-// Visible width of a text: its characters up to NUL or CR, without `~` marks.
+// Visible width of an item text: its characters other than `~` marks.
 int visible_width(const char* text);
 
 // Hot-key lists: entries have `at`, `text` and `key` and end at at == -1.
