@@ -1,6 +1,7 @@
 // Message boxes of the three programs, error boxes and the out-of-memory box.
 #include "toolkit/message.h"
 
+#include <cerrno>
 #include <functional>
 
 #include "toolkit/errors.h"
@@ -226,6 +227,21 @@ TEST(ErrorBox, DescriptionTonesAndColoursPerProgram) {
       EXPECT_EQ(tones[1], c.hz2);
     }
   }
+}
+
+TEST(ErrorBox, NamesTheCriticalErrorOfAFailedDosCall) {
+  pc::HeadlessHost host;
+  vxtest::start(ProgramKind::Guard);
+  vx::install_error_handlers();
+  host.fail_nth(pc::DosOp::Create, 1, {EROFS});
+  std::string before, after;
+  host.wait_ticks(20).checkpoint([&] { before = host.row_text(12); });
+  vx::error_box("Can not save!");
+  ASSERT_EQ(pc::dos_create("C:\\NEW.TXT", 0), -1);
+  host.wait_ticks(20).checkpoint([&] { after = host.row_text(12); });
+  vx::error_box("Can not save!");
+  EXPECT_NE(before.find("Unknown error"), std::string::npos) << before;
+  EXPECT_NE(after.find("Write-protected disk"), std::string::npos) << after;
 }
 
 TEST(ErrorBox, LongTextStaysInsideTheScratchBuffer) {
