@@ -271,7 +271,9 @@ void Machine::mouse_hide() {
 
 void Machine::mouse_status(uint16_t* buttons, uint16_t* x, uint16_t* y) {
   service();
-  if (mouse_attached_ && !(buttons_down_ | buttons_latched_)) idle();
+  // A press not yet reported is news; otherwise (no button, or one held)
+  // the poll blocks until something happens.
+  if (mouse_attached_ && !buttons_latched_) idle();
   uint16_t b = 0;
   if (mouse_attached_) {
     b = static_cast<uint16_t>(buttons_down_ | buttons_latched_);

@@ -104,10 +104,6 @@ void mouse_wait_release() {
     uint16_t buttons = 0, x = 0, y = 0;
     pc::mouse_get_status(&buttons, &x, &y);
     if (buttons == 0) return;
-    // The driver answers at once while a button is held; the tick count
-    // blocks until the next tick or input, so holding a button costs
-    // nothing.
-    pc::bios_get_tick_count(nullptr);
   }
 }
 

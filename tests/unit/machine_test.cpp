@@ -98,6 +98,21 @@ TEST(Mouse, QuickClickIsLatchedUntilRead) {
   EXPECT_EQ(b, 0);
 }
 
+TEST(Mouse, PollsWhileAButtonIsHeldBlockUntilTheNextTick) {
+  pc::HeadlessHost host;
+  pc::mouse_reset(nullptr);
+  host.press(3, 4);
+  uint16_t b = 0, x, y;
+  pc::mouse_get_status(&b, &x, &y);
+  ASSERT_EQ(b, 1);
+  uint64_t before = host.machine().ticks_elapsed();
+  for (int i = 0; i < 10; ++i) {
+    pc::mouse_get_status(&b, &x, &y);
+    EXPECT_EQ(b, 1) << "still held";
+  }
+  EXPECT_GE(host.machine().ticks_elapsed() - before, 9u) << "a held button must not make polls spin";
+}
+
 TEST(Mouse, AbsentDriver) {
   pc::HeadlessHost::Options o;
   o.mouse = false;
