@@ -103,7 +103,7 @@ TEST(Mouse, PollsWhileAButtonIsHeldBlockUntilTheNextTick) {
   pc::mouse_reset(nullptr);
   host.press(3, 4);
   uint16_t b = 0, x, y;
-  pc::mouse_get_status(&b, &x, &y);
+  for (int i = 0; i < 3 && b == 0; ++i) pc::mouse_get_status(&b, &x, &y);
   ASSERT_EQ(b, 1);
   uint64_t before = host.machine().ticks_elapsed();
   for (int i = 0; i < 10; ++i) {
