@@ -36,9 +36,13 @@ long cpu_ticks(pid_t pid) {
   return utime + stime;
 }
 
+// Argument 1: sound on (SDL's dummy audio driver, whose thread runs as a
+// real device's would); 0: sound = off.
 void IdleCpu(benchmark::State& state) {
+  vxtest::PtyOptions options;
+  if (state.range(0) == 0) options.pc_ini = "sound = off\n";
   for (auto _ : state) {
-    vxtest::PtySession pty(VX_PCDEMO, {});
+    vxtest::PtySession pty(VX_PCDEMO, {}, options);
     if (!pty.wait_row_contains(0, "Vigilox PC demonstration", 10s)) {
       state.SkipWithError("the demo did not start");
       return;
@@ -54,7 +58,7 @@ void IdleCpu(benchmark::State& state) {
     state.counters["bytes_per_s"] = static_cast<double>(pty.output().size()) / seconds;
   }
 }
-BENCHMARK(IdleCpu)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
+BENCHMARK(IdleCpu)->ArgName("sound")->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kSecond);
 
 void KeyToScreen(benchmark::State& state) {
