@@ -113,7 +113,7 @@ void Machine::run_due_ticks() {
 
 void Machine::service() {
   if (in_tick_handler_) return;
-  host_.pump(*this, INT64_MIN);
+  host_.pump(*this, host_.now_ns());  // a look without blocking
   run_due_ticks();
 }
 
