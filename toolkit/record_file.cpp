@@ -38,24 +38,24 @@ class Complemented {
   uint16_t count_;
 };
 
-// The path of spec's file, or with `temporary` the path of the file that a
+// The path of desc's file, or with `temporary` the path of the file that a
 // new version is built in before it takes the real one's place: same
 // directory and base name, the extension's first character replaced by
 // '$' ('~' when it already is one), e.g. VIGILOX.001 -> VIGILOX.$01.
-bool build_path(char* out, const FileSpec& spec, bool temporary) {
+bool build_path(char* out, const FileSpec& desc, bool temporary) {
   out[0] = '\0';
-  if (!program_path_usable || !spec.base_name || !spec.extension) return false;
-  const char* extension = spec.extension;
+  if (!program_path_usable || !desc.base_name || !desc.extension) return false;
+  const char* extension = desc.extension;
   char changed[pc::kMaxExtension];
   if (temporary) {
-    size_t length = std::strlen(spec.extension);
+    size_t length = std::strlen(desc.extension);
     if (length + 1 > sizeof changed) return false;
-    std::memcpy(changed, spec.extension, length + 1);
+    std::memcpy(changed, desc.extension, length + 1);
     changed[0] = changed[0] == '$' ? '~' : '$';
     if (length == 0) changed[1] = '\0';
     extension = changed;
   }
-  if (!pc::make_path(out, program_drive, program_directory, spec.base_name, extension)) {
+  if (!pc::make_path(out, program_drive, program_directory, desc.base_name, extension)) {
     out[0] = '\0';
     return false;
   }
@@ -79,22 +79,22 @@ bool seek_to(int handle, int64_t position) {
 
 // Bytes one write of records moves, or -1 when that is more than a single
 // call can move.
-int32_t append_length(const FileSpec& spec) {
-  uint32_t length = uint32_t{spec.records_per_append} * spec.record_size;
+int32_t append_length(const FileSpec& desc) {
+  uint32_t length = uint32_t{desc.records_per_append} * desc.record_size;
   return length > kMaxTransfer ? -1 : static_cast<int32_t>(length);
 }
 
 // The records at `slot` (-1: behind the whole records the file holds),
 // flushed, then the header at position 0, flushed.
-bool write_records_then_header(int handle, const FileSpec& spec, void* header, void* records,
+bool write_records_then_header(int handle, const FileSpec& desc, void* header, void* records,
                                int64_t slot, uint16_t length) {
   if (slot < 0) {
     int32_t end = pc::dos_seek(handle, 0, pc::kSeekEnd);
     if (end < 0) return false;
-    int64_t body = int64_t{end} - spec.header_size;
-    slot = (spec.record_size == 0 || body <= 0) ? 0 : body / spec.record_size;
+    int64_t body = int64_t{end} - desc.header_size;
+    slot = (desc.record_size == 0 || body <= 0) ? 0 : body / desc.record_size;
   }
-  int64_t position = spec.header_size + slot * spec.record_size;
+  int64_t position = desc.header_size + slot * desc.record_size;
   if (position + length > kMaxPosition + 1) return false;
   if (!seek_to(handle, position)) return false;
   {
@@ -104,17 +104,17 @@ bool write_records_then_header(int handle, const FileSpec& spec, void* header, v
   if (pc::dos_commit(handle) != 0) return false;
   if (!seek_to(handle, 0)) return false;
   {
-    Complemented plain_again(header, spec.header_size);
-    if (!write_exactly(handle, header, spec.header_size)) return false;
+    Complemented plain_again(header, desc.header_size);
+    if (!write_exactly(handle, header, desc.header_size)) return false;
   }
   return pc::dos_commit(handle) == 0;
 }
 
-int put_records(const FileSpec& spec, void* header, void* records, int64_t slot) {
+int put_records(const FileSpec& desc, void* header, void* records, int64_t slot) {
   record_file_handle = -1;
-  int32_t length = append_length(spec);
-  if (length < 0 || (!header && spec.header_size) || (!records && length)) return -1;
-  if (!make_record_path(spec)) return -1;
+  int32_t length = append_length(desc);
+  if (length < 0 || (!header && desc.header_size) || (!records && length)) return -1;
+  if (!make_record_path(desc)) return -1;
 
   char temporary[pc::kMaxPath];
   bool fresh = false;
@@ -124,13 +124,13 @@ int put_records(const FileSpec& spec, void* header, void* records, int64_t slot)
     // an existing log must not truncate it. The new file is built under a
     // temporary name and renamed into place once it is whole and flushed.
     if (pc::dos_last_error() != pc::kDosFileNotFound) return -1;
-    if (!build_path(temporary, spec, true)) return -1;
+    if (!build_path(temporary, desc, true)) return -1;
     handle = pc::dos_create(temporary, 0);
     if (handle < 0) return -1;
     fresh = true;
   }
   record_file_handle = handle;
-  bool ok = write_records_then_header(handle, spec, header, records, slot,
+  bool ok = write_records_then_header(handle, desc, header, records, slot,
                                       static_cast<uint16_t>(length));
   ok = close_record_file() == 0 && ok;
   if (fresh) {
@@ -160,57 +160,57 @@ bool set_program_path(const char* program_path) {
   return true;
 }
 
-bool make_record_path(const FileSpec& spec) { return build_path(record_path, spec, false); }
+bool make_record_path(const FileSpec& desc) { return build_path(record_path, desc, false); }
 
 void invert_bytes(void* buffer, uint16_t count) {
   auto* bytes = static_cast<uint8_t*>(buffer);
   for (uint16_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(~bytes[i]);
 }
 
-int read_header(const FileSpec& spec, void* buffer) {
+int read_header(const FileSpec& desc, void* buffer) {
   // Read into a scratch copy: a short or failed read leaves the caller's
   // buffer (often its live settings) as it was.
   static uint8_t scratch[kMaxTransfer];
   record_file_handle = -1;
-  if (!buffer && spec.header_size) return -1;
-  if (!make_record_path(spec)) return -1;
+  if (!buffer && desc.header_size) return -1;
+  if (!make_record_path(desc)) return -1;
   int handle = pc::dos_open(record_path, pc::kOpenRead);
   if (handle < 0) return -1;
   record_file_handle = handle;
-  int got = pc::dos_read(handle, scratch, spec.header_size);
+  int got = pc::dos_read(handle, scratch, desc.header_size);
   close_record_file();  // a failed close does not spoil what was read
-  if (got != spec.header_size) return -1;
-  invert_bytes(scratch, spec.header_size);
-  if (spec.header_size) std::memcpy(buffer, scratch, spec.header_size);
-  return spec.header_size;
+  if (got != desc.header_size) return -1;
+  invert_bytes(scratch, desc.header_size);
+  if (desc.header_size) std::memcpy(buffer, scratch, desc.header_size);
+  return desc.header_size;
 }
 
-int write_header(const FileSpec& spec, void* buffer) {
+int write_header(const FileSpec& desc, void* buffer) {
   record_file_handle = -1;
-  if (!buffer && spec.header_size) return -1;
+  if (!buffer && desc.header_size) return -1;
   char temporary[pc::kMaxPath];
-  if (!make_record_path(spec) || !build_path(temporary, spec, true)) return -1;
+  if (!make_record_path(desc) || !build_path(temporary, desc, true)) return -1;
   int handle = pc::dos_create(temporary, 0);
   if (handle < 0) return -1;
   record_file_handle = handle;
   bool ok;
   {
-    Complemented plain_again(buffer, spec.header_size);
-    ok = write_exactly(handle, buffer, spec.header_size);
+    Complemented plain_again(buffer, desc.header_size);
+    ok = write_exactly(handle, buffer, desc.header_size);
   }
   ok = ok && pc::dos_commit(handle) == 0;
   ok = close_record_file() == 0 && ok;
-  if (ok && pc::dos_replace_file(temporary, record_path) == 0) return spec.header_size;
+  if (ok && pc::dos_replace_file(temporary, record_path) == 0) return desc.header_size;
   pc::dos_delete(temporary);
   return -1;
 }
 
-int read_records(const FileSpec& spec, void* buffer, uint16_t index) {
+int read_records(const FileSpec& desc, void* buffer, uint16_t index) {
   record_file_handle = -1;
-  uint32_t length = uint32_t{spec.records_per_read} * spec.record_size;
-  int64_t position = spec.header_size + int64_t{index} * spec.record_size;
+  uint32_t length = uint32_t{desc.records_per_read} * desc.record_size;
+  int64_t position = desc.header_size + int64_t{index} * desc.record_size;
   if (length > kMaxTransfer || position > kMaxPosition || (!buffer && length)) return -1;
-  if (!make_record_path(spec)) return -1;
+  if (!make_record_path(desc)) return -1;
   int handle = pc::dos_open(record_path, pc::kOpenRead);
   if (handle < 0) return -1;
   record_file_handle = handle;
@@ -225,21 +225,21 @@ int read_records(const FileSpec& spec, void* buffer, uint16_t index) {
   return got;
 }
 
-int append_records(const FileSpec& spec, void* header, void* records) {
+int append_records(const FileSpec& desc, void* header, void* records) {
   int64_t slot = -1;
-  if (spec.count_offset >= 0) {
-    if (!header || spec.count_offset + 2 > spec.header_size) return -1;
-    const auto* bytes = static_cast<const uint8_t*>(header) + spec.count_offset;
+  if (desc.count_offset >= 0) {
+    if (!header || desc.count_offset + 2 > desc.header_size) return -1;
+    const auto* bytes = static_cast<const uint8_t*>(header) + desc.count_offset;
     int64_t count = bytes[0] | (bytes[1] << 8);
     // The caller has counted the new records already.
-    if (count < spec.records_per_append) return -1;
-    slot = count - spec.records_per_append;
+    if (count < desc.records_per_append) return -1;
+    slot = count - desc.records_per_append;
   }
-  return put_records(spec, header, records, slot);
+  return put_records(desc, header, records, slot);
 }
 
-int write_records_at(const FileSpec& spec, void* header, void* records, uint16_t index) {
-  return put_records(spec, header, records, index);
+int write_records_at(const FileSpec& desc, void* header, void* records, uint16_t index) {
+  return put_records(desc, header, records, index);
 }
 
 }  // namespace vx

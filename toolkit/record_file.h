@@ -57,28 +57,28 @@ extern char program_directory[pc::kMaxDirectory];
 // working in a cut-off directory, and returns false.
 bool set_program_path(const char* program_path);
 
-// Builds the path of `spec`'s file into record_path. False (record_path
-// then empty) when it does not fit or the spec has no name.
-bool make_record_path(const FileSpec& spec);
+// Builds the path of `desc`'s file into record_path. False (record_path
+// then empty) when it does not fit or the description has no name.
+bool make_record_path(const FileSpec& desc);
 
 // Complements buffer[0 .. count-1] in place.
 void invert_bytes(void* buffer, uint16_t count);
 
 // header_size on success; -1 when the file is missing, unreadable or
 // shorter than the header (the buffer then holds what was read, as stored).
-int read_header(const FileSpec& spec, void* buffer);
+int read_header(const FileSpec& desc, void* buffer);
 // Replaces the file by one that holds only this header: header_size or -1.
-int write_header(const FileSpec& spec, void* buffer);
+int write_header(const FileSpec& desc, void* buffer);
 // Reads records_per_read records from record `index`: the bytes read (fewer
 // near the end of the file, 0 behind it) or -1. Only the bytes read are
 // changed in the buffer; the bytes behind the result hold no record.
-int read_records(const FileSpec& spec, void* buffer, uint16_t index);
+int read_records(const FileSpec& desc, void* buffer, uint16_t index);
 // Adds records_per_append records at the slot the header's record count
 // gives (the count already includes them), then writes the header. Creates
 // the file when it is missing. Bytes of records written, or -1.
-int append_records(const FileSpec& spec, void* header, void* records);
+int append_records(const FileSpec& desc, void* header, void* records);
 // Writes records_per_append records at record `index` (replacing them, or
 // extending the file), then the header. Creates the file when missing.
-int write_records_at(const FileSpec& spec, void* header, void* records, uint16_t index);
+int write_records_at(const FileSpec& desc, void* header, void* records, uint16_t index);
 
 }  // namespace vx

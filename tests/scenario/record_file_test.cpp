@@ -63,22 +63,22 @@ struct Disk {
     fs::create_directories(host.host_path("C:\\VIGILOX"));
     vx::set_program_path(kProgram);
   }
-  fs::path file(const vx::FileSpec& spec) const {
-    return host.host_path(std::string("C:\\VIGILOX\\") + spec.base_name + "." + spec.extension);
+  fs::path file(const vx::FileSpec& desc) const {
+    return host.host_path(std::string("C:\\VIGILOX\\") + desc.base_name + "." + desc.extension);
   }
   // Stores plain bytes as the record layer would: complemented.
-  void store(const vx::FileSpec& spec, const Bytes& plain) const {
-    std::ofstream out(file(spec), std::ios::binary | std::ios::trunc);
+  void store(const vx::FileSpec& desc, const Bytes& plain) const {
+    std::ofstream out(file(desc), std::ios::binary | std::ios::trunc);
     Bytes disk = complement(plain);
     out.write(reinterpret_cast<const char*>(disk.data()), static_cast<std::streamsize>(disk.size()));
   }
-  std::optional<Bytes> raw(const vx::FileSpec& spec) const {
-    std::ifstream in(file(spec), std::ios::binary);
+  std::optional<Bytes> raw(const vx::FileSpec& desc) const {
+    std::ifstream in(file(desc), std::ios::binary);
     if (!in) return std::nullopt;
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
-  std::optional<Bytes> plain(const vx::FileSpec& spec) const {
-    auto r = raw(spec);
+  std::optional<Bytes> plain(const vx::FileSpec& desc) const {
+    auto r = raw(desc);
     if (r) *r = complement(*r);
     return r;
   }
@@ -301,29 +301,29 @@ struct SafetyCase {
   std::function<void(Disk&, int result)> check;
 };
 
-// Log of `spec` holding `before` records (seeds 1..before), append of one
+// Log of `desc` holding `before` records (seeds 1..before), append of one
 // more (seed before+1): the promise of the logs.
-SafetyCase log_case(const char* name, const vx::FileSpec& spec, uint16_t before) {
-  auto prepare = [spec, before](Disk& d) {
+SafetyCase log_case(const char* name, const vx::FileSpec& desc, uint16_t before) {
+  auto prepare = [desc, before](Disk& d) {
     if (before == 0) return;
     Bytes file = log_header(before);
     for (int i = 1; i <= before; ++i) {
-      Bytes r = pattern(spec.record_size, i);
+      Bytes r = pattern(desc.record_size, i);
       file.insert(file.end(), r.begin(), r.end());
     }
-    d.store(spec, file);
+    d.store(desc, file);
   };
-  auto run = [spec, before]() {
+  auto run = [desc, before]() {
     Bytes header = log_header(static_cast<uint16_t>(before + 1));
-    Bytes record = pattern(spec.record_size, before + 1);
-    int result = vx::append_records(spec, header.data(), record.data());
+    Bytes record = pattern(desc.record_size, before + 1);
+    int result = vx::append_records(desc, header.data(), record.data());
     EXPECT_EQ(header, log_header(static_cast<uint16_t>(before + 1))) << "header not plain";
-    EXPECT_EQ(record, pattern(spec.record_size, before + 1)) << "record not plain";
+    EXPECT_EQ(record, pattern(desc.record_size, before + 1)) << "record not plain";
     return result;
   };
-  auto check = [spec, before, run](Disk& d, int result) {
+  auto check = [desc, before, run](Disk& d, int result) {
     auto check_log = [&](uint16_t at_least, uint16_t at_most) {
-      auto file = d.plain(spec);
+      auto file = d.plain(desc);
       if (!file) {
         EXPECT_EQ(at_least, 0) << "log lost";
         return;
@@ -332,30 +332,30 @@ SafetyCase log_case(const char* name, const vx::FileSpec& spec, uint16_t before)
       uint16_t count = static_cast<uint16_t>((*file)[48] | ((*file)[49] << 8));
       EXPECT_GE(count, at_least);
       EXPECT_LE(count, at_most);
-      ASSERT_GE(file->size(), 50u + size_t{count} * spec.record_size) << "counted record missing";
+      ASSERT_GE(file->size(), 50u + size_t{count} * desc.record_size) << "counted record missing";
       for (int i = 0; i < count; ++i) {
-        Bytes buffer(spec.records_per_read * spec.record_size);
-        ASSERT_GE(vx::read_records(spec, buffer.data(), static_cast<uint16_t>(i)),
-                  spec.record_size);
-        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + spec.record_size),
-                  pattern(spec.record_size, i + 1))
+        Bytes buffer(desc.records_per_read * desc.record_size);
+        ASSERT_GE(vx::read_records(desc, buffer.data(), static_cast<uint16_t>(i)),
+                  desc.record_size);
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + desc.record_size),
+                  pattern(desc.record_size, i + 1))
             << "record " << i;
       }
     };
-    if (result == spec.record_size) {  // a call that failed anyway, e.g. opening a missing log
+    if (result == desc.record_size) {  // a call that failed anyway, e.g. opening a missing log
       check_log(static_cast<uint16_t>(before + 1), static_cast<uint16_t>(before + 1));
       return;
     }
     EXPECT_EQ(result, -1);
     // Every earlier record is there and counted; the new one at most.
     check_log(before, static_cast<uint16_t>(before + 1));
-    EXPECT_EQ(d.names().size(), d.plain(spec) ? 1u : 0u) << "temporary left behind";
+    EXPECT_EQ(d.names().size(), d.plain(desc) ? 1u : 0u) << "temporary left behind";
     // The caller keeps its count, and the next append works.
-    ASSERT_EQ(run(), spec.record_size);
+    ASSERT_EQ(run(), desc.record_size);
     check_log(static_cast<uint16_t>(before + 1), static_cast<uint16_t>(before + 1));
-    EXPECT_EQ(d.raw(spec)->size(), 50u + size_t{before + 1u} * spec.record_size);
+    EXPECT_EQ(d.raw(desc)->size(), 50u + size_t{before + 1u} * desc.record_size);
   };
-  return {name, prepare, run, spec.record_size, false, -1, check};
+  return {name, prepare, run, desc.record_size, false, -1, check};
 }
 
 SafetyCase settings_case(const char* name, bool existing) {
