@@ -65,6 +65,11 @@ Speaker::~Speaker() {
 }
 
 void Speaker::open_device(std::shared_ptr<Shared> s) {
+  // SDL keeps per-thread data (its error text) that it does not free for
+  // threads it did not start.
+  struct TlsCleanup {
+    ~TlsCleanup() { SDL_TLSCleanup(); }
+  } tls_cleanup;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   bool ok = SDL_Init(SDL_INIT_AUDIO) == 0;
   uint32_t device = 0;

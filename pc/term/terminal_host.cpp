@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -117,11 +118,12 @@ class TerminalHost final : public Host {
     for (PrinterPort& p : printers_) p.poll(now);
     bool blocking = deadline_ns > now;
     for (;;) {
-      int64_t wait_until = deadline_ns;
-      int64_t esc = decoder_.deadline_ns();
-      if (esc < wait_until) wait_until = esc;
-      int64_t wait = wait_until - now;
-      if (!blocking || wait < 0) wait = 0;
+      // A non-blocking look (deadline in the past, even INT64_MIN) waits 0.
+      int64_t wait = 0;
+      if (blocking) {
+        int64_t wait_until = std::min(deadline_ns, decoder_.deadline_ns());
+        wait = wait_until > now ? wait_until - now : 0;
+      }
       pollfd fds[2] = {{kIn, POLLIN, 0}, {tty::wake_fd(), POLLIN, 0}};
       timespec ts{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
       int r = ::ppoll(fds, tty::wake_fd() >= 0 ? 2 : 1, &ts, nullptr);

@@ -21,6 +21,11 @@ using vxtest::PtySession;
 constexpr const char* kDemo = VX_PCDEMO;
 constexpr const char* kTitle = "Vigilox PC demonstration";
 constexpr auto kStart = 10s;  // generous: sanitizer builds start slowly
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 bool contains(const std::string& s, const std::string& part) {
   return s.find(part) != std::string::npos;
@@ -149,8 +154,13 @@ TEST(TerminalHost, FatalSignalsRestoreTheTerminalThenTakeTheirCourse) {
     Demo demo;
     demo.pty.signal(sig);
     ASSERT_TRUE(demo.pty.wait_exit(2s));
-    EXPECT_TRUE(demo.pty.killed_by_signal());
-    EXPECT_EQ(demo.pty.exit_status(), 128 + sig);
+    if (kSanitized) {
+      // The sanitizer's own handler, chained after ours, reports and exits.
+      EXPECT_NE(demo.pty.exit_status(), 0);
+    } else {
+      EXPECT_TRUE(demo.pty.killed_by_signal());
+      EXPECT_EQ(demo.pty.exit_status(), 128 + sig);
+    }
     expect_restored(demo.pty);
   }
 }
