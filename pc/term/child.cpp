@@ -58,7 +58,11 @@ int run_child(const std::string& host_path, const std::vector<std::string>& args
   }
   if (pid == 0) {
     ::close(report[0]);
-    ::signal(SIGPIPE, SIG_DFL);
+    // A stop signal that comes before the exec must end the child, not run
+    // the parent's handlers in it.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGALRM, SIGPIPE}) {
+      ::signal(sig, SIG_DFL);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
