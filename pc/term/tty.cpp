@@ -161,6 +161,11 @@ void install_signal_handlers() {
   handle(SIGWINCH, on_resize);
   handle(SIGALRM, on_alarm);
   ::signal(SIGPIPE, SIG_IGN);
+  // The program holds the terminal: a suspend from outside would leave it
+  // raw and a lock stopped, so job-control stops are ignored.
+  ::signal(SIGTSTP, SIG_IGN);
+  ::signal(SIGTTIN, SIG_IGN);
+  ::signal(SIGTTOU, SIG_IGN);
   for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
     struct sigaction sa{};
     sa.sa_sigaction = on_fatal;

@@ -120,6 +120,17 @@ TEST(TerminalHost, KeysReachTheProgramAsBiosCodes) {
   }
 }
 
+TEST(TerminalHost, JobControlStopsAreIgnored) {
+  Demo demo;
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(strsignal(sig));
+    demo.pty.signal(sig);
+  }
+  demo.pty.send("b");
+  EXPECT_TRUE(demo.echoed("key 3062h")) << "still running and reading keys";
+  EXPECT_FALSE(demo.pty.exited());
+}
+
 TEST(TerminalHost, MouseClickReachesTheProgram) {
   Demo demo;
   demo.pty.send("\x1b[<0;11;6M\x1b[<0;11;6m");  // SGR: column 11, row 6 (1-based)
