@@ -2,6 +2,7 @@
 // mouse and the real clocks.
 #include "pc/term/terminal_host.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -277,6 +278,31 @@ void select_working_directory(DriveMap& drives) {
   if (dos_change_directory(dir.c_str()) != 0) dos_select_drive(before);
 }
 
+// While the program owns the screen, anything a library writes to a
+// terminal stderr (an audio driver's complaints, say) would land in the
+// picture; stderr goes to /dev/null until the terminal is given back.
+class QuietStderr {
+ public:
+  void quiet() {
+    if (saved_ >= 0 || !::isatty(STDERR_FILENO)) return;
+    int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_fd < 0) return;
+    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (saved_ >= 0) ::dup2(null_fd, STDERR_FILENO);
+    ::close(null_fd);
+  }
+  void restore() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  ~QuietStderr() { restore(); }
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace
 
 int run_in_terminal(int argc, char** argv, ProgramMain program) {
@@ -315,6 +341,8 @@ int run_in_terminal(int argc, char** argv, ProgramMain program) {
                                       std::getenv("TERM"), std::getenv("COLORTERM"));
   tty::install_signal_handlers();
   int code = 1;
+  QuietStderr quiet;
+  quiet.quiet();
   {
     TerminalHost host(settings, colour, term_family(std::getenv("TERM")));
     try {
@@ -325,6 +353,7 @@ int run_in_terminal(int argc, char** argv, ProgramMain program) {
       for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
       machine.set_arguments(args);
       if (!host.take(&error)) {
+        quiet.restore();
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
       }
@@ -335,6 +364,7 @@ int run_in_terminal(int argc, char** argv, ProgramMain program) {
       code = tty::stop_signal() != 0 ? 128 + tty::stop_signal() : 128 + SIGHUP;
     } catch (const std::exception& e) {
       host.release();
+      quiet.restore();
       std::fprintf(stderr, "%s: stopped by an internal error: %s\n", name.c_str(), e.what());
       code = 1;
     }
