@@ -16,31 +16,6 @@ namespace pc {
 
 namespace {
 
-// Runs a host call until it succeeds, the error is an ordinary failure,
-// or the critical-error handler gives up. An injected fault stands in for
-// the first attempt; a retry makes the real call.
-template <class F>
-long attempt(std::optional<Fault>& fault, IoKind kind, int drive, uint16_t not_found, F call,
-             int tries = 0) {
-  for (;;) {
-    long r;
-    int err;
-    if (fault && fault->host_errno != 0) {
-      err = fault->host_errno;
-      fault.reset();
-      r = -1;
-    } else {
-      do {
-        errno = 0;
-        r = call();
-        err = errno;
-      } while (r < 0 && err == EINTR);
-    }
-    if (r >= 0) return r;
-    if (!host_error(err, kind, drive, &tries, not_found)) return -1;
-  }
-}
-
 OpenFile* file_of(int handle) {
   if (handle < kFirstHandle || handle >= kHandleSlots) return nullptr;
   OpenFile& f = dos_state().files[handle];

@@ -17,28 +17,6 @@ namespace pc {
 
 namespace {
 
-// A host call with an injected fault in front of it; critical errors go
-// through the handler and may be retried.
-template <class F>
-long attempt(std::optional<Fault>& fault, IoKind kind, int drive, uint16_t not_found, F call,
-             int tries = 0) {
-  for (;;) {
-    long r;
-    int err;
-    if (fault && fault->host_errno != 0) {
-      err = fault->host_errno;
-      fault.reset();
-      r = -1;
-    } else {
-      errno = 0;
-      r = call();
-      err = errno;
-    }
-    if (r >= 0) return r;
-    if (!host_error(err, kind, drive, &tries, not_found)) return -1;
-  }
-}
-
 int ok() {
   dos_state().last_error = kDosOk;
   return 0;

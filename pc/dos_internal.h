@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -86,6 +87,31 @@ int fail(uint16_t error);
 // the DOS code for ENOENT in this call.
 bool host_error(int err, IoKind kind, int drive, int* tries,
                 uint16_t not_found = kDosFileNotFound);
+
+// Runs a host call until it succeeds, the error is an ordinary failure,
+// or the critical-error handler gives up. An injected fault stands in for
+// the first attempt; a retry makes the real call.
+template <class F>
+long attempt(std::optional<Fault>& fault, IoKind kind, int drive, uint16_t not_found, F call,
+             int tries = 0) {
+  for (;;) {
+    long r;
+    int err;
+    if (fault && fault->host_errno != 0) {
+      err = fault->host_errno;
+      fault.reset();
+      r = -1;
+    } else {
+      do {
+        errno = 0;
+        r = call();
+        err = errno;
+      } while (r < 0 && err == EINTR);
+    }
+    if (r >= 0) return r;
+    if (!host_error(err, kind, drive, &tries, not_found)) return -1;
+  }
+}
 
 // Reports a critical error `code` on `drive`; same result as host_error.
 bool critical_error(uint16_t code, bool writing, int drive, int* tries);
