@@ -24,6 +24,19 @@ struct FlagGuard {
 
 }  // namespace
 
+LocalDateTime date_time_of(const std::tm& tm, int hundredths) {
+  LocalDateTime r;
+  r.year = tm.tm_year + 1900;
+  r.month = tm.tm_mon + 1;
+  r.day = tm.tm_mday;
+  r.weekday = tm.tm_wday;
+  r.hour = tm.tm_hour;
+  r.minute = tm.tm_min;
+  r.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;  // a leap second shows as :59
+  r.hundredths = hundredths;
+  return r;
+}
+
 Machine& machine() {
   if (!g_machine) throw std::logic_error("no PC machine installed");
   return *g_machine;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,9 @@ struct LocalDateTime {
   int year = 2000, month = 1, day = 1, weekday = 6;  // weekday 0 = Sunday
   int hour = 0, minute = 0, second = 0, hundredths = 0;
 };
+
+// The date and time fields of a broken-down calendar time.
+LocalDateTime date_time_of(const std::tm& tm, int hundredths);
 
 // Timer: 1193182 / 65536 Hz.
 constexpr int64_t kTickNumerator = 65536LL * 1000000000LL;  // ns * 1193182

@@ -152,16 +152,7 @@ LocalDateTime HeadlessHost::local_time() {
   time_t t = base + static_cast<time_t>(centis / 100);
   std::tm out{};
   gmtime_r(&t, &out);
-  LocalDateTime r;
-  r.year = out.tm_year + 1900;
-  r.month = out.tm_mon + 1;
-  r.day = out.tm_mday;
-  r.weekday = out.tm_wday;
-  r.hour = out.tm_hour;
-  r.minute = out.tm_min;
-  r.second = out.tm_sec;
-  r.hundredths = static_cast<int>(centis % 100);
-  return r;
+  return date_time_of(out, static_cast<int>(centis % 100));
 }
 
 void HeadlessHost::present(const ScreenView&) { ++frames_; }

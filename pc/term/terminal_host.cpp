@@ -85,16 +85,7 @@ class TerminalHost final : public Host {
     std::tm tm{};
     time_t t = ts.tv_sec;
     localtime_r(&t, &tm);
-    LocalDateTime r;
-    r.year = tm.tm_year + 1900;
-    r.month = tm.tm_mon + 1;
-    r.day = tm.tm_mday;
-    r.weekday = tm.tm_wday;
-    r.hour = tm.tm_hour;
-    r.minute = tm.tm_min;
-    r.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
-    r.hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
-    return r;
+    return date_time_of(tm, static_cast<int>(ts.tv_nsec / 10'000'000));
   }
 
   void present(const ScreenView& view) override {
