@@ -204,7 +204,10 @@ TEST(TerminalHost, ResizeSmallerAndBackKeepsRunningAndRedrawsAll) {
   demo.pty.resize(10, 40);
   // Wait for the redraw at the new size: the title's first part.
   ASSERT_TRUE(demo.shows(0, "Vigilox PC"));
+  EXPECT_TRUE(demo.shows(9, "Terminal too small")) << "the notice on the last row";
   demo.pty.send("k");
+  demo.pty.resize(1, 1);
+  demo.pty.send("l");
   demo.pty.resize(25, 80);
   // The whole picture is back, also what the small terminal could not show.
   EXPECT_TRUE(demo.shows(0, kTitle));
@@ -212,6 +215,7 @@ TEST(TerminalHost, ResizeSmallerAndBackKeepsRunningAndRedrawsAll) {
   EXPECT_TRUE(demo.shows(4, "video mode 03h"));
   EXPECT_TRUE(demo.shows(15, "key 246Ah  scan 24h  char 6Ah  'j'"));
   EXPECT_TRUE(demo.shows(16, "key 256Bh  scan 25h  char 6Bh  'k'"));
+  EXPECT_TRUE(demo.shows(17, "key 266Ch  scan 26h  char 6Ch  'l'")) << "typed in a 1x1 terminal";
   EXPECT_FALSE(demo.pty.exited());
 }
 
