@@ -61,8 +61,12 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@set -e; for f in $(FUZZ_BUILD)/tests/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; \
+	  dict=tests/fuzz/$$(basename "$$f").dict; opts=""; [ -f "$$dict" ] && opts="-dict=$$dict"; \
 	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=1 2>&1 | tail -n 3; \
+	  log="$$f.log"; rc=0; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=1 $$opts > "$$log" 2>&1 || rc=$$?; \
+	  if [ $$rc -ne 0 ]; then tail -n 60 "$$log"; echo "$$f failed ($$rc)"; exit $$rc; fi; \
+	  tail -n 3 "$$log"; \
 	done
 
 bench: build
