@@ -127,7 +127,11 @@ void Machine::run_due_ticks() {
 void Machine::service() {
   if (in_tick_handler_) return;
   host_.pump(*this, host_.now_ns());  // a look without blocking
+  uint64_t before = ticks_elapsed_;
   run_due_ticks();
+  // A program that keeps busy without waiting still shows its screen once
+  // a tick.
+  if (ticks_elapsed_ != before) host_.present(view());
 }
 
 void Machine::idle() {
