@@ -17,19 +17,23 @@ namespace {
 
 constexpr char kSecret[] = "OUTSIDE-THE-DRIVE";
 
-pc::HeadlessHost& host() {
-  static pc::HeadlessHost* h = [] {
-    auto* made = new pc::HeadlessHost();
-    std::filesystem::path c = made->drive_c();
+// One host for the whole run; its temporary directories go with it at exit.
+struct Sandbox {
+  pc::HeadlessHost host;
+  Sandbox() {
+    std::filesystem::path c = host.drive_c();
     std::filesystem::create_directories(c / "SUB" / "DEEP");
     std::ofstream(c / "SUB" / "FILE.TXT") << "inside";
     std::ofstream(c / "Long Name.text") << "inside";
     // Siblings of the drive's directory: outside every DOS path.
     std::ofstream(c.parent_path() / "SECRET.TXT") << kSecret;
     std::ofstream(c.parent_path() / "dosdevices" / "SECRET.TXT") << kSecret;
-    return made;
-  }();
-  return *h;
+  }
+};
+
+pc::HeadlessHost& host() {
+  static Sandbox sandbox;
+  return sandbox.host;
 }
 
 void check_not_secret(int handle) {
