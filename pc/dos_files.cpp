@@ -285,15 +285,34 @@ int dos_get_attributes(const char* path, uint16_t* attributes) {
   return 0;
 }
 
+namespace {
+
+// The source (which must exist) and the target of a rename on one drive;
+// false with the error set when either cannot take part.
+bool resolve_rename(const char* from, const char* to, Resolved* a, Resolved* b, int* tries) {
+  if (!resolve_path(from, DosOp::Rename, a, tries)) return false;
+  uint16_t error = kDosOk;
+  if (!a->exists) {
+    error = kDosFileNotFound;
+  } else if (!resolve_path(to, DosOp::Rename, b, tries)) {
+    return false;
+  } else if (a->is_root() || b->is_root()) {
+    error = kDosAccessDenied;
+  } else if (a->drive != b->drive) {
+    error = kDosNotSameDevice;
+  }
+  if (error == kDosOk) return true;
+  fail(error);
+  return false;
+}
+
+}  // namespace
+
 int dos_rename(const char* from, const char* to) {
   auto fault = begin_call(DosOp::Rename);
   Resolved a, b;
   int tries = 0;
-  if (!resolve_path(from, DosOp::Rename, &a, &tries)) return -1;
-  if (!a.exists) return fail(kDosFileNotFound);
-  if (!resolve_path(to, DosOp::Rename, &b, &tries)) return -1;
-  if (a.is_root() || b.is_root()) return fail(kDosAccessDenied);
-  if (a.drive != b.drive) return fail(kDosNotSameDevice);
+  if (!resolve_rename(from, to, &a, &b, &tries)) return -1;
   if (b.exists) return fail(kDosAccessDenied);
   long rc = attempt(fault, IoKind::DirChange, a.drive, kDosFileNotFound, [&] {
     int r = renameat2(AT_FDCWD, a.host_path.c_str(), AT_FDCWD, b.host_path.c_str(),
@@ -320,11 +339,8 @@ int dos_replace_file(const char* temporary, const char* target) {
   auto rename_fault = begin_call(DosOp::Rename);
   Resolved a, b;
   int tries = 0;
-  if (!resolve_path(temporary, DosOp::Rename, &a, &tries)) return -1;
-  if (!a.exists) return fail(kDosFileNotFound);
-  if (!resolve_path(target, DosOp::Rename, &b, &tries)) return -1;
-  if (a.is_root() || b.is_root()) return fail(kDosAccessDenied);
-  if (a.drive != b.drive || a.host_dir != b.host_dir) return fail(kDosNotSameDevice);
+  if (!resolve_rename(temporary, target, &a, &b, &tries)) return -1;
+  if (a.host_dir != b.host_dir) return fail(kDosNotSameDevice);
   if (a.host_path == b.host_path) return fail(kDosAccessDenied);
   struct stat st;
   if (stat(a.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(kDosAccessDenied);
