@@ -206,25 +206,16 @@ class TerminalHost final : public Host {
   }
 
   void write_all(const std::string& bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-      ssize_t n = ::write(kOut, p, left);
-      if (n > 0) {
-        p += n;
-        left -= static_cast<size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) {
-        pollfd w{kOut, POLLOUT, 0};
-        if (::poll(&w, 1, 1000) > 0 || errno == EINTR) continue;
+    switch (tty::write_fully(kOut, bytes.data(), bytes.size())) {
+      case tty::WriteResult::Done:
+        break;
+      case tty::WriteResult::Stalled:
         writer_.invalidate();  // what the terminal shows is not known now
         redraw_ = true;
-        return;
-      }
-      lost_ = true;
-      return;
+        break;
+      case tty::WriteResult::Gone:
+        lost_ = true;
+        break;
     }
   }
 

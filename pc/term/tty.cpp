@@ -30,27 +30,6 @@ const int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 struct sigaction g_old_fatal[sizeof kFatalSignals / sizeof kFatalSignals[0]];
 
-// Writes all of `data`, waiting briefly when the terminal is not ready;
-// gives up when the terminal is gone. Async-signal-safe.
-void write_raw(int fd, const char* data, size_t size) {
-  int stalls = 0;
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN && ++stalls < 50) {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 20);
-      continue;
-    }
-    return;
-  }
-}
-
 void wake() {
   if (g_wake[1] >= 0) {
     char c = 1;
@@ -111,6 +90,27 @@ void handle(int sig, void (*handler)(int)) {
 
 }  // namespace
 
+WriteResult write_fully(int fd, const char* data, size_t size) {
+  int stalls = 0;
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      if (++stalls > 50) return WriteResult::Stalled;
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 20);
+      continue;
+    }
+    return WriteResult::Gone;
+  }
+  return WriteResult::Done;
+}
+
 bool take(int in_fd, int out_fd, std::string* error) {
   termios saved{};
   if (::tcgetattr(in_fd, &saved) != 0) {
@@ -133,7 +133,7 @@ bool take(int in_fd, int out_fd, std::string* error) {
   bool ok = ::tcsetattr(in_fd, TCSANOW, &raw) == 0;
   if (ok) {
     g_taken = 1;
-    write_raw(out_fd, kEnter, sizeof kEnter - 1);
+    write_fully(out_fd, kEnter, sizeof kEnter - 1);
   } else if (error) {
     *error = std::string("cannot set the terminal to raw mode: ") + std::strerror(errno);
   }
@@ -145,7 +145,7 @@ void release() {
   if (!g_taken) return;
   g_taken = 0;
   int saved = errno;
-  write_raw(g_out, kLeave, sizeof kLeave - 1);
+  write_fully(g_out, kLeave, sizeof kLeave - 1);
   ::tcsetattr(g_in, TCSANOW, &g_saved);
   ::tcflush(g_in, TCIFLUSH);  // nothing typed meanwhile reaches the shell
   errno = saved;

@@ -10,9 +10,15 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 
 namespace pc::tty {
+
+// Writes all of `data`, waiting up to about a second in all while the
+// terminal is not ready. Async-signal-safe.
+enum class WriteResult { Done, Stalled, Gone };
+WriteResult write_fully(int fd, const char* data, size_t size);
 
 bool take(int in_fd, int out_fd, std::string* error);
 void release();
