@@ -89,6 +89,9 @@ struct Hooks {
   void (*ask_abort)() = nullptr;
   // Editor: redraws its status line for the cursor before a field waits.
   void (*edit_status)(CellOffset cursor) = nullptr;
+  // Guard: work the main flow does while it waits (the clock's midnight
+  // reload); called on every round of a toolkit wait.
+  void (*poll)() = nullptr;
 };
 
 extern Colours colours;

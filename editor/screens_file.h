@@ -1,0 +1,67 @@
+// The screens file VIGILOX.SCR: a directory of 26 descriptions followed by
+// 26 display screens, shared by the guard (reads) and the editor.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/record_file.h"
+#include "toolkit/types.h"
+
+namespace vx {
+
+constexpr int kScreenCount = 26;
+constexpr int kDescriptionSize = 25;
+constexpr int kPictureCells = 1920;  // rows 0-23
+constexpr uint32_t kScreensFileSize = 650 + 26 * 3848;
+
+#pragma pack(push, 1)
+// The first 8 bytes of a screen record: where the live fields go (-1: none).
+struct ScreenHeader {
+  int16_t time_pos;
+  uint16_t time_attr;
+  int16_t date_pos;
+  uint16_t date_attr;
+};
+struct ScreenDirectory {
+  char description[kScreenCount][kDescriptionSize];
+};
+struct ScreenRecord {
+  ScreenHeader header;
+  uint16_t cells[kPictureCells];
+};
+#pragma pack(pop)
+static_assert(sizeof(ScreenDirectory) == 650);
+static_assert(sizeof(ScreenRecord) == 3848);
+static_assert(kScreensFileSize == 100698);
+
+extern const FileSpec screens_file;
+// The directory as last read (the guard at start-up and for its selection).
+extern ScreenDirectory screen_directory;
+
+// A new screen: no fields (attribute 7), every cell 0720h.
+void new_screen_record(ScreenRecord& record);
+
+// 650 or -1.
+int read_screen_directory(ScreenDirectory& directory);
+// Screen n (0-25): bytes read (3848; fewer on a short file) or -1.
+int read_screen(uint16_t n, ScreenRecord& record);
+// Rewrites the whole directory and screen n: 3848 or -1.
+int save_screen(uint16_t n, ScreenDirectory& directory, ScreenRecord& record);
+
+// Editor: what creating the file resets in the editor (its picture and
+// state, as New does). Null: nothing to reset.
+extern void (*screens_file_reset_editor)();
+
+// Editor start-up check: 0 usable, -1 not usable.
+int check_screens_file();
+// Writes a new file: 26, or -1.
+int create_screens_file();
+// Free bytes on the program's drive, or 0xFFFFFFFF when the user gave up.
+uint32_t free_disk_bytes();
+// Reads the directory and draws the two-column list into a selection box
+// whose interior origin is `origin`; a positive value, or -1.
+int show_screen_list(CellOffset origin, uint16_t attribute);
+// The screen letter ('A'-'Z') under the last click in such a list, or 0.
+char screen_list_hit(CellOffset origin);
+
+}  // namespace vx

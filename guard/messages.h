@@ -1,0 +1,35 @@
+// Messages left by visitors: the record, the text format and the editor.
+#pragma once
+
+#include <cstdint>
+
+#include "guard/violations.h"
+#include "toolkit/boxes.h"
+
+namespace vx {
+
+constexpr int kMessageTextSize = 500;
+constexpr uint8_t hard_break = 0x00, soft_break = 0x01;
+
+#pragma pack(push, 1)
+struct MessageRecord {
+  char stamp[kStampSize];
+  uint8_t message_text[kMessageTextSize];
+};
+#pragma pack(pop)
+static_assert(sizeof(MessageRecord) == 524);
+
+extern int16_t message_save_errors;
+extern SaveError last_message_error;
+
+extern const BoxSpec message_dialog;
+
+void message_editor();
+void wrap_message(uint8_t* text);
+// Draws the first 10 lines (50 cells each); the index of the 10th line end.
+int16_t show_message_text(const uint8_t* text, CellOffset at, uint16_t attribute);
+int16_t message_line_start(const uint8_t* text, int16_t n);
+int16_t message_cursor_cell(const uint8_t* text, int16_t index);
+void insert_message_char(uint8_t* text, int16_t index, uint8_t c);
+
+}  // namespace vx

@@ -1,0 +1,83 @@
+#include "guard/password_hash.h"
+
+#include <sodium.h>
+
+#include <cstring>
+
+namespace vx {
+namespace {
+
+constexpr int kHashPart = 8;
+constexpr unsigned long long kOpsLimit = 2;
+constexpr size_t kMemLimit = 19u * 1024u * 1024u;
+
+bool sodium_ready() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+// Argon2id wants a 16-byte salt and at least 16 bytes of output: the
+// stored 8-byte salt is followed by a fixed tail, and the first 8 bytes of
+// the output are kept.
+bool hash8(const char* password, int length, const uint8_t salt[kSaltSize], uint8_t out[kHashPart]) {
+  if (!sodium_ready()) return false;
+  static_assert(crypto_pwhash_SALTBYTES == 16);
+  uint8_t full_salt[crypto_pwhash_SALTBYTES];
+  std::memcpy(full_salt, salt, kSaltSize);
+  std::memcpy(full_salt + kSaltSize, "VxPwSalt", 8);
+  uint8_t hash[16];
+  if (crypto_pwhash(hash, sizeof hash, password, static_cast<unsigned long long>(length), full_salt,
+                    kOpsLimit, kMemLimit, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    return false;
+  }
+  std::memcpy(out, hash, kHashPart);
+  sodium_memzero(hash, sizeof hash);
+  return true;
+}
+
+void fold(char* text) {
+  for (; *text; ++text) {
+    if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text & 0xDF);
+  }
+}
+
+}  // namespace
+
+int unshift_entry(const uint8_t entry[25], char out[26]) {
+  int length = 0;
+  for (int i = 0; i < 25; ++i) {
+    const uint8_t c = entry[i];
+    out[i] = (c == ' ' || c == 0) ? ' ' : static_cast<char>(static_cast<uint8_t>(c + i));
+    if (out[i] != ' ') length = i + 1;
+  }
+  out[length] = 0;
+  return length;
+}
+
+bool hash_password_field(uint8_t field[25], const uint8_t entry[25], const uint8_t salt[kSaltSize]) {
+  char plain[26];
+  const int length = unshift_entry(entry, plain);
+  uint8_t result[25];
+  result[0] = kHashedMarker;
+  std::memcpy(result + 1, salt, kSaltSize);
+  bool ok = hash8(plain, length, salt, result + 1 + kSaltSize);
+  fold(plain);
+  ok = ok && hash8(plain, length, salt, result + 1 + kSaltSize + kHashPart);
+  sodium_memzero(plain, sizeof plain);
+  if (ok) std::memcpy(field, result, sizeof result);
+  return ok;
+}
+
+bool hashed_field_matches(const uint8_t field[25], const uint8_t entry[25], bool case_sensitive) {
+  if (field[0] != kHashedMarker) return false;
+  char plain[26];
+  const int length = unshift_entry(entry, plain);
+  if (!case_sensitive) fold(plain);
+  uint8_t hash[kHashPart];
+  const bool ok = hash8(plain, length, field + 1, hash);
+  sodium_memzero(plain, sizeof plain);
+  const uint8_t* stored = field + 1 + kSaltSize + (case_sensitive ? 0 : kHashPart);
+  return ok && sodium_memcmp(hash, stored, kHashPart) == 0;
+}
+
+}  // namespace vx

@@ -1,0 +1,24 @@
+// The hashed form of a stored password field (pure; libsodium only, so the
+// build-time generator links it too).
+#pragma once
+
+#include <cstdint>
+
+namespace vx {
+
+constexpr uint8_t kHashedMarker = 0x01;
+constexpr int kSaltSize = 8;
+
+// The plain password of a shifted entry: its 25 positions with blanks for
+// blanks, trailing blanks removed. Returns the length; `out` gets a NUL.
+int unshift_entry(const uint8_t entry[25], char out[26]);
+
+// Fills `field` (25 bytes) with the marker, `salt` and the two hashes of
+// the shifted entry. False when libsodium could not hash (out of memory).
+bool hash_password_field(uint8_t field[25], const uint8_t entry[25], const uint8_t salt[kSaltSize]);
+
+// Whether the shifted entry matches a hashed field: the exact hash when
+// case_sensitive, else the folded one. False also when hashing failed.
+bool hashed_field_matches(const uint8_t field[25], const uint8_t entry[25], bool case_sensitive);
+
+}  // namespace vx

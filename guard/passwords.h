@@ -1,0 +1,43 @@
+// Passwords: the stored form, the dialog, the comparison under the case
+// rule, the gate of the passwords menu and the two changes.
+//
+// A typed entry is kept in the position-shifted form (character c at
+// position i as c - i, blanks for blanks and the unused rest). The two
+// settings fields hold the hashed form: byte 0 = 01h, bytes 1-8 a random
+// salt, bytes 9-16 the Argon2id hash of the password as typed, bytes
+// 17-24 that of the password with a-z folded to A-Z. A field without the
+// marker is read in the older shifted form.
+#pragma once
+
+#include <cstdint>
+
+#include "guard/settings.h"
+#include "toolkit/boxes.h"
+
+namespace vx {
+
+extern uint8_t password_entry[kPasswordSize];
+extern uint8_t password_confirm[kPasswordSize];
+extern int16_t user_password_ok;
+extern int16_t master_password_ok;
+
+extern const BoxSpec password_dialog;
+
+// 13 (Enter) with the shifted form in `buffer`, or -1 (Esc, right click,
+// 20 s without a key) with 25 blanks there.
+int16_t enter_password(uint8_t* buffer, int16_t caption);
+// 1 when equal under the case rule. n = 4 compares plain command-line
+// words; n = 25 compares a shifted entry with a shifted entry, or with a
+// stored field (hashed or older shifted form) in b.
+int16_t compare_password(const uint8_t* a, const uint8_t* b, int16_t n);
+// Stores the shifted entry into a settings field in the hashed form with a
+// fresh salt. False when hashing failed (the field is then unchanged).
+bool store_password(uint8_t field[kPasswordSize], const uint8_t entry[kPasswordSize]);
+// Overwrites a buffer that held a typed entry.
+void wipe_entry(void* buffer, int size);
+
+void passwords_gate();
+void change_user_password();
+void change_master_password();
+
+}  // namespace vx

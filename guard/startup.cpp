@@ -1,0 +1,111 @@
+#include "guard/startup.h"
+
+#include <cstring>
+
+#include "editor/screens_file.h"
+#include "guard/clock.h"
+#include "guard/passwords.h"
+#include "guard/settings.h"
+#include "guard/setup_entry.h"
+#include "pc/pc.h"
+#include "toolkit/errors.h"
+#include "toolkit/input.h"
+#include "toolkit/message.h"
+#include "toolkit/profile.h"
+#include "toolkit/record_file.h"
+#include "toolkit/screen.h"
+
+namespace vx {
+namespace {
+
+bool beep_setting() { return settings.beep_on_errors != 0; }
+bool siren_on() { return siren_sounding != 0; }
+
+// Reads a header into a separate buffer and takes it only when it was read
+// whole, so a short or unreadable file leaves the built-in value in place.
+template <class T>
+bool load_header(const FileSpec& desc, T& target) {
+  T buffer;
+  if (read_header(desc, &buffer) == -1) return false;
+  target = buffer;
+  return true;
+}
+
+void load_settings() {
+  if (load_header(running_copy, settings)) {
+    abnormal_end = 1;
+    return;
+  }
+  load_header(settings_file, settings);
+  abnormal_end = 0;
+  settings.new_messages = 0;
+  settings.new_violations = 0;
+}
+
+// The first command-line word: LOCK or AUTO by their first 4 letters.
+void read_mode_word(int argc, char** argv) {
+  if (argc < 2 || argv[1] == nullptr) return;
+  uint8_t word[4] = {0, 0, 0, 0};
+  const size_t length = std::strlen(argv[1]);
+  if (length < 4) return;
+  std::memcpy(word, argv[1], 4);
+  if (compare_password(word, reinterpret_cast<const uint8_t*>("LOCK"), 4) == 1) {
+    lock_mode = 1;
+  } else if (compare_password(word, reinterpret_cast<const uint8_t*>("AUTO"), 4) == 1) {
+    auto_mode = 1;
+  }
+}
+
+void delete_running_copy() {
+  if (!make_record_path(running_copy)) return;
+  uint16_t attributes = 0;
+  if (pc::dos_get_attributes(record_path, &attributes) != 0) return;
+  if (pc::dos_delete(record_path) != 0) error_box("Error deleting temporary settings file!");
+}
+
+}  // namespace
+
+void exit_hook() {
+  if (settings_changed == 1) {
+    draw_setup_background();
+    beep(600, 2);
+    const KeyCode answer = message_box("New settings not saved!\rSave them now before exiting?",
+                                       kBoxYesNo, 0, colours.error_box, colours.error_text);
+    if (answer == 89 || answer == 121) save_settings();
+  }
+  time_field_pos = -1;
+  date_field_pos = -1;
+  wipe_entry(password_entry, sizeof password_entry);
+  wipe_entry(password_confirm, sizeof password_confirm);
+  video_restore();  // mode, cursor shape, clear, then the 23h and 1Ch vectors
+}
+
+int guard_main(int argc, char** argv) {
+  toolkit_start(ProgramKind::Guard);
+  hooks.beep_on_errors = beep_setting;
+  hooks.siren_sounding = siren_on;
+  hooks.poll = service_midnight_reload;
+  apply_settings_colours();
+
+  install_error_handlers(clock_tick_handler, &old_timer_vector);
+  set_program_path(argc > 0 && argv[0] ? argv[0] : "");
+  pc::add_exit_hook(exit_hook);
+  video_init();
+  read_clock();
+  read_mode_word(argc, argv);
+
+  load_header(screens_file, screen_directory);
+  load_header(message_log, message_header);
+  load_header(violation_log, violation_header);
+  load_settings();
+  apply_settings_colours();
+
+  mouse_detect();
+  if (auto_mode == 1 && abnormal_end == 0) pc::dos_exit(0);
+
+  setup_entry();
+  delete_running_copy();
+  pc::dos_exit(0);
+}
+
+}  // namespace vx
