@@ -9,6 +9,7 @@ namespace vx {
 
 struct MenuSpec;
 extern const MenuSpec main_menu;
+extern const MenuSpec passwords_menu;
 
 // 1 after the main menu's Exit.
 extern int16_t quit_requested;

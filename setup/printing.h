@@ -1,0 +1,11 @@
+// Printing the logs on the parallel printer.
+#pragma once
+
+#include <cstdint>
+
+namespace vx {
+
+void print_messages();
+void print_violations();
+
+}  // namespace vx
