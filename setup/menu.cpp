@@ -1,21 +1,308 @@
-// Placeholder: replaced by the menu engine.
+// The menu engine: draws a menu table over the screen, moves its selection
+// bar and acts on the chosen entry.
 #include "setup/menu.h"
 
+#include "guard/settings.h"
+#include "toolkit/boxes.h"
+#include "toolkit/input.h"
+#include "toolkit/line_input.h"
+#include "toolkit/message.h"
+#include "toolkit/profile.h"
+#include "toolkit/screen.h"
+
 namespace vx {
-namespace {
-const MenuItem no_items[] = {{-1, "", "", 0, 0, nullptr, nullptr, nullptr}};
-}
-const MenuSpec main_menu{1, 490, 0, 20, nullptr, no_items, nullptr};
-const MenuSpec settings_menu{1, 750, 0, 24, nullptr, no_items, nullptr};
-const MenuSpec printer_menu{1, 667, 0, 23, nullptr, no_items, nullptr};
-const MenuSpec colours_menu{1, 417, 0, 47, nullptr, no_items, nullptr};
-const MenuSpec passwords_menu{1, 1149, 0, 23, nullptr, no_items, nullptr};
+
 int16_t quit_requested;
 void (*deferred_action)();
-int16_t run_menu(const MenuSpec&, int16_t) {
-  quit_requested = 1;
+
+namespace {
+
+constexpr uint8_t kShadow = 0x07;
+constexpr KeyCode kEnter = 13;
+
+// The menu attributes of the settings record.
+uint16_t menu_colour(ColourEntry entry) { return settings.colors.entry[entry] & 0xFF; }
+uint16_t box_colour() { return menu_colour(colour_menu_box); }
+uint16_t text_colour() { return menu_colour(colour_menu_text); }
+uint16_t bar_colour() { return menu_colour(colour_menu_bar); }
+
+int16_t entry_count(const MenuItem* items) {
+  int16_t n = 0;
+  if (items) {
+    while (items[n].at != -1) ++n;
+  }
+  return n;
+}
+
+int16_t text_size(const char* text) { return static_cast<int16_t>(text_length(text ? text : "")); }
+
+// Where an entry's value ends: its last visible cell (the value's last
+// digit lies one cell before it).
+CellOffset value_end(const MenuItem& item) {
+  return static_cast<CellOffset>(item.at + text_size(item.text) - 2);
+}
+
+int16_t field_value(const ValueSpec& value) { return static_cast<int16_t>(*value.field); }
+
+// Every change of a value goes through here: the record is marked changed
+// and the toolkit draws with its colours from now on.
+void value_changed() {
+  settings_changed = 1;
+  apply_settings_colours();
+}
+
+void write_help(const MenuItem& item) {
+  write_text(item.help, kBottomLine, 80, 1, menu_colour(colour_setup_help));
+}
+
+void put_frame_cell(int offset, uint8_t character) {
+  put_cell(offset, character, static_cast<uint8_t>(box_colour()));
+}
+
+void frame_line(int p, int width, uint8_t left, uint8_t right) {
+  put_frame_cell(p - 1, left);
+  for (int i = 0; i < width; ++i) put_frame_cell(p + i, 0xC4);
+  put_frame_cell(p + width, right);
+}
+
+}  // namespace
+
+void quit_setup() { quit_requested = 1; }
+
+void no_action() {}
+
+int16_t parse_number(const char* text) {
+  if (!text) return -1;
+  int i = 0;
+  while (text[i] == ' ') ++i;
+  uint16_t value = 0;
+  while (text[i] != '\0' && text[i] != ' ' && i < 6) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return -1;
+    value = static_cast<uint16_t>(value * 10 + (c - '0'));
+    ++i;
+  }
+  return static_cast<int16_t>(value);
+}
+
+int16_t show_item_value(int16_t type, int16_t value, CellOffset end, uint16_t attribute) {
+  if (type == value_on_off) {
+    write_text(value == 0 ? "Off" : " On", static_cast<CellOffset>(end - 3), 0, 1, attribute);
+    return 3;
+  }
+  if (type != value_number) return 0;
+  char digits[8];
+  const uint16_t v = static_cast<uint16_t>(value);
+  const int n = format_number(digits, v, v, 0, 1);
+  write_text(digits, static_cast<CellOffset>(end - n), static_cast<uint16_t>(n), 1, attribute);
+  return static_cast<int16_t>(n);
+}
+
+void draw_menu_item(const MenuItem* items, int16_t index, uint16_t attribute) {
+  if (!items || index < 0 || index >= entry_count(items)) return;
+  const MenuItem& item = items[index];
+  write_text(item.text, item.at, 0, 1, attribute);
+  if (item.value) {
+    show_item_value(item.value->type, field_value(*item.value), value_end(item), attribute);
+  }
+}
+
+void draw_menu_frame(const MenuSpec& menu) {
+  const uint16_t box = box_colour();
+  const int width = menu.width;
+  for (int r = 0; r < menu.rows; ++r) {
+    for (int c = 0; c < width; ++c) put_cell(menu.origin + r * 80 + c, ' ', static_cast<uint8_t>(box));
+  }
+  frame_line(menu.origin - 80, width, 0xDA, 0xBF);
+  int p = menu.origin;
+  const MenuItem* items = menu.items;
+  const int16_t count = entry_count(items);
+  int prev = count > 0 ? items[0].at / 80 : menu.origin / 80;
+  for (int i = 0; i < menu.rows && i <= count; ++i) {
+    if (i == count) break;  // the end mark draws nothing
+    const int row = items[i].at / 80;
+    if (row > prev + 1) {
+      frame_line(p, width, 0xC3, 0xB4);
+      put_attribute(p + width + 1, kShadow);
+      p += 80;
+    }
+    put_frame_cell(p - 1, 0xB3);
+    put_frame_cell(p + width, 0xB3);
+    put_attribute(p + width + 1, kShadow);
+    p += 80;
+    prev = row;
+  }
+  frame_line(p, width, 0xC0, 0xD9);
+  put_attribute(p + width + 1, kShadow);
+  for (int i = 0; i < width + 2; ++i) put_attribute(p + 80 + i, kShadow);
+}
+
+void draw_menu(const MenuSpec& menu) {
+  draw_menu_frame(menu);
+  if (menu.title) {
+    const int n = text_size(menu.title);
+    write_text(menu.title, static_cast<CellOffset>(menu.origin - 80 + menu.width / 2 - n / 2),
+               static_cast<uint16_t>(n), 1, menu_colour(colour_title));
+  }
+  const uint16_t text = text_colour();
+  for (int16_t i = 0; i < entry_count(menu.items); ++i) draw_menu_item(menu.items, i, text);
+  if (menu.actions) {
+    for (const ActionItem* a = menu.actions; a->at != -1; ++a) {
+      write_text(a->text, a->at, 0, 1, box_colour());
+    }
+  }
+}
+
+int16_t step_item(const MenuItem* items, int16_t index, int16_t direction) {
+  const int16_t count = entry_count(items);
+  if (count == 0) return 0;
+  if (index < 0 || index >= count) return 0;
+  if (direction >= 0) return static_cast<int16_t>(index + 1 < count ? index + 1 : 0);
+  return static_cast<int16_t>(index > 0 ? index - 1 : count - 1);
+}
+
+int16_t item_under_mouse(const MenuSpec& menu, int16_t selection) {
+  const int16_t count = entry_count(menu.items);
+  for (int16_t i = 0; i < count; ++i) {
+    const MenuItem& item = menu.items[i];
+    const int column = item.at % 80;
+    // The entry's visible cells, its blanks on the right included.
+    if (item.at / 80 != mouse_row) continue;
+    if (mouse_col < column || mouse_col > column + visible_width(item.text) - 1) continue;
+    if (selection >= 0 && selection < count) {
+      write_text(menu.items[selection].text, menu.items[selection].at, 0, 1, text_colour());
+    }
+    write_text(item.text, item.at, 0, 1, bar_colour());
+    return i;
+  }
   return -1;
 }
-void quit_setup() { quit_requested = 1; }
-void no_action() {}
+
+int16_t edit_item_number(const ValueSpec& value, CellOffset end) {
+  if (!value.field) return -1;
+  const uint16_t maximum = value.maximum > 0 ? static_cast<uint16_t>(value.maximum) : 1;
+  const int w = format_number(text_buffer, *value.field, maximum, 0, 1);
+  const KeyCode r = input_field(text_buffer, static_cast<CellOffset>(end - w),
+                                static_cast<int16_t>(w), 1, menu_colour(colour_input));
+  if (r != kEnter) return -1;
+  text_buffer[w] = '\0';
+  const int16_t v = parse_number(text_buffer);
+  if (v == -1 || v < value.minimum || v > value.maximum) return -1;
+  *value.field = static_cast<uint16_t>(v);
+  return v;
+}
+
+int16_t select_item(const MenuSpec& menu, int16_t selection) {
+  const MenuItem* items = menu.items;
+  const int16_t count = entry_count(items);
+  if (count == 0) return -1;
+  if (selection < 0 || selection >= count) selection = 0;
+  draw_menu_item(items, selection, bar_colour());
+  for (;;) {
+    write_help(items[selection]);
+    const int16_t previous = selection;
+    KeyCode key = wait_input();
+    if (key == 0) {
+      const int16_t r = item_under_mouse(menu, selection);
+      if (r != -1) {
+        selection = r;
+        key = kEnter;
+      } else {
+        key = item_at_mouse(menu.actions);
+      }
+    }
+    const int c = flash_action(menu.actions, key, text_colour());
+    if (c != -1 && menu.actions[c].handler) {
+      const ValueSpec* value = items[selection].value;
+      if (value && value->type == value_number && value->field) {
+        const int16_t v = menu.actions[c].handler(field_value(*value));
+        if (v >= value->minimum && v <= value->maximum) {
+          *value->field = static_cast<uint16_t>(v);
+          value_changed();
+        }
+        draw_menu_item(items, selection, bar_colour());
+      }
+      continue;
+    }
+    if (key == -1) return -1;
+    if (key >= 32 && key <= 254) {
+      const int r = find_hot_key(menu, key);
+      if (r != -1) {
+        selection = static_cast<int16_t>(r);
+        key = kEnter;
+      }
+    }
+    if (key == kKeyRight || key == kKeyDown) selection = step_item(items, selection, 1);
+    if (key == kKeyLeft || key == kKeyUp) selection = step_item(items, selection, -1);
+    if (selection != previous) {
+      draw_menu_item(items, previous, text_colour());
+      draw_menu_item(items, selection, bar_colour());
+    }
+    if (key != kEnter) continue;
+    const MenuItem& item = items[selection];
+    write_help(item);
+    if (item.kind != kind_value) return selection;
+    const ValueSpec* value = item.value;
+    if (value && value->field) {
+      if (value->type == value_on_off) {
+        *value->field = *value->field == 1 ? 0 : 1;
+        value_changed();
+      } else if (value->type == value_number) {
+        if (edit_item_number(*value, value_end(item)) != -1) value_changed();
+      }
+    }
+    draw_menu_item(items, selection, bar_colour());
+  }
+}
+
+int16_t run_menu(const MenuSpec& menu, int16_t selection) {
+  SavedRegion region;
+  region.origin = static_cast<CellOffset>(menu.origin - 81);
+  region.last_row = static_cast<int16_t>(menu.rows + 2);
+  region.last_col = static_cast<int16_t>(menu.width + 2);
+  save_region(region);
+  draw_menu(menu);
+  if (selection < -2 || selection >= entry_count(menu.items)) selection = 0;
+  for (;;) {
+    if (selection == -2) {
+      restore_region(region);
+      return -2;
+    }
+    selection = select_item(menu, selection);
+    if (selection == -1) {
+      restore_region(region);
+      return -1;
+    }
+    const MenuItem& item = menu.items[selection];
+    if (item.kind == kind_submenu && item.submenu) {
+      if (run_menu(*item.submenu, 0) == -2) selection = -2;
+      continue;
+    }
+    if (item.kind != kind_handler || !item.handler) continue;
+    switch (item.mode) {
+      case mode_stay:
+        item.handler();
+        break;
+      case mode_close_after:
+        item.handler();
+        restore_region(region);
+        return selection;
+      case mode_close_before:
+        restore_region(region);
+        item.handler();
+        return selection;
+      case mode_defer:
+        deferred_action = item.handler;
+        restore_region(region);
+        return -2;
+      case mode_close_all:
+        item.handler();
+        restore_region(region);
+        return -2;
+      default:
+        break;
+    }
+  }
+}
+
 }  // namespace vx

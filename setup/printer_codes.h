@@ -5,11 +5,17 @@
 
 namespace vx {
 
+// A 60-character text holds at most 30 codes.
 constexpr int kMaxPrinterCodes = 30;
-extern uint8_t printer_code_bytes[kMaxPrinterCodes];
+// The codes of the last text parsed, followed by a 00h (room for 32).
+constexpr int kPrinterCodeBytes = 32;
+extern uint8_t printer_code_bytes[kPrinterCodeBytes];
 
 // The number of codes placed in printer_code_bytes (0-30), or -1 when the
-// text is not such a list.
+// text is not such a list: a character other than a digit in a code, a
+// comma right after digits, a code above 255 or longer than six
+// characters, or more than 30 codes. Blanks and commas separate codes; a
+// comma must follow a blank.
 int16_t parse_printer_codes(const char* text);
 
 }  // namespace vx

@@ -1,0 +1,214 @@
+// The settings menus (timings and options, printer, colours, passwords),
+// the printer code boxes and the parser of a printer code text.
+#include "guard/passwords.h"
+#include "guard/settings.h"
+#include "setup/menu.h"
+#include "setup/printer_codes.h"
+#include "toolkit/boxes.h"
+#include "toolkit/colour_chart.h"
+#include "toolkit/input.h"
+#include "toolkit/line_input.h"
+#include "toolkit/message.h"
+#include "toolkit/screen.h"
+
+namespace vx {
+
+uint8_t printer_code_bytes[kPrinterCodeBytes];
+
+namespace {
+
+constexpr MenuItem kEnd{-1, "", "", 0, 0, nullptr, nullptr, nullptr};
+
+constexpr MenuItem submenu(CellOffset at, const char* text, const char* help,
+                           const MenuSpec* menu) {
+  return {at, text, help, 0, kind_submenu, menu, nullptr, nullptr};
+}
+constexpr MenuItem handler(CellOffset at, const char* text, const char* help, int16_t mode,
+                           void (*routine)()) {
+  return {at, text, help, mode, kind_handler, nullptr, routine, nullptr};
+}
+constexpr MenuItem value(CellOffset at, const char* text, const char* help, const ValueSpec* v) {
+  return {at, text, help, 0, kind_value, nullptr, nullptr, v};
+}
+
+// ---- Settings: timings and on/off options (texts 24 cells wide).
+
+const ValueSpec dissolve_value{value_number, &settings.dissolve_factor, 1, 80};
+const ValueSpec on_time_value{value_number, &settings.on_time, 1, 1800};
+const ValueSpec off_time_value{value_number, &settings.off_time, 5, 1800};
+const ValueSpec siren_value{value_number, &settings.siren_time, 0, 1800};
+const ValueSpec password_log_value{value_on_off, &settings.password_log, 0, 1};
+const ValueSpec leave_messages_value{value_on_off, &settings.leave_messages, 0, 1};
+const ValueSpec beep_value{value_on_off, &settings.beep_on_errors, 0, 1};
+
+const MenuItem settings_items[] = {
+    submenu(750, "  Screen ~Colors         ",
+            "Change screen colors for menus, dialogs, screen saver, etc", &colours_menu),
+    submenu(830, "  P~rinter settings      ", "Set printer settings.", &printer_menu),
+    value(990, "  ~Dissolve factor       ", "Screen dissolve factor (1-80)", &dissolve_value),
+    value(1070, "  Screen ~On time        ", "Time the screen will be displayed (1-1800) seconds",
+          &on_time_value),
+    value(1150, "  Screen O~ff time       ",
+          "Time the screen will not be displayed (5-1800) seconds", &off_time_value),
+    value(1230, "  ~Siren timer           ", "Time the siren will sound (0-1800) seconds",
+          &siren_value),
+    value(1310, "  ~Password/LOG          ", "Password protection on/off", &password_log_value),
+    value(1390, "  ~Leave messages        ", "Leave message option on/off", &leave_messages_value),
+    value(1470, "  ~Beep on errors        ", "Sound a beep when a error occurs", &beep_value),
+    handler(1550, "  E~xit                  ", "Return to previous menu", mode_close_after,
+            no_action),
+    kEnd,
+};
+
+// ---- Printer settings (texts 23 cells wide).
+
+const ValueSpec port_value{value_number, &settings.printer_port, 1, 3};
+const ValueSpec lines_value{value_number, &settings.lines_per_page, 20, 132};
+const ValueSpec line_feed_value{value_number, &settings.line_feed_code, 0, 255};
+const ValueSpec carriage_return_value{value_number, &settings.carriage_return_code, 0, 255};
+const ValueSpec form_feed_value{value_number, &settings.form_feed_code, 0, 255};
+
+const MenuItem printer_items[] = {
+    value(667, " ~Printer port     LPT  ", "Printer port LPT1, LPT2 or LPT3", &port_value),
+    value(747, " Lines per p~age        ", "Number of printable lines per page", &lines_value),
+    value(827, " ~Line feed             ", "Line feed character (normally 10)", &line_feed_value),
+    value(907, " ~Carriage return       ", "Carriage return character (normally 13)",
+          &carriage_return_value),
+    value(987, " ~Form feed             ", "Form feed character (normally 12)", &form_feed_value),
+    handler(1147, " Printer ~Initialize    ", "Printer initialize codes", mode_stay,
+            edit_init_codes),
+    handler(1227, " Printer ~Reset         ", "Printer reset codes", mode_stay, edit_reset_codes),
+    handler(1307, " E~xit                  ", "Return to previous menu", mode_close_after,
+            no_action),
+    kEnd,
+};
+
+// ---- Passwords (texts 23 cells wide).
+
+const ValueSpec case_value{value_on_off, &settings.case_sensitive, 0, 1};
+
+const MenuItem password_items[] = {
+    handler(1149, "  ~User password        ", "Change user password", mode_stay,
+            change_user_password),
+    handler(1229, "  ~Master password      ", "Change master password", mode_stay,
+            change_master_password),
+    value(1389, "  ~Case sensitive       ",
+          "Check for case sensitive passwords; 'A' not the same as 'a'", &case_value),
+    handler(1469, "  E~xit                 ", "Return to previous menu", mode_close_after,
+            no_action),
+    kEnd,
+};
+
+// ---- Colors: the 22 entries of the colour scheme in two columns (20 and
+// 25 cells wide), the value being the attribute in decimal.
+
+constexpr ValueSpec colour(int entry, int16_t maximum = 255) {
+  return {value_number, &settings.colors.entry[entry], static_cast<int16_t>(maximum == 15 ? 0 : 1),
+          maximum};
+}
+
+const ValueSpec colour_values[kColourEntries] = {
+    colour(0),  colour(1),  colour(2),  colour(3),  colour(4),  colour(5),
+    colour(6),  colour(7),  colour(8),  colour(9),  colour(10), colour(11),
+    colour(12), colour(13), colour(14), colour(15, 15), colour(16), colour(17),
+    colour(18), colour(19), colour(20), colour(21),
+};
+
+const MenuItem colour_items[] = {
+    value(497, " ~A Menu box         ", "Menu box & background", &colour_values[0]),
+    value(577, " ~B Menu text        ", "Menu choices text", &colour_values[1]),
+    value(657, " ~C Menu bar         ", "Selections bar", &colour_values[2]),
+    value(737, " ~D Dialog box       ", "Dialog box & background", &colour_values[3]),
+    value(817, " ~E Dialog text      ", "Dialog normal text", &colour_values[4]),
+    value(897, " ~F Dialog data      ", "Dialog data (info placed in box)", &colour_values[5]),
+    value(977, " ~G Error box        ", "Error box & background", &colour_values[6]),
+    value(1057, " ~H Error text       ", "Error text", &colour_values[7]),
+    value(1137, " ~I Status box       ", "Status box & background", &colour_values[8]),
+    value(1217, " ~J Status text      ", "Status normal text", &colour_values[9]),
+    value(1297, " ~K Status data      ", "Status data (info placed in box)", &colour_values[10]),
+    value(519, " ~L View box              ", "View box & background", &colour_values[11]),
+    value(599, " ~M View text             ", "View normal text", &colour_values[12]),
+    value(679, " ~N View data             ", "View data (info placed in box)", &colour_values[13]),
+    value(759, " ~O Main background       ", "Setup main background", &colour_values[14]),
+    value(839, " ~P Hot key (0-15)        ", "Hot key character in selections", &colour_values[15]),
+    value(919, " ~Q Input                 ", "Data input color", &colour_values[16]),
+    value(999, " ~R Title                 ", "Title color on top of some dialogs",
+          &colour_values[17]),
+    value(1079, " ~S Setup helpline        ", "Bottom help line in setup", &colour_values[18]),
+    value(1159, " ~T Display Helpline      ", "Botton help line in run", &colour_values[19]),
+    value(1239, " ~U Screen saver box      ", "Screen saver box & text", &colour_values[20]),
+    value(1319, " ~V Saver date/time       ", "Screen saver date and time color",
+          &colour_values[21]),
+    handler(1479, " ~X E~xit                  ", "Return to main menu", mode_close_all, no_action),
+    kEnd,
+};
+
+const ActionItem colour_actions[] = {
+    {1458, "~< F5=Color Chart ~>", 1063, colour_chart},
+    {-1, "", 0, nullptr},
+};
+
+// ---- Printer code texts.
+
+constexpr int kCodesLength = kCodesSize - 1;  // 60 characters; the NUL is never written
+constexpr CellOffset kCodesField = 1530;
+
+void edit_codes(const BoxSpec& box, char* codes) {
+  const uint16_t* c = settings.colors.entry;
+  write_text("Enter decimal printer codes (0-255). Spaces between codes. Esc=Cancel", kBottomLine,
+             80, 1, c[colour_setup_help] & 0xFF);
+  SavedRegion region;
+  open_box(region, box, c[colour_dialog_box] & 0xFF, c[colour_dialog_text] & 0xFF);
+  for (int i = 0; i < kCodesLength; ++i) text_buffer[i] = codes[i];
+  text_buffer[kCodesLength] = '\0';
+  for (;;) {
+    if (input_field(text_buffer, kCodesField, kCodesLength, 1, c[colour_input] & 0xFF) != 13) break;
+    if (parse_printer_codes(text_buffer) != -1) {
+      for (int i = 0; i < kCodesLength; ++i) codes[i] = text_buffer[i];
+      settings_changed = 1;
+      break;
+    }
+    beep(600, 2);
+    message_box("Printer Codes are invalid!", kBoxTimed, 54, c[colour_error_box] & 0xFF,
+                c[colour_error_text] & 0xFF);
+  }
+  restore_region(region);
+}
+
+bool is_separator(char c) { return c == ' ' || c == ','; }
+
+}  // namespace
+
+const MenuSpec settings_menu{1, 750, 11, 24, nullptr, settings_items, nullptr};
+const MenuSpec printer_menu{1, 667, 9, 23, nullptr, printer_items, nullptr};
+const MenuSpec passwords_menu{1, 1149, 5, 23, nullptr, password_items, nullptr};
+const MenuSpec colours_menu{1, 417, 14, 47, " Colors ", colour_items, colour_actions};
+
+const BoxSpec init_codes_box{1530, 1, 60, "Printer Initialize Codes", nullptr, nullptr, nullptr};
+const BoxSpec reset_codes_box{1530, 1, 60, "Printer Reset Codes", nullptr, nullptr, nullptr};
+
+void edit_init_codes() { edit_codes(init_codes_box, settings.printer_init_codes); }
+void edit_reset_codes() { edit_codes(reset_codes_box, settings.printer_reset_codes); }
+
+int16_t parse_printer_codes(const char* text) {
+  if (!text) return -1;
+  int i = 0;
+  int16_t n = 0;
+  for (;;) {
+    while (is_separator(text[i])) ++i;
+    if (text[i] == '\0') break;
+    // A code is its digits up to the next blank or the end; a code that
+    // parse_number cannot read whole (a seventh character) is refused.
+    const int16_t v = parse_number(text + i);
+    if (v < 0 || v > 255 || n == kMaxPrinterCodes) return -1;
+    int end = i;
+    while (text[end] != '\0' && !is_separator(text[end])) ++end;
+    if (end - i > 6) return -1;
+    printer_code_bytes[n++] = static_cast<uint8_t>(v);
+    i = end;
+  }
+  printer_code_bytes[n] = 0;
+  return n;
+}
+
+}  // namespace vx
