@@ -1,6 +1,5 @@
 // Placeholders of the setup console's handlers, replaced module by module.
 #include "setup/printing.h"
-#include "setup/screen_select.h"
 #include "setup/viewers.h"
 
 namespace vx {
@@ -10,6 +9,4 @@ void delete_all_messages() {}
 void delete_all_violations() {}
 void print_messages() {}
 void print_violations() {}
-void select_screen() {}
-void launch_editor() {}
 }  // namespace vx
