@@ -1,0 +1,210 @@
+// Select screen and Screen Editor, two handlers of the main menu.
+#include "setup/screen_select.h"
+
+#include <array>
+#include <cstring>
+
+#include "editor/screens_file.h"
+#include "guard/clock.h"
+#include "guard/settings.h"
+#include "guard/setup_entry.h"
+#include "pc/pc.h"
+#include "toolkit/input.h"
+#include "toolkit/message.h"
+#include "toolkit/profile.h"
+#include "toolkit/record_file.h"
+#include "toolkit/screen.h"
+
+namespace vx {
+namespace {
+
+constexpr CellOffset kSelectionOrigin = 330;          // row 4, column 10
+constexpr CellOffset kHeaderLetter = 339;             // row 4, column 19
+constexpr CellOffset kHeaderDescription = 341;        // row 4, column 21
+constexpr CellOffset kListStart = kSelectionOrigin + 163;  // row 6, column 13
+constexpr CellOffset kSeparatorColumn = 39;
+constexpr int kListRows = 13;
+
+constexpr auto kRule = [] {
+  std::array<char, 60> line{};
+  for (int i = 0; i < 59; ++i) line[i] = '\xC4';
+  return line;
+}();
+
+const StaticText selection_texts[] = {
+    {331, "Screen: "},
+    {410, kRule.data()},
+    {1530, kRule.data()},
+    {-1, nullptr},
+};
+
+const HotItem selection_buttons[] = {
+    {1611, "~<Esc=Cancel~>", -1},
+    {1625, "~<Enter=Select~>", 13},
+    {-1, nullptr, 0},
+};
+
+constexpr const char* kLoadingLine = " Loading Vigilox Screen Editor -- One moment please ";
+
+bool is_screen_letter(uint16_t letter) { return letter >= 'A' && letter <= 'Z'; }
+
+// The screen the bar starts on: the current one, else the default one,
+// else A. A letter outside A-Z (a damaged settings file) is passed over,
+// so the bar never stands outside the list.
+int start_index() {
+  if (is_screen_letter(settings.current_screen)) return settings.current_screen - 'A';
+  if (is_screen_letter(settings.default_screen)) return settings.default_screen - 'A';
+  return 0;
+}
+
+// The 25 bytes of a description, each as the character it is: a CR, a `~`
+// or a NUL is a cell like any other, and nothing past the entry is read.
+void write_description(int n, CellOffset at, uint16_t attribute) {
+  const char* text = screen_directory.description[n];
+  for (int i = 0; i < kDescriptionSize; ++i) {
+    put_cell(at + i, static_cast<uint8_t>(text[i]), static_cast<uint8_t>(attribute));
+  }
+}
+
+// The list's column separators in the dialog's text colour.
+void colour_separators() {
+  for (int row = 0; row < kListRows; ++row) {
+    put_attribute((kListStart / 80 + row) * 80 + kSeparatorColumn,
+                  static_cast<uint8_t>(colours.dialog_text));
+  }
+}
+
+void not_found(const char* text) {
+  beep(600, 2);
+  message_box(text, kBoxTimed, 54, colours.error_box, colours.error_text);
+}
+
+// Reads the directory again after the editor ran; a failed read keeps the
+// copy as it was.
+void reload_directory() {
+  ScreenDirectory fresh;
+  if (read_screen_directory(fresh) == static_cast<int>(sizeof fresh)) screen_directory = fresh;
+}
+
+}  // namespace
+
+const BoxSpec screen_selection_box{
+    kSelectionOrigin, 17, 59, " Screen Selection ", selection_texts, selection_buttons, nullptr};
+
+void select_screen() {
+  uint16_t attributes = 0;
+  if (!make_record_path(screens_file) || pc::dos_get_attributes(record_path, &attributes) != 0) {
+    not_found("Display screens not found!");
+    return;
+  }
+
+  SavedRegion region;
+  open_box(region, screen_selection_box, colours.dialog_box, colours.dialog_text);
+  if (show_screen_list(kSelectionOrigin, colours.dialog_data) == -1) {
+    restore_region(region);
+    return;
+  }
+  colour_separators();
+
+  int n = start_index();
+  int column = n / kListRows;
+  int row = n % kListRows;
+  for (;;) {
+    n = kListRows * column + row;
+    put_cell(kHeaderLetter, static_cast<uint8_t>('A' + n), static_cast<uint8_t>(colours.dialog_data));
+    write_description(n, kHeaderDescription, colours.dialog_data);
+    const CellOffset place = static_cast<CellOffset>(kListStart + 30 * column + 80 * row);
+    write_description(n, place, colours.bar);
+
+    KeyCode key = wait_input();
+    write_description(n, place, colours.dialog_data);
+
+    if (key == 0) {
+      const KeyCode button = item_at_mouse(selection_buttons);
+      if (button != 0) {
+        key = button;
+      } else if (const char letter = screen_list_hit(kSelectionOrigin); is_screen_letter(letter)) {
+        column = (letter - 'A') / kListRows;  // a click only moves the bar
+        row = (letter - 'A') % kListRows;
+      }
+    }
+    flash_item(selection_buttons, key, colours.dialog_box);
+
+    const int folded = key & ~0x20;
+    if (key < 255 && folded >= 'A' && folded <= 'Z') {
+      column = (folded - 'A') / kListRows;
+      row = (folded - 'A') % kListRows;
+    }
+
+    if (key == -1) {
+      restore_region(region);
+      draw_status_boxes();
+      return;
+    }
+    if (key == 13) break;
+    switch (key) {
+      case kKeyUp:
+        if (--row < 0) {
+          row = kListRows - 1;
+          column = 1 - column;
+        }
+        break;
+      case kKeyDown:
+        if (++row >= kListRows) {
+          row = 0;
+          column = 1 - column;
+        }
+        break;
+      case kKeyLeft:
+      case kKeyRight:
+        column = 1 - column;
+        break;
+      default:
+        break;
+    }
+  }
+
+  settings.current_screen = static_cast<uint16_t>('A' + kListRows * column + row);
+  settings_changed = 1;
+  restore_region(region);
+  draw_status_boxes();
+}
+
+void launch_editor() {
+  // The tick handler keeps counting while the editor owns the screen, but
+  // writes no fields into it.
+  time_field_pos = -1;
+  date_field_pos = -1;
+  insert_mode = 0;
+  show_edit_cursor();
+
+  char path[pc::kMaxPath];
+  uint16_t attributes = 0;
+  // Only the guard's own directory: without one (or with a path that does
+  // not fit) no file of the current directory is started in its place.
+  const bool located = program_drive[0] != '\0' &&
+                       pc::make_path(path, program_drive, program_directory, kEditorProgram, "");
+  if (!located || pc::dos_get_attributes(path, &attributes) != 0) {
+    not_found("Vigilox Screen Editor not found!");
+  } else {
+    write_text(kLoadingLine, kBottomLine, pc::kColumns, 1, colours.help_line);
+    const char* const args[] = {path, kEditorAccessToken, nullptr};
+    const int result = pc::dos_exec(path, args);
+    if (result != 0) {
+      beep(600, 2);
+      message_box(result == pc::kDosNotEnoughMemory
+                      ? "Not enough memory to load Vigilox Screen Editor!"
+                      : "Unable to load Vigilox Screen Editor!",
+                  kBoxTimed, 54, colours.error_box, colours.error_text);
+    } else {
+      reload_directory();
+    }
+  }
+
+  set_cursor(kBottomLine);
+  hide_cursor();
+  draw_setup_background();
+  draw_status_boxes();
+}
+
+}  // namespace vx
