@@ -52,6 +52,10 @@ int save_screen(uint16_t n, ScreenDirectory& directory, ScreenRecord& record);
 // state, as New does). Null: nothing to reset.
 extern void (*screens_file_reset_editor)();
 
+// Where create_screens_file learns the free space on the program's drive:
+// free_disk_bytes unless replaced (tests give it a chosen figure).
+extern uint32_t (*screens_file_free_bytes)();
+
 // Editor start-up check: 0 usable, -1 not usable.
 int check_screens_file();
 // Writes a new file: 26, or -1.

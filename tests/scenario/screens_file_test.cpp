@@ -1,0 +1,387 @@
+// The screens file on the headless PC, as the editor uses it: creation,
+// the start-up check, single screens, and the two-column list.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "editor/screens_file.h"
+#include "pc/headless/headless_host.h"
+#include "pc/pc.h"
+#include "toolkit/errors.h"
+#include "toolkit/input.h"
+#include "toolkit/profile.h"
+#include "toolkit/record_file.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kEditorPath = "C:\\VIGILOX\\VXPAINT.EXE";
+
+uint32_t free_space = 1000000;
+int resets = 0;
+
+struct EditorPc {
+  pc::HeadlessHost host;
+  EditorPc() { fs::create_directories(dir()); }
+  fs::path dir() const { return host.drive_c() / "VIGILOX"; }
+  fs::path scr() const { return dir() / "VIGILOX.SCR"; }
+  std::vector<uint8_t> bytes() const {
+    std::ifstream in(scr(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  void write_bytes(const std::vector<uint8_t>& b) const {
+    std::ofstream out(scr(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  }
+  // The editor's state after start-up, up to its screens file check.
+  void start() {
+    vx::toolkit_start(vx::ProgramKind::Editor);
+    vx::install_error_handlers();
+    vx::set_program_path(kEditorPath);
+    vx::video_init();
+    vx::mouse_detect();
+    vx::screens_file_reset_editor = [] { ++resets; };
+  }
+  // Runs `body` as the editor's main: the exit code (0 also when the code
+  // ended the program), -1 when the script ran out.
+  template <class F>
+  int run(F body) {
+    static F* current;
+    current = &body;
+    return host.run_program(
+        [](int, char**) {
+          (*current)();
+          return 0;
+        },
+        {kEditorPath});
+  }
+  bool screen_shows(const std::string& text) const {
+    for (int r = 0; r < 25; ++r) {
+      if (host.row_text(r).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  bool tone(uint32_t hz) const {
+    for (const auto& e : host.speaker_log()) {
+      if (e.on && e.hz() == hz) return true;
+    }
+    return false;
+  }
+};
+
+std::vector<uint8_t> new_file_bytes() {
+  std::vector<uint8_t> b(650, 0xFF);
+  for (int n = 0; n < 26; ++n) {
+    const uint8_t head[8] = {0x00, 0x00, 0xF8, 0xFF, 0x00, 0x00, 0xF8, 0xFF};
+    b.insert(b.end(), head, head + 8);
+    for (int i = 0; i < 1920; ++i) {
+      b.push_back(0xDF);
+      b.push_back(0xF8);
+    }
+  }
+  return b;
+}
+
+TEST(ScreensFile, NewFileIsAnEmptyDirectoryAndTwentySixBlankScreens) {
+  EditorPc e;
+  free_space = 1000000;
+  int result = 0;
+  e.host.run([&] {
+    e.start();
+    std::memset(&vx::screen_directory, 'x', sizeof vx::screen_directory);
+    result = vx::create_screens_file();
+  });
+  EXPECT_EQ(result, 26);
+  EXPECT_EQ(e.bytes(), new_file_bytes());
+  EXPECT_EQ(resets, 1);
+  for (const auto& d : vx::screen_directory.description) {
+    for (char c : d) EXPECT_EQ(c, '\0');
+  }
+  EXPECT_FALSE(fs::exists(e.dir() / "VIGILOX.$CR"));
+}
+
+TEST(ScreensFile, FreeSpaceMustBeTwoBytesMoreThanTheFile) {
+  const struct {
+    uint32_t free;
+    bool created;
+  } cases[] = {{100699, false}, {100700, true}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.free);
+    EditorPc e;
+    free_space = c.free;
+    bool told = false;
+    int result = -2;
+    e.host.wait_ticks(12).checkpoint([&] { told = e.screen_shows("Need 100,698 free bytes"); });
+    const int code = e.run([&] {
+      e.start();
+      vx::screens_file_free_bytes = [] { return free_space; };
+      result = vx::create_screens_file();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(fs::exists(e.scr()), c.created);
+    EXPECT_EQ(told, !c.created);
+    EXPECT_EQ(e.tone(600), !c.created);
+    // Refused: the editor ended at once, create never returned.
+    EXPECT_EQ(result, c.created ? 26 : -2);
+  }
+}
+
+TEST(ScreensFile, FreeSpaceQueryFailureAsksToRetry) {
+  for (const char* answer : {"n", "y"}) {
+    SCOPED_TRACE(answer);
+    EditorPc e;
+    bool asked = false;
+    uint32_t got = 0;
+    e.host.fail_nth(pc::DosOp::FreeSpace, 1, pc::Fault{EIO});
+    e.host.checkpoint([&] { asked = e.screen_shows("Error reading disk drive!"); });
+    e.host.type(answer);
+    e.host.run([&] {
+      e.start();
+      got = vx::free_disk_bytes();
+    });
+    EXPECT_TRUE(asked);
+    if (answer[0] == 'n') {
+      EXPECT_EQ(got, 0xFFFFFFFFu);
+    } else {
+      EXPECT_NE(got, 0xFFFFFFFFu);
+      EXPECT_EQ(e.host.calls(pc::DosOp::FreeSpace), 2);
+    }
+  }
+}
+
+TEST(ScreensFile, StartupCheckOfAMissingFile) {
+  const struct {
+    const char* answer;
+    int result;
+    bool created;
+  } cases[] = {{"y", 0, true}, {"n", -1, false}, {"x", -1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    EditorPc e;
+    free_space = 1000000;
+    bool asked = false;
+    int result = -2;
+    e.host.wait_ticks(12).checkpoint([&] { asked = e.screen_shows("Display screen file not found!"); });
+    e.host.type(c.answer);
+    e.host.run([&] {
+      e.start();
+      vx::screens_file_free_bytes = [] { return free_space; };
+      result = vx::check_screens_file();
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(e.tone(600));
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(fs::exists(e.scr()), c.created);
+    if (c.created) {
+      EXPECT_EQ(e.bytes(), new_file_bytes());
+    }
+  }
+}
+
+TEST(ScreensFile, StartupCheckOfTheFileSize) {
+  const struct {
+    size_t size;
+    const char* answer;  // null: no question expected
+    size_t size_after;
+  } cases[] = {{100698, nullptr, 100698}, {100697, "n", 100697}, {100699, "n", 100699},
+               {100697, "y", 100698},     {0, "Y", 100698}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    EditorPc e;
+    free_space = 1000000;
+    e.write_bytes(std::vector<uint8_t>(c.size, 0x5A));
+    bool asked = false;
+    int result = -2;
+    e.host.checkpoint([&] { asked = e.screen_shows("Display screen file size invalid!"); });
+    if (c.answer) e.host.type(c.answer);
+    e.host.run([&] {
+      e.start();
+      vx::screens_file_free_bytes = [] { return free_space; };
+      result = vx::check_screens_file();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(asked, c.answer != nullptr);
+    EXPECT_EQ(e.bytes().size(), c.size_after);
+    EXPECT_FALSE(e.tone(600));
+  }
+}
+
+TEST(ScreensFile, FailedCreationLeavesTheOldFile) {
+  const struct {
+    pc::DosOp op;
+    int nth;
+    pc::Fault fault;
+  } cases[] = {{pc::DosOp::Create, 1, {EACCES}},
+               {pc::DosOp::Write, 1, {ENOSPC}},
+               {pc::DosOp::Write, 9, {0, 100}},
+               {pc::DosOp::Rename, 1, {EIO}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.op) * 100 + c.nth);
+    EditorPc e;
+    free_space = 1000000;
+    const std::vector<uint8_t> old(100697, 0x33);
+    e.write_bytes(old);
+    bool reported = false;
+    int result = -2;
+    e.host.type("y");
+    e.host.wait_ticks(14).checkpoint([&] { reported = e.screen_shows("Error creating display screen file!"); });
+    e.host.run([&] {
+      e.start();
+      vx::screens_file_free_bytes = [] { return free_space; };
+      e.host.fail_nth(c.op, c.nth, c.fault);
+      result = vx::check_screens_file();
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(e.bytes(), old);
+    EXPECT_FALSE(fs::exists(e.dir() / "VIGILOX.$CR"));
+  }
+}
+
+TEST(ScreensFile, ScreensAreAddressedByLetter) {
+  EditorPc e;
+  free_space = 1000000;
+  vx::ScreenRecord saved, back;
+  e.host.run([&] {
+    e.start();
+    vx::screens_file_free_bytes = [] { return free_space; };
+    ASSERT_EQ(vx::create_screens_file(), 26);
+    vx::new_screen_record(saved);
+    saved.header = {1912, 0x1E, 82, 0x4F};  // time in the last 8 cells of the picture
+    for (int i = 0; i < vx::kPictureCells; ++i) saved.cells[i] = static_cast<uint16_t>(0x1700 + i % 256);
+    vx::ScreenDirectory directory{};
+    std::memcpy(directory.description[2], "Third screen             ", 25);
+    EXPECT_EQ(vx::save_screen('C' - 'A', directory, saved), 3848);
+    EXPECT_EQ(directory.description[2][0], 'T');  // handed back plain
+    EXPECT_EQ(saved.header.time_pos, 1912);
+    EXPECT_EQ(vx::read_screen(2, back), 3848);
+    EXPECT_EQ(vx::save_screen(26, directory, saved), -1);
+    EXPECT_EQ(vx::read_screen(26, back), -1);
+  });
+  const auto b = e.bytes();
+  ASSERT_EQ(b.size(), vx::kScreensFileSize);
+  std::vector<uint8_t> plain(b.begin() + 8346, b.begin() + 8346 + 3848);
+  for (auto& x : plain) x = static_cast<uint8_t>(~x);
+  EXPECT_EQ(std::memcmp(plain.data(), &saved, sizeof saved), 0);
+  EXPECT_EQ(plain[0], 0x78);  // 1912 = 0778h
+  EXPECT_EQ(plain[1], 0x07);
+  EXPECT_EQ(std::memcmp(&back, &saved, sizeof saved), 0);
+  EXPECT_EQ(static_cast<uint8_t>(~b[50]), 'T');
+  // The neighbours are untouched new screens.
+  const auto fresh = new_file_bytes();
+  EXPECT_TRUE(std::equal(b.begin() + 650, b.begin() + 8346, fresh.begin() + 650));
+  EXPECT_TRUE(std::equal(b.begin() + 8346 + 3848, b.end(), fresh.begin() + 8346 + 3848));
+}
+
+TEST(ScreensFile, ShortAndMissingFilesRead) {
+  EditorPc e;
+  std::vector<uint8_t> shortfile(650 + 3848 + 100, 0xFF);
+  e.write_bytes(shortfile);
+  e.host.run([&] {
+    e.start();
+    vx::ScreenRecord r;
+    vx::ScreenDirectory d;
+    EXPECT_EQ(vx::read_screen(0, r), 3848);
+    EXPECT_EQ(vx::read_screen(1, r), 100);
+    EXPECT_EQ(vx::read_screen(25, r), 0);
+    EXPECT_EQ(vx::read_screen_directory(d), 650);
+    fs::remove(e.scr());
+    EXPECT_EQ(vx::read_screen(0, r), -1);
+    EXPECT_EQ(vx::read_screen_directory(d), -1);
+  });
+}
+
+constexpr vx::CellOffset kOrigin = 3 * 80 + 11;  // the interior of a selection box
+
+TEST(ScreenList, TwoColumnsOfThirteen) {
+  EditorPc e;
+  vx::ScreenDirectory d{};
+  for (int n = 0; n < 26; ++n) std::memset(d.description[n], 'a' + n, 25);
+  d.description[4][24] = '\0';
+  std::vector<uint8_t> b(reinterpret_cast<uint8_t*>(&d), reinterpret_cast<uint8_t*>(&d) + 650);
+  b.resize(vx::kScreensFileSize, 0);
+  for (auto& x : b) x = static_cast<uint8_t>(~x);
+  e.write_bytes(b);
+  int result = 0;
+  e.host.run([&] {
+    e.start();
+    vx::clear_screen(0x07);
+    result = vx::show_screen_list(kOrigin, 0x1F);
+  });
+  EXPECT_GT(result, 0);
+  const struct {
+    char letter;
+    int p;  // first description cell
+  } entries[] = {{'A', kOrigin + 163}, {'M', kOrigin + 163 + 80 * 12}, {'N', kOrigin + 193},
+                 {'Z', kOrigin + 193 + 80 * 12}, {'E', kOrigin + 163 + 80 * 4}};
+  for (const auto& en : entries) {
+    SCOPED_TRACE(en.letter);
+    EXPECT_EQ(e.host.cell(en.p - 2), 0x1F00 | en.letter);
+    EXPECT_EQ(e.host.cell(en.p - 1), 0x1F20);
+    EXPECT_EQ(e.host.cell(en.p), 0x1F00 | ('a' + en.letter - 'A'));
+    const bool column0 = en.letter <= 'M';
+    EXPECT_EQ(e.host.cell(en.p + 26), column0 ? 0x1FB3 : 0x0720);
+  }
+  EXPECT_EQ(e.host.cell(kOrigin + 163 + 80 * 4 + 24), 0x1F00);  // a NUL byte shows as it is
+  EXPECT_EQ(e.host.cell(kOrigin + 163 + 80 * 13 - 2), 0x0720);  // nothing below the 13th row
+  EXPECT_EQ(std::memcmp(&vx::screen_directory, &d, sizeof d), 0);
+}
+
+TEST(ScreenList, UnreadableDirectoryDrawsNothing) {
+  EditorPc e;
+  bool reported = false;
+  int result = 0;
+  e.host.wait_ticks(6).checkpoint([&] { reported = e.screen_shows("Error reading display screens list!"); });
+  e.host.run([&] {
+    e.start();
+    vx::clear_screen(0x07);
+    result = vx::show_screen_list(kOrigin, 0x1F);
+  });
+  EXPECT_EQ(result, -1);
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(e.host.cell(kOrigin + 161), 0x0720);
+  EXPECT_EQ(e.host.cell(kOrigin + 193), 0x0720);
+}
+
+TEST(ScreenList, ClickHitTest) {
+  const int row0 = (kOrigin + 163) / 80, p0 = (kOrigin + 163) % 80;
+  const struct {
+    int row, column;
+    char letter;
+  } cases[] = {
+      {row0, p0 - 2, 'A'},       {row0, p0 + 24, 'A'},      {row0, p0 - 3, 0},
+      {row0, p0 + 25, 0},        {row0, p0 + 26, 0},        {row0, p0 + 27, 'N'},
+      {row0, p0 + 54, 'N'},      {row0, p0 + 55, 0},        {row0 + 12, p0, 'M'},
+      {row0 + 12, p0 + 30, 'Z'}, {row0 + 13, p0, 0},        {row0 - 1, p0, 0},
+      {row0 + 5, p0 + 10, 'F'},  {row0 + 5, p0 + 40, 'S'},
+  };
+  for (const auto& c : cases) {
+    vx::mouse_row = static_cast<int16_t>(c.row);
+    vx::mouse_col = static_cast<int16_t>(c.column);
+    EXPECT_EQ(vx::screen_list_hit(kOrigin), c.letter) << c.row << "," << c.column;
+  }
+  vx::mouse_row = 0;
+  vx::mouse_col = 0;
+  EXPECT_EQ(vx::screen_list_hit(-200), 0);
+}
+
+TEST(ScreenList, ClickOnAListedEntry) {
+  EditorPc e;
+  e.host.click(kOrigin / 80 + 2 + 3, kOrigin % 80 + 3 + 31);
+  vx::KeyCode key = 1;
+  e.host.run([&] {
+    e.start();
+    key = vx::wait_input();
+  });
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(vx::screen_list_hit(kOrigin), 'Q');
+}
+
+}  // namespace
