@@ -1,14 +1,267 @@
-// Placeholder: replaced by the message editor.
+// Messages left by visitors: the text format and the Enter Message dialog.
+//
+// The text is 500 bytes: lines of printable characters (20h-FFh), each
+// ended by a hard break (00h, Enter or an empty line) or a soft break (01h,
+// placed by the wrap). Every scan below stops at the 500th byte, whatever
+// the bytes hold, and the editor keeps byte 499 at 00h.
 #include "guard/messages.h"
 
+#include <sodium.h>
+
+#include <cstring>
+
+#include "guard/settings.h"
+#include "toolkit/errors.h"
+#include "toolkit/input.h"
+#include "toolkit/message.h"
+#include "toolkit/profile.h"
+#include "toolkit/screen.h"
+
 namespace vx {
-int16_t message_save_errors;
-SaveError last_message_error;
-const BoxSpec message_dialog{572, 12, 54, nullptr, nullptr, nullptr, nullptr};
-void message_editor() {}
-void wrap_message(uint8_t*) {}
-int16_t show_message_text(const uint8_t*, CellOffset, uint16_t) { return 0; }
-int16_t message_line_start(const uint8_t*, int16_t) { return 0; }
-int16_t message_cursor_cell(const uint8_t*, int16_t) { return 0; }
-void insert_message_char(uint8_t*, int16_t, uint8_t) {}
+
+int16_t message_save_errors = 0;
+SaveError last_message_error = no_save_error();
+
+namespace {
+
+constexpr int kSize = kMessageTextSize;
+constexpr int kLast = kSize - 1;
+constexpr int kLines = 10;
+constexpr int kColumns = 50;
+constexpr CellOffset kTextAt = 574;
+
+// The line above the buttons: 54 horizontal line characters.
+struct Rule {
+  char text[55];
+};
+constexpr Rule make_rule() {
+  Rule r{};
+  for (int i = 0; i < 54; ++i) r.text[i] = static_cast<char>(0xC4);
+  return r;
+}
+constexpr Rule rule = make_rule();
+
+const StaticText dialog_texts[] = {{1372, rule.text}, {-1, nullptr}};
+const HotItem dialog_items[] = {
+    {1465, "~< Esc=Cancel ~>", -1},
+    {1481, "~< F10=Save ~>", kKeyF10},
+    {-1, nullptr, 0},
+};
+
+bool printable(uint8_t c) { return c > 0x1F; }
+
+uint16_t scheme(int entry) { return static_cast<uint16_t>(settings.colors.entry[entry] & 0xFF); }
+
+// From `pos`, right over printable bytes at most `column` times.
+int move_right(const uint8_t* text, int pos, int column) {
+  for (int k = 0; k < column && pos < kLast && printable(text[pos]); ++k) ++pos;
+  return pos;
+}
+
+int clamp_pos(int pos) { return pos < 0 ? 0 : (pos > kLast ? kLast : pos); }
+
+// Stores the message; true when the dialog closes.
+bool save_message(MessageRecord& record) {
+  if (message_header.record_count >= kLogLimit) {
+    beep(600, 2);
+    message_box("Message log is full!\rMessage not saved", kBoxTimed, 54, colours.error_box,
+                colours.error_text);
+    return true;
+  }
+  message_header.record_count += 1;
+  format_stamp(record.stamp, message_header.record_count);
+  if (append_records(message_log, &message_header, &record) == -1) {
+    message_header.record_count -= 1;
+    message_save_errors += 1;
+    format_stamp(last_message_error.stamp, 0);
+    last_message_error.code = static_cast<uint8_t>(last_disk_error);
+    error_box("Disk Error!\rMessage not saved");
+    return false;
+  }
+  settings.new_messages += 1;
+  message_box("Message saved!", kBoxTimed, 54, colours.dialog_box, colours.dialog_text);
+  return true;
+}
+
+}  // namespace
+
+const BoxSpec message_dialog{572, 12, 54, " Enter Message ", dialog_texts, dialog_items, nullptr};
+
+int16_t message_line_start(const uint8_t* text, int16_t n) {
+  int j = 0;
+  for (int line = 0; line < n && j < kSize; ++line) {
+    while (j < kSize && printable(text[j])) ++j;
+    ++j;
+  }
+  return static_cast<int16_t>(j > kSize ? kSize : j);
+}
+
+int16_t message_cursor_cell(const uint8_t* text, int16_t index) {
+  const int p = index < 0 ? 0 : (index > kSize ? kSize : index);
+  int line = 0, column = 0;
+  for (int k = 0; k < p; ++k) {
+    if (printable(text[k])) {
+      ++column;
+    } else {
+      ++line;
+      column = 0;
+    }
+  }
+  if (line > kLines - 1) line = kLines - 1;
+  if (column > kColumns - 1) column = kColumns - 1;
+  return static_cast<int16_t>(line * 80 + column);
+}
+
+void insert_message_char(uint8_t* text, int16_t index, uint8_t c) {
+  if (index < 0 || index > kLast) return;
+  std::memmove(text + index + 1, text + index, static_cast<size_t>(kLast - index));
+  text[index] = c;
+  text[kLast] = hard_break;
+}
+
+int16_t show_message_text(const uint8_t* text, CellOffset at, uint16_t attribute) {
+  int i = 0;
+  int end = -1;
+  for (int line = 0; line < kLines && i < kSize; ++line) {
+    const int row = at + line * 80;
+    int column = 0;
+    while (i < kSize && printable(text[i])) {
+      if (column < kColumns) put_cell(row + column, text[i], static_cast<uint8_t>(attribute));
+      ++column;
+      ++i;
+    }
+    for (; column < kColumns; ++column) put_cell(row + column, ' ', static_cast<uint8_t>(attribute));
+    end = i;  // the line end stepped over (or the end of the text)
+    ++i;
+  }
+  if (end < 0) end = 0;
+  return static_cast<int16_t>(end > kLast ? kLast : end);
+}
+
+void wrap_message(uint8_t* text) {
+  int a = 0;
+  for (int line = 0; line < kLines && a < kSize; ++line) {
+    int j = 0, b = 0;
+    while (j < kColumns && a + j < kSize && text[a + j] != hard_break) {
+      if (text[a + j] == soft_break) text[a + j] = ' ';
+      if (text[a + j] == ' ') b = j;
+      ++j;
+    }
+    if (j < kColumns) {  // a hard break (or the end of the text) before 50 bytes
+      a += j + 1;
+      continue;
+    }
+    if (b > 0) {
+      text[a + b] = soft_break;
+      // The next line joins its own continuation when that was wrapped.
+      int k = a + b + 1;
+      for (int n = 0; n < kColumns - 1 && k < kSize && printable(text[k]); ++n) ++k;
+      if (k < kLast && text[k] == soft_break && printable(text[k + 1])) text[k] = ' ';
+      a += b + 1;
+    } else {
+      // A word longer than the line: a soft break is inserted behind its
+      // 50th character, so nothing typed is lost. A line end already there
+      // is kept as it is.
+      const int cut = a + kColumns;
+      if (cut < kLast && printable(text[cut])) {
+        std::memmove(text + cut + 1, text + cut, static_cast<size_t>(kLast - 1 - cut));
+        text[cut] = soft_break;  // the byte at 498 gives way; 499 stays as it is
+      }
+      a = cut + 1;
+    }
+  }
+}
+
+void message_editor() {
+  SavedRegion region;
+  open_box(region, message_dialog, scheme(colour_view_box), scheme(colour_view_text));
+  MessageRecord record{};
+  uint8_t* text = record.message_text;
+  int pos = 0;
+  int text_end = message_line_start(text, kLines);
+  show_edit_cursor();
+
+  for (;;) {
+    wrap_message(text);
+    text_end = show_message_text(text, kTextAt, colours.input);
+    if (pos > text_end) {
+      beep(600, 2);
+      for (int k = pos, n = 0; k < kLast && n < kColumns && printable(text[k]); ++k, ++n) {
+        text[k] = hard_break;
+      }
+      pos = text_end;
+    }
+    const int cell = message_cursor_cell(text, static_cast<int16_t>(pos));
+    const int line = cell / 80, column = cell % 80;
+    set_cursor(static_cast<CellOffset>(kTextAt + cell));
+
+    wait_timeout_seconds = 20;
+    KeyCode key = wait_input();
+    if (key == 0) key = item_at_mouse(dialog_items);
+    flash_item(dialog_items, key, scheme(colour_view_box));
+
+    if (key == -1) break;
+    if (key == kKeyF10) {
+      if (save_message(record)) break;
+      continue;
+    }
+    if (key >= 32 && key <= 255) {
+      if (insert_mode == 1 || !printable(text[pos])) {
+        insert_message_char(text, static_cast<int16_t>(pos), static_cast<uint8_t>(key));
+      } else {
+        text[pos] = static_cast<uint8_t>(key);
+      }
+      key = kKeyRight;
+    }
+    switch (key) {
+      case 13:
+        insert_message_char(text, static_cast<int16_t>(pos), hard_break);
+        if (line < kLines - 1) ++pos;
+        break;
+      case kKeyRight:
+        if (printable(text[pos]) && pos < kLast) ++pos;
+        break;
+      case kKeyLeft:
+        if (pos > 0) --pos;
+        break;
+      case kKeyIns:
+        insert_mode = insert_mode == 1 ? 0 : 1;
+        show_edit_cursor();
+        break;
+      case 8:
+      case kKeyDel:
+        if (key == 8) {
+          if (pos == 0) break;
+          --pos;
+        }
+        std::memmove(text + pos, text + pos + 1, static_cast<size_t>(kLast - pos));
+        text[kLast] = hard_break;
+        break;
+      case kKeyHome:
+        pos = clamp_pos(message_line_start(text, static_cast<int16_t>(line)));
+        break;
+      case kKeyEnd:
+        pos = clamp_pos(message_line_start(text, static_cast<int16_t>(line + 1)) - 1);
+        break;
+      case kKeyUp:
+        if (line > 0) {
+          pos = move_right(text, clamp_pos(message_line_start(text, static_cast<int16_t>(line - 1))), column);
+        }
+        break;
+      case kKeyDown:
+        if (line < kLines - 1) {
+          pos = move_right(text, clamp_pos(message_line_start(text, static_cast<int16_t>(line + 1))), column);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  set_cursor(kBottomLine);
+  hide_cursor();
+  restore_region(region);
+  sodium_memzero(&record, sizeof record);
+}
+
 }  // namespace vx

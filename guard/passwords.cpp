@@ -1,16 +1,141 @@
-// Placeholder: replaced by the password dialog and comparison.
+// Passwords: the dialog, the comparison under the case rule, the gate of
+// the passwords menu and the two changes.
 #include "guard/passwords.h"
 
+#include <sodium.h>
+
+#include <cstring>
+
+#include "guard/password_hash.h"
+#include "setup/menu.h"
+#include "toolkit/input.h"
+#include "toolkit/line_input.h"
+#include "toolkit/message.h"
+#include "toolkit/profile.h"
+#include "toolkit/screen.h"
+
 namespace vx {
+
 uint8_t password_entry[kPasswordSize];
 uint8_t password_confirm[kPasswordSize];
-int16_t user_password_ok, master_password_ok;
+int16_t user_password_ok = 0;
+int16_t master_password_ok = 0;
+
 const BoxSpec password_dialog{826, 2, 27, nullptr, nullptr, nullptr, nullptr};
-int16_t enter_password(uint8_t*, int16_t) { return -1; }
-int16_t compare_password(const uint8_t*, const uint8_t*, int16_t) { return 0; }
-bool store_password(uint8_t*, const uint8_t*) { return false; }
-void wipe_entry(void*, int) {}
-void passwords_gate() {}
-void change_user_password() {}
-void change_master_password() {}
+
+namespace {
+
+constexpr CellOffset kCaptionAt = 827;
+constexpr CellOffset kFieldAt = 906;
+// The line input edits 25 characters; the 26th byte is the terminator.
+constexpr int kEditSize = kPasswordSize + 1;
+
+const char* const captions[] = {
+    "Enter Password?    ",
+    "Enter New Password?",
+    "Re-Enter Password? ",
+};
+
+bool blank_or_nul(uint8_t c) { return c == ' ' || c == 0; }
+
+// One position of the shifted form back to its character, folded to upper
+// case.
+uint8_t folded(uint8_t stored, int position) {
+  uint8_t x = stored;
+  if (x != ' ') x = static_cast<uint8_t>(x + position);
+  if (x >= 'a' && x <= 'z') x = static_cast<uint8_t>(x & 0xDF);
+  return x;
+}
+
+void access_denied(const char* text) {
+  beep(600, 2);
+  message_box(text, kBoxTimed, 54, colours.error_box, colours.error_text);
+}
+
+// Both entries of a change, then the new password into `field`.
+void change_password(uint8_t field[kPasswordSize], const char* mismatch) {
+  if (enter_password(password_entry, 1) != 13) return;
+  if (enter_password(password_confirm, 2) == 13) {
+    if (compare_password(password_entry, password_confirm, kPasswordSize) != 1) {
+      access_denied(mismatch);
+    } else if (!store_password(field, password_entry)) {
+      access_denied("Error storing password!\rPassword not changed");
+    } else {
+      settings_changed = 1;
+    }
+  }
+  wipe_entry(password_entry, kPasswordSize);
+  wipe_entry(password_confirm, kPasswordSize);
+}
+
+}  // namespace
+
+int16_t enter_password(uint8_t* buffer, int16_t caption) {
+  if (caption < 0 || caption > 2) caption = 0;
+  SavedRegion region;
+  open_box(region, password_dialog, colours.dialog_box, colours.dialog_text);
+  write_text(captions[caption], kCaptionAt, 20, 1, colours.dialog_text);
+
+  std::memset(buffer, ' ', kPasswordSize);
+  std::memset(text_buffer, 0, kEditSize);
+  const int16_t result = input_field(text_buffer, kFieldAt, kPasswordSize, 0, colours.input);
+  if (result == 13) {
+    for (int j = 0; j < kPasswordSize; ++j) {
+      const auto c = static_cast<uint8_t>(text_buffer[j]);
+      if (!blank_or_nul(c)) buffer[j] = static_cast<uint8_t>(c - j);
+    }
+  }
+  wipe_entry(text_buffer, kEditSize);
+  restore_region(region);
+  return result;
+}
+
+int16_t compare_password(const uint8_t* a, const uint8_t* b, int16_t n) {
+  if (!a || !b || n <= 0) return 0;
+  const bool exact = settings.case_sensitive == 1;
+  if (n == kPasswordSize) {
+    // A typed entry never starts with the marker: a hashed field is the
+    // stored side, whichever argument it came in.
+    const bool a_hashed = a[0] == kHashedMarker, b_hashed = b[0] == kHashedMarker;
+    if (a_hashed != b_hashed) {
+      return hashed_field_matches(a_hashed ? a : b, a_hashed ? b : a, exact) ? 1 : 0;
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    if (exact ? a[i] != b[i] : folded(a[i], i) != folded(b[i], i)) return 0;
+  }
+  return 1;
+}
+
+bool store_password(uint8_t field[kPasswordSize], const uint8_t entry[kPasswordSize]) {
+  if (sodium_init() < 0) return false;
+  uint8_t salt[kSaltSize];
+  randombytes_buf(salt, sizeof salt);
+  return hash_password_field(field, entry, salt);
+}
+
+void wipe_entry(void* buffer, int size) {
+  if (buffer && size > 0) sodium_memzero(buffer, static_cast<size_t>(size));
+}
+
+void passwords_gate() {
+  if (master_password_ok != 1) {
+    if (enter_password(password_entry, 0) == 13) {
+      if (compare_password(password_entry, settings.master_password, kPasswordSize) == 1) {
+        master_password_ok = 1;
+      } else {
+        access_denied("*** Access Denied ***");
+      }
+    }
+    wipe_entry(password_entry, kPasswordSize);
+  }
+  if (master_password_ok == 1) run_menu(passwords_menu, 0);
+}
+
+void change_user_password() { change_password(settings.user_password, "Passwords don't match"); }
+
+void change_master_password() {
+  change_password(settings.master_password, "Passwords don't match!");
+}
+
 }  // namespace vx
