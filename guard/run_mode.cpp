@@ -1,11 +1,185 @@
-// Placeholder: replaced by run mode.
+// Run mode: the running copy, the display screen and its help line, and the
+// loop of on-time, off period, messages and passwords.
 #include "guard/run_mode.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "guard/clock.h"
+#include "guard/messages.h"
+#include "guard/passwords.h"
+#include "guard/settings.h"
+#include "guard/transitions.h"
+#include "guard/violations.h"
+#include "pc/pc.h"
+#include "toolkit/input.h"
+#include "toolkit/message.h"
+#include "toolkit/profile.h"
+#include "toolkit/record_file.h"
+#include "toolkit/screen.h"
+
 namespace vx {
-DisplayScreen display_screen;
-const BoxSpec siren_box{988, 1, 23, nullptr, nullptr, nullptr, nullptr};
-void run_mode() {}
-void run_loop() {}
-int16_t handle_run_key(KeyCode) { return 0; }
-void build_help_line() {}
+
+DisplayScreen display_screen = default_display_screen();
+
+namespace {
+
+constexpr StaticText kSirenTexts[] = {{988, " *** Access Denied *** "}, {-1, nullptr}};
+
+constexpr CellOffset kHelpRow = 1920;
+constexpr uint8_t kPortTimerControl = 0x43, kPortSpeaker = 0x61;
+
+// A delay of `seconds` in ticks of the software clock (18 a second), kept
+// inside the 16-bit tick count.
+uint16_t seconds_to_ticks(uint16_t seconds) {
+  return static_cast<uint16_t>(std::min<uint32_t>(uint32_t{seconds} * 18u, 0xFFFFu));
+}
+
+void put_help_text(const char* text, int column, uint16_t attribute) {
+  for (int i = 0; text[i] != '\0' && column + i < 80; ++i) {
+    display_screen.cells[kHelpRow + column + i] =
+        static_cast<uint16_t>(attribute << 8 | static_cast<uint8_t>(text[i]));
+  }
+}
+
+// Loads the chosen screen into the display buffer. Only a whole record is
+// taken: a failed or short read leaves the buffer as it was.
+void load_display_screen() {
+  if (settings.current_screen > 64) {
+    ScreenRecord record;
+    const int got = read_screen(static_cast<uint16_t>(settings.current_screen - 65), record);
+    if (got != static_cast<int>(sizeof(ScreenRecord))) {
+      beep(600, 2);
+      error_box("Disk error!\rUsing default display screen\rContinuing...");
+      return;
+    }
+    display_screen.header = record.header;
+    std::memcpy(display_screen.cells, record.cells, sizeof record.cells);
+  } else {
+    beep(600, 2);
+    message_box("Using default display screen\rContinuing...", kBoxTimed, 54, colours.error_box,
+                colours.error_text);
+  }
+}
+
+void start_siren() {
+  siren_elapsed_seconds = 0;
+  pc::port_out(kPortTimerControl, 0xB6);
+  pc::port_out(kPortSpeaker, static_cast<uint8_t>(pc::port_in(kPortSpeaker) | 0x03));
+  siren_sounding = 1;
+  draw_box(siren_box, colours.error_box, colours.error_text);
+  delay_ticks(seconds_to_ticks(settings.siren_time));
+}
+
+void stop_siren() {
+  siren_sounding = 0;
+  pc::port_out(kPortSpeaker, static_cast<uint8_t>(pc::port_in(kPortSpeaker) & 0xFC));
+  siren_elapsed_seconds = 0;
+}
+
+void show_display_screen() {
+  dissolve_in(0, 25, 80, DissolveSource::display_screen);
+  time_field_attr = display_screen.header.time_attr;
+  date_field_attr = display_screen.header.date_attr;
+  time_field_pos = display_screen.header.time_pos;
+  date_field_pos = display_screen.header.date_pos;
+}
+
+void blank_display_screen() {
+  time_field_pos = -1;
+  date_field_pos = -1;
+  dissolve_out(0, 25, 80);
+  off_period();
+}
+
+}  // namespace
+
+const BoxSpec siren_box{988, 1, 23, nullptr, kSirenTexts, nullptr, nullptr};
+
+void run_mode() {
+  user_password_ok = 0;
+  master_password_ok = 0;
+  settings.new_messages = 0;
+  settings.new_violations = 0;
+
+  if (settings_changed == 1) {
+    beep(600, 2);
+    const KeyCode answer = message_box("New settings not saved!\rSave them now before running?",
+                                       kBoxYesNo, 0, colours.error_box, colours.error_text);
+    if (answer == 89 || answer == 121) save_settings();
+  }
+
+  if (write_header(running_copy, &settings) == -1) {
+    error_box("Disk error!\rCurrent settings not saved\rContinuing...");
+  }
+
+  load_display_screen();
+  build_help_line();
+
+  flush_keys();
+  time_field_pos = -1;
+  date_field_pos = -1;
+  run_loop();
+}
+
+void run_loop() {
+  KeyCode key = 0;
+  for (;;) {
+    service_midnight_reload();
+    if (key == 0 && siren_sounding == 0) show_display_screen();
+
+    delay_ticks(seconds_to_ticks(settings.on_time));
+
+    key = 0;
+    if (key_pending()) {
+      key = read_key();
+      flush_keys();  // type-ahead is dropped
+      if (key == 27 && settings.password_log == 0) break;
+      if (handle_run_key(key) == 1) break;
+      continue;  // a new on-time without drawing the screen again
+    }
+
+    if (siren_sounding == 0) blank_display_screen();
+  }
+  if (siren_sounding == 1) stop_siren();
+}
+
+int16_t handle_run_key(KeyCode key) {
+  if (key == 32 && settings.leave_messages != 0) message_editor();
+  if (key != 27 || settings.password_log == 0) return 0;
+
+  const int16_t r = enter_password(password_entry, 0);
+  if (r != 13) return 0;  // cancelled or timed out: nothing is logged
+
+  if (compare_password(password_entry, settings.user_password, kPasswordSize) == 1) {
+    user_password_ok = 1;
+  } else if (compare_password(password_entry, settings.master_password, kPasswordSize) == 1) {
+    master_password_ok = 1;
+  }
+  if (user_password_ok == 1 || master_password_ok == 1) {
+    wipe_entry(password_entry, sizeof password_entry);
+    return 1;
+  }
+
+  log_violation();
+  wipe_entry(password_entry, sizeof password_entry);
+  if (settings.siren_time > 0) {
+    start_siren();
+  } else {
+    beep(600, 2);
+    message_box("*** Access Denied ***", kBoxTimed, 54, colours.error_box, colours.error_text);
+  }
+  return 0;
+}
+
+void build_help_line() {
+  const uint16_t attribute = settings.colors.entry[colour_display_help] & 0xFF;
+  for (int column = 0; column < 80; ++column) {
+    display_screen.cells[kHelpRow + column] = static_cast<uint16_t>(attribute << 8 | ' ');
+  }
+  put_help_text("Esc=Exit", 1, attribute);
+  if (settings.leave_messages != 0) put_help_text("Space Bar=Leave message", 11, attribute);
+  put_help_text("\xB3 Vigilox 2.0", 64, attribute);
+}
+
 }  // namespace vx

@@ -1,14 +1,308 @@
-// Placeholder: replaced by the setup entry gate.
+// The way into the setup console: run mode first after LOCK or an abnormal
+// end, the owner's name, the title box, the password, the warnings, then
+// the main menu over the setup screen until Exit.
 #include "guard/setup_entry.h"
 
+#include <charconv>
+#include <cstring>
+
+#include "editor/screens_file.h"
+#include "guard/clock.h"
+#include "guard/messages.h"
+#include "guard/passwords.h"
+#include "guard/run_mode.h"
+#include "guard/settings.h"
+#include "guard/violations.h"
+#include "pc/pc.h"
+#include "setup/menu.h"
+#include "toolkit/input.h"
+#include "toolkit/line_input.h"
+#include "toolkit/message.h"
+#include "toolkit/profile.h"
+#include "toolkit/record_file.h"
+#include "toolkit/screen.h"
+
 namespace vx {
-const BoxSpec owner_name_dialog{417, 3, 45, nullptr, nullptr, nullptr, nullptr};
-const BoxSpec title_box{742, 7, 35, nullptr, nullptr, nullptr, nullptr};
-const BoxSpec status_box{523, 3, 25, nullptr, nullptr, nullptr, nullptr};
-const BoxSpec display_screen_box{1080, 4, 32, nullptr, nullptr, nullptr, nullptr};
-void setup_entry() {}
-void owner_name_and_title() {}
-void draw_setup_background() {}
-void draw_status_boxes() {}
-void disk_error_summary() {}
+namespace {
+
+constexpr char kRule45[] =
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
+constexpr char kRule35[] =
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
+static_assert(sizeof kRule45 == 46 && sizeof kRule35 == 36);
+
+constexpr CellOffset kNameField = 592;  // row 7, column 32
+constexpr int16_t kNameWidth = kOwnerNameSize;
+
+constexpr StaticText kOwnerNameTexts[] = {
+    {417, "     Personalize your copy of Vigilox!"},
+    {497, kRule45},
+    {577, " Name/Company? "},
+    {-1, nullptr},
+};
+
+// Every line is 35 characters: the box's full width.
+constexpr char kTitleName[] = "           V i g i l o x           ";
+constexpr char kTitleVersion[] = "            Version 2.0            ";
+constexpr char kTitleTagline[] = "  Password guard and screen saver  ";
+constexpr char kTitleCopyright[] = "  Copyright (C) 2026 Vigilox Team  ";
+constexpr char kTitleLicensed[] = "           Licensed To:            ";
+static_assert(sizeof kTitleName == 36 && sizeof kTitleVersion == 36 &&
+              sizeof kTitleTagline == 36 && sizeof kTitleCopyright == 36 &&
+              sizeof kTitleLicensed == 36);
+
+constexpr StaticText kTitleTexts[] = {
+    {742, kTitleName},      {822, kTitleVersion}, {902, kTitleTagline},
+    {982, kTitleCopyright}, {1062, kRule35},      {1142, kTitleLicensed},
+    {-1, nullptr},
+};
+constexpr CellOffset kTitleNameRow = 742 + 481;  // row 15, column 23
+
+constexpr StaticText kStatusTexts[] = {
+    {523, "             Last  Total "},
+    {603, " Messages     255   255  "},
+    {683, " Violations   255   255  "},
+    {-1, nullptr},
+};
+constexpr CellOffset kNewMessagesAt = 617, kMessageTotalAt = 623;      // row 7
+constexpr CellOffset kNewViolationsAt = 697, kViolationTotalAt = 703;  // row 8
+
+constexpr StaticText kDisplayScreenTexts[] = {
+    {1080, " Current Screen:"},
+    {1240, " Default Screen:"},
+    {-1, nullptr},
+};
+constexpr CellOffset kCurrentScreenAt = 1162;  // row 14, column 42
+constexpr CellOffset kDefaultScreenAt = 1322;  // row 16, column 42
+
+// A log holding more than this many records is reported at every entry.
+constexpr uint16_t kLogWarning = 240;
+
+void error_message(const char* text, int16_t kind, uint16_t ticks) {
+  message_box(text, kind, ticks, colours.error_box, colours.error_text);
+}
+
+bool name_is_blank() {
+  for (int i = 0; i < kOwnerNameSize; ++i) {
+    if (static_cast<uint8_t>(settings.owner_name[i]) >= 0x21) return false;
+  }
+  return true;
+}
+
+// The name's characters 0-29 and its terminator (position 30).
+uint8_t name_char(int i) {
+  return static_cast<uint8_t>(i < kOwnerNameSize ? settings.owner_name[i] : settings.owner_name_end);
+}
+
+void ask_owner_name() {
+  SavedRegion region;
+  open_box(region, owner_name_dialog, settings.colors.entry[colour_menu_box],
+           settings.colors.entry[colour_menu_text]);
+  for (;;) {
+    const KeyCode r = input_field(settings.owner_name, kNameField, kNameWidth, 1, colours.input);
+    if (r == -1 || name_is_blank()) {
+      beep(600, 6);
+      error_message("You must enter your Name or Company!", kBoxTimed, 54);
+      continue;
+    }
+    write_field_text(settings.owner_name, kOwnerNameSize, false, kNameField, kNameWidth, 1,
+                     settings.colors.entry[colour_menu_text]);
+    const KeyCode answer =
+        message_box("Is this correct?", kBoxYesNo, 0, colours.dialog_box, colours.dialog_text);
+    if (answer != 89 && answer != 121) continue;
+    // The settings file is replaced whole: a failed write leaves the old
+    // file in place, so the dialog simply comes again at the next start.
+    if (write_header(settings_file, &settings) == -1) error_box("Error saving your name!");
+    break;
+  }
+  restore_region(region);
+}
+
+void show_title_box() {
+  SavedRegion region;
+  open_box(region, title_box, colours.dialog_box, colours.dialog_text);
+  int n = kOwnerNameSize;
+  while (name_char(n) < 0x21 && n > 0) --n;
+  write_field_text(settings.owner_name, kOwnerNameSize, false,
+                   static_cast<CellOffset>(kTitleNameRow + (15 - n / 2)),
+                   static_cast<uint16_t>(n + 1), 1, colours.dialog_data);
+  delay_ticks(54);
+  restore_region(region);
+}
+
+// The password asked at the gate; true when it was the user's or the
+// master's.
+bool password_given() {
+  if (enter_password(password_entry, 0) == 13) {
+    if (compare_password(password_entry, settings.user_password, kPasswordSize) == 1) {
+      user_password_ok = 1;
+    } else if (compare_password(password_entry, settings.master_password, kPasswordSize) == 1) {
+      master_password_ok = 1;
+    }
+  }
+  wipe_entry(password_entry, sizeof password_entry);
+  return user_password_ok == 1 || master_password_ok == 1;
+}
+
+void report_save_errors(int16_t count, const char* what, const SaveError& last) {
+  if (count <= 0) return;
+  char number[8] = {};
+  std::to_chars(number, number + sizeof number - 1, count);
+  char when[19];  // 'MM/DD/YY  HH:MM:SS' of the stamp
+  std::memcpy(when, last.stamp + 5, 18);
+  when[18] = '\0';
+  text_buffer[0] = '\0';
+  append_text(text_buffer, "There were disk errors while\rattempting to save ", kTextBufferSize);
+  append_text(text_buffer, number, kTextBufferSize);
+  append_text(text_buffer, what, kTextBufferSize);
+  append_text(text_buffer, when, kTextBufferSize);
+  append_text(text_buffer, "\r", kTextBufferSize);
+  append_text(text_buffer, disk_error_text(last.code), kTextBufferSize);
+  beep(600, 2);
+  error_message(text_buffer, kBoxOk, 0);
+}
+
+// Letter and description of a screen choice at `at` (letter) and two
+// columns on (description). 0 is the default screen; a value that names no
+// screen shows only its blank description.
+void show_screen_choice(uint16_t choice, CellOffset at, uint16_t attribute) {
+  put_cell(at, static_cast<uint8_t>(choice), static_cast<uint8_t>(attribute));
+  const CellOffset text_at = static_cast<CellOffset>(at + 2);
+  if (choice == 0) {
+    write_text("Default Screen", text_at, kDescriptionSize, 1, attribute);
+  } else if (choice >= 'A' && choice < 'A' + kScreenCount) {
+    write_field_text(screen_directory.description[choice - 'A'], kDescriptionSize, false, text_at,
+                     kDescriptionSize, 1, attribute);
+  } else {
+    write_text("", text_at, kDescriptionSize, 1, attribute);
+  }
+}
+
+void show_count(uint16_t value, CellOffset at, uint16_t attribute) {
+  char digits[8];
+  format_number(digits, value, 260, 1, 1);
+  write_text(digits, at, 3, 1, attribute);
+}
+
+}  // namespace
+
+const BoxSpec owner_name_dialog{417, 3, 45, nullptr, kOwnerNameTexts, nullptr, nullptr};
+const BoxSpec title_box{742, 7, 35, nullptr, kTitleTexts, nullptr, nullptr};
+const BoxSpec status_box{523, 3, 25, " Status ", kStatusTexts, nullptr, nullptr};
+const BoxSpec display_screen_box{1080, 4, 32, " Display Screen ", kDisplayScreenTexts, nullptr,
+                                 nullptr};
+
+void setup_entry() {
+  set_cursor(kBottomLine);
+  hide_cursor();
+  clear_screen(0x07);
+  flush_keys();
+
+  if (startup_video_mode == 0x07) {
+    settings.colors = monochrome_colors;
+    apply_settings_colours();
+  }
+
+  int16_t first_item = 0;
+  if (abnormal_end == 1 || lock_mode == 1) {
+    run_mode();
+    // A record that could not be saved counts as news too: the failure is
+    // reported only inside the setup console, and after LOCK it would
+    // otherwise never open.
+    if (settings.new_violations > 0 || violation_save_errors > 0) {
+      first_item = 2;
+    } else if (settings.new_messages > 0 || message_save_errors > 0) {
+      first_item = 1;
+    }
+  }
+  if (lock_mode == 1 && first_item == 0) return;
+
+  flush_keys();
+  draw_setup_background();
+  owner_name_and_title();
+
+  if (user_password_ok == 0 && master_password_ok == 0 && !password_given()) {
+    beep(600, 2);
+    error_message("*** Access Denied ***", kBoxTimed, 54);
+    pc::dos_exit(0);  // the running copy stays: the next start locks again
+  }
+
+  if (abnormal_end == 1) {
+    beep(600, 2);
+    error_message(
+        "Vigilox terminated abnormaly\rthe last time it was used!\rPossible a system ReBoot "
+        "occured!",
+        kBoxOk, 0);
+  }
+  if (message_header.record_count > kLogWarning) {
+    beep(600, 2);
+    error_message(
+        "Message file has exceeded 240 entries!\rNo more will be recorded after 250 "
+        "max.\rRecommand deleting messages!",
+        kBoxOk, 0);
+    first_item = 1;
+  }
+  if (violation_header.record_count > kLogWarning) {
+    beep(600, 2);
+    error_message(
+        "Violation file has exceeded 240 entries!\rNo more will be recorded after 250 "
+        "max.\rRecommand deleting violations!",
+        kBoxOk, 0);
+    first_item = 2;
+  }
+
+  while (quit_requested != 1) {
+    draw_setup_background();
+    disk_error_summary();
+    draw_status_boxes();
+    const int16_t r = run_menu(main_menu, first_item);
+    if (r == -2 && deferred_action != nullptr) {
+      void (*action)() = deferred_action;
+      deferred_action = nullptr;
+      action();
+    }
+    first_item = 0;
+  }
+}
+
+void owner_name_and_title() {
+  if (settings.owner_name[0] == '\0') ask_owner_name();
+  show_title_box();
+}
+
+void draw_setup_background() {
+  const uint8_t background = static_cast<uint8_t>(settings.colors.entry[colour_main_background]);
+  const uint16_t title = settings.colors.entry[colour_title] & 0xFF;
+  time_field_pos = -1;
+  date_field_pos = -1;
+  for (int offset = 80; offset < 1920; ++offset) put_cell(offset, 0xB1, background);
+  for (int offset = 0; offset < 80; ++offset) put_cell(offset, ' ', static_cast<uint8_t>(title));
+  write_text("Vigilox 2.0", 34, 0, 1, title);
+  time_field_attr = title;
+  date_field_attr = title;
+  time_field_pos = 71;
+  date_field_pos = 1;
+}
+
+void draw_status_boxes() {
+  const uint16_t box = settings.colors.entry[colour_status_box];
+  const uint16_t text = settings.colors.entry[colour_status_text];
+  const uint16_t data = settings.colors.entry[colour_status_data];
+  draw_box(status_box, box, text);
+  draw_box(display_screen_box, box, text);
+  show_screen_choice(settings.current_screen, kCurrentScreenAt, data);
+  show_screen_choice(settings.default_screen, kDefaultScreenAt, data);
+  show_count(settings.new_messages, kNewMessagesAt, data);
+  show_count(message_header.record_count, kMessageTotalAt, data);
+  show_count(settings.new_violations, kNewViolationsAt, data);
+  show_count(violation_header.record_count, kViolationTotalAt, data);
+}
+
+void disk_error_summary() {
+  report_save_errors(message_save_errors, " messages.\rLast error: ", last_message_error);
+  report_save_errors(violation_save_errors, " violations.\rLast error: ", last_violation_error);
+}
+
 }  // namespace vx

@@ -1,0 +1,302 @@
+// Run mode on the headless PC: the help line, the display screen, keys
+// during the on-time, the password dialog, violations and the siren.
+#include "guard/run_mode.h"
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "guard/clock.h"
+#include "guard/passwords.h"
+#include "guard/violations.h"
+#include "guard_lock_helpers.h"
+#include "pc/machine.h"
+#include "toolkit/profile.h"
+
+namespace {
+
+using pc::keys::kEsc;
+using vxtest::shows;
+
+// Ticks from the start of run mode until the display screen stands: the
+// 54-tick default-screen notice, then a 12-pass dissolve.
+constexpr uint32_t kShown = 90;
+// An error box stands after its two tones (8 ticks) and a 2-tick beep.
+constexpr uint32_t kErrorShown = 12;
+
+// Cases that run on a PC of their own start from the program's first state.
+void fresh_state() {
+  vx::display_screen = vx::default_display_screen();
+  vx::violation_header = vx::LogHeader{};
+  vx::message_header = vx::LogHeader{};
+  vx::violation_save_errors = 0;
+}
+
+class RunMode : public ::testing::Test {
+ protected:
+  vxtest::GuardPc g;
+
+  // run_mode on the state after start-up, with the built-in record changed
+  // by `change`. False when the script ran out before run mode ended.
+  bool run(const std::function<void(vx::SettingsRecord&)>& change = {}) {
+    try {
+      g.host.run([&] {
+        g.start_guard();
+        vx::settings = vx::builtin_settings();
+        if (change) change(vx::settings);
+        vx::apply_settings_colours();
+        vx::run_mode();
+      });
+      return true;
+    } catch (const pc::ProgramStopped&) {
+      return false;
+    }
+  }
+  // Ends run mode the plain way: Esc with the password log off.
+  void then_leave() {
+    g.host.checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+  }
+  bool violation_logged() const { return g.exists("VIGILOX.003") || vx::violation_header.record_count > 0; }
+};
+
+TEST_F(RunMode, HelpLineOfRow24) {
+  struct Case {
+    uint16_t leave_messages;
+    const char* columns_11_to_33;
+  } cases[] = {{1, "Space Bar=Leave message"}, {0, "                       "}};
+  g.host.run([&] {
+    g.start_guard();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.leave_messages);
+      vx::settings.leave_messages = c.leave_messages;
+      vx::settings.colors.entry[vx::colour_display_help] = 0x3A;
+      std::fill(std::begin(vx::display_screen.cells) + 1920, std::end(vx::display_screen.cells), 0x4141);
+      vx::build_help_line();
+      std::string row;
+      for (int col = 0; col < 80; ++col) {
+        const uint16_t cell = vx::display_screen.cells[1920 + col];
+        EXPECT_EQ(cell >> 8, 0x3A) << "column " << col;
+        row += static_cast<char>(cell & 0xFF);
+      }
+      EXPECT_EQ(row, std::string(" Esc=Exit  ") + c.columns_11_to_33 +
+                         std::string(30, ' ') + "\xB3 Vigilox 2.0   ");
+      EXPECT_EQ(g.host.row_text(24), std::string(80, ' ')) << "built in the buffer, not on the screen";
+    }
+  });
+}
+
+TEST_F(RunMode, EscWithPasswordLogOffEndsAtOnce) {
+  bool shown = false;
+  g.host.wait_ticks(kShown).checkpoint([&] {
+    shown = vxtest::help_line_shown(g.host) && vxtest::display_screen_shown(g.host);
+  });
+  g.host.key(kEsc);
+  ASSERT_TRUE(run([](vx::SettingsRecord& r) { r.password_log = 0; }));
+  EXPECT_TRUE(shown) << "the default display screen with its help line";
+  EXPECT_EQ(vx::user_password_ok, 0);
+  EXPECT_EQ(vx::master_password_ok, 0);
+  EXPECT_FALSE(violation_logged());
+  // The running copy holds the record run mode ran with.
+  const std::vector<uint8_t> copy = g.plain("VIGILOX.002");
+  ASSERT_EQ(copy.size(), sizeof(vx::SettingsRecord));
+  EXPECT_EQ(std::memcmp(copy.data(), &vx::settings, sizeof vx::settings), 0);
+}
+
+TEST_F(RunMode, EscThenEscInTheDialogLogsNothing) {
+  bool dialog_open = false, screen_back = false;
+  g.host.wait_ticks(kShown).key(kEsc).wait_ticks(5).checkpoint([&] {
+    dialog_open = !vxtest::display_screen_shown(g.host);
+  });
+  g.host.key(kEsc).wait_ticks(5).checkpoint([&] {
+    screen_back = vxtest::display_screen_shown(g.host);
+  });
+  then_leave();
+  ASSERT_TRUE(run());
+  EXPECT_TRUE(dialog_open);
+  EXPECT_TRUE(screen_back) << "the display screen stays after the cancelled dialog";
+  EXPECT_FALSE(violation_logged());
+  EXPECT_EQ(vx::user_password_ok + vx::master_password_ok, 0);
+}
+
+// With a 5-second on-time the display screen goes at about tick 156; a
+// letter at tick 100 starts a new on-time without a redraw.
+TEST(RunModeCases, LetterKeyExtendsTheOnTime) {
+  struct Case {
+    bool letter;
+    uint32_t shown_through;  // help line shown at every tick up to here
+    uint32_t gone_by;        // and no longer at this tick
+  } cases[] = {{false, 150, 175}, {true, 185, 215}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letter ? "letter at tick 100" : "no key");
+    fresh_state();
+    vxtest::GuardPc pc;
+    std::vector<bool> shown(260, false);
+    uint32_t tick = 70;
+    pc.host.wait_ticks(tick);
+    for (; tick < 260; ++tick) {
+      if (c.letter && tick == 100) pc.host.type("a");
+      pc.host.checkpoint([&, tick] { shown[tick] = vxtest::help_line_shown(pc.host); }).wait_ticks(1);
+    }
+    pc.host.checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    pc.host.run([&] {
+      pc.start_guard();
+      vx::settings = vx::builtin_settings();
+      vx::settings.on_time = 5;
+      vx::run_mode();
+    });
+    for (uint32_t t = 70; t <= c.shown_through; ++t) EXPECT_TRUE(shown[t]) << "tick " << t;
+    EXPECT_FALSE(shown[c.gone_by]) << "the off period follows";
+  }
+}
+
+TEST_F(RunMode, TypeAheadIsDropped) {
+  bool still_locked = false;
+  // Two keys arrive together: 'a' is taken, the Esc behind it is dropped.
+  g.host.wait_ticks(kShown).checkpoint([&] {
+    g.host.machine().push_key(0x1E61);
+    g.host.machine().push_key(kEsc);
+  });
+  g.host.wait_ticks(10).checkpoint([&] { still_locked = true; }).key(kEsc);
+  ASSERT_TRUE(run([](vx::SettingsRecord& r) { r.password_log = 0; }));
+  EXPECT_TRUE(still_locked);
+  EXPECT_TRUE(g.host.script_done());
+}
+
+TEST_F(RunMode, PasswordDialogTimesOutAfter20Seconds) {
+  bool open_at_19 = false, closed_at_22 = false;
+  g.host.wait_ticks(kShown).key(kEsc).wait_ticks(19 * 18).checkpoint([&] {
+    open_at_19 = !vxtest::display_screen_shown(g.host);
+  });
+  g.host.wait_ticks(3 * 18).checkpoint([&] { closed_at_22 = vxtest::display_screen_shown(g.host); });
+  then_leave();
+  ASSERT_TRUE(run());
+  EXPECT_TRUE(open_at_19);
+  EXPECT_TRUE(closed_at_22);
+  EXPECT_FALSE(violation_logged()) << "a time-out is no violation";
+}
+
+// A wrong password is logged and answered by the siren (or a box when the
+// siren time is 0); the right one then ends run mode and the siren.
+TEST(RunModeCases, WrongPasswordIsLoggedAndAnswered) {
+  struct Case {
+    uint16_t siren_time;
+  } cases[] = {{20}, {0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.siren_time);
+    fresh_state();
+    vxtest::GuardPc pc;
+    bool logged = false, answered = false, sounding = false;
+    uint64_t checked_at = 0;
+    pc.host.wait_ticks(kShown);
+    vxtest::give_password(pc.host, "WRONG");
+    pc.host.wait_ticks(8).checkpoint([&] {
+      logged = vx::violation_header.record_count == 1 && vx::settings.new_violations == 1 &&
+               pc.exists("VIGILOX.003");
+      sounding = vx::siren_sounding == 1;
+      answered = c.siren_time > 0 ? pc.host.text(12, 28, 23) == " *** Access Denied *** "
+                                  : shows(pc.host, "*** Access Denied ***");
+      checked_at = pc.host.machine().ticks_elapsed();
+    });
+    vxtest::give_password(pc.host, "VIGILOX");
+    pc.host.run([&] {
+      pc.start_guard();
+      vx::settings = vx::builtin_settings();
+      vx::settings.siren_time = c.siren_time;
+      vx::apply_settings_colours();
+      vx::run_mode();
+    });
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(sounding, c.siren_time > 0);
+    EXPECT_EQ(vx::user_password_ok, 1);
+    EXPECT_EQ(vx::siren_sounding, 0);
+    const auto& log = pc.host.speaker_log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_FALSE(log.back().on) << "the speaker is silent when run mode ends";
+    EXPECT_LT(log.back().tick, checked_at + 5 * 18) << "stopped by the password, not by the siren time";
+    if (c.siren_time == 0) {
+      const bool beeped = std::any_of(log.begin(), log.end(), [](const pc::SpeakerEvent& e) {
+        return e.on && e.hz() >= 599 && e.hz() <= 601;
+      });
+      EXPECT_TRUE(beeped) << "600 Hz before the box";
+    }
+  }
+}
+
+TEST_F(RunMode, RunningCopyNotWrittenIsReportedAndRunModeGoesOn) {
+  bool reported = false, running = false;
+  g.host.wait_ticks(kErrorShown).checkpoint([&] {
+    reported = shows(g.host, "Disk error!") && shows(g.host, "Current settings not saved") &&
+               shows(g.host, "Continuing...");
+  });
+  g.host.wait_ticks(200).checkpoint([&] { running = vxtest::help_line_shown(g.host); });
+  then_leave();
+  g.host.fail_nth(pc::DosOp::Create, 1, pc::Fault{EROFS});
+  ASSERT_TRUE(run());
+  EXPECT_TRUE(reported);
+  EXPECT_TRUE(running);
+  EXPECT_FALSE(g.exists("VIGILOX.002"));
+}
+
+// Which screen run mode shows for the current_screen setting and the
+// screens file on the disk.
+TEST(RunModeCases, DisplayScreenFromTheScreensFile) {
+  struct Case {
+    const char* name;
+    int records;  // records in VIGILOX.SCR; -1: no file
+    uint16_t current_screen;
+    const char* notice;  // a line of the box shown first
+    bool disk_error;
+    int loaded;  // the record that is shown, or -1 for the default screen
+  } cases[] = {
+      {"screen B", 26, 'B', nullptr, false, 1},
+      {"record behind the end", 1, 'C', "Using default display screen", true, -1},
+      {"no screens file", -1, 'A', "Using default display screen", true, -1},
+      {"default chosen", 26, 0, "Using default display screen", false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_state();
+    vxtest::GuardPc pc;
+    std::vector<vx::ScreenRecord> records(std::max(c.records, 0));
+    for (size_t i = 0; i < records.size(); ++i) {
+      records[i].header = {static_cast<int16_t>(1000 + i), 0x4E, -1, 0x07};
+      std::fill(std::begin(records[i].cells), std::end(records[i].cells),
+                static_cast<uint16_t>(0x2A00 | ('A' + i)));
+    }
+    if (c.records >= 0) {
+      std::vector<uint8_t> file(sizeof(vx::ScreenDirectory), 0);
+      for (const auto& r : records) {
+        const auto* b = reinterpret_cast<const uint8_t*>(&r);
+        file.insert(file.end(), b, b + sizeof r);
+      }
+      pc.write_plain("VIGILOX.SCR", file.data(), file.size());
+    }
+    bool notice = false, disk_error = false;
+    pc.host.wait_ticks(kErrorShown).checkpoint([&] {
+      notice = c.notice && shows(pc.host, c.notice);
+      disk_error = shows(pc.host, "Disk error!");
+    });
+    pc.host.wait_ticks(kShown).checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    pc.host.run([&] {
+      pc.start_guard();
+      vx::settings = vx::builtin_settings();
+      vx::settings.current_screen = c.current_screen;
+      vx::run_mode();
+    });
+    EXPECT_EQ(notice, c.notice != nullptr);
+    EXPECT_EQ(disk_error, c.disk_error);
+    const vx::DisplayScreen& def = vx::default_display_screen();
+    const vx::ScreenRecord* want = c.loaded >= 0 ? &records[c.loaded] : nullptr;
+    const auto& header = want ? want->header : def.header;
+    EXPECT_EQ(vx::display_screen.header.time_pos, header.time_pos);
+    EXPECT_EQ(vx::display_screen.header.time_attr, header.time_attr);
+    EXPECT_EQ(std::memcmp(vx::display_screen.cells, want ? want->cells : def.cells,
+                          sizeof(vx::ScreenRecord::cells)),
+              0);
+    EXPECT_EQ(vx::display_screen.cells[1921] & 0xFF, 'E') << "row 24 stays the help line";
+  }
+}
+
+}  // namespace
