@@ -14,8 +14,8 @@ extern uint8_t printer_code_bytes[kPrinterCodeBytes];
 // The number of codes placed in printer_code_bytes (0-30), or -1 when the
 // text is not such a list: a character other than a digit in a code, a
 // comma right after digits, a code above 255 or longer than six
-// characters, or more than 30 codes. Blanks and commas separate codes; a
-// comma must follow a blank.
+// characters. Blanks and commas separate codes; a comma must follow a
+// blank. Only the first 60 characters are read (a code field's length).
 int16_t parse_printer_codes(const char* text);
 
 }  // namespace vx

@@ -190,8 +190,17 @@ const BoxSpec reset_codes_box{1530, 1, 60, "Printer Reset Codes", nullptr, nullp
 void edit_init_codes() { edit_codes(init_codes_box, settings.printer_init_codes); }
 void edit_reset_codes() { edit_codes(reset_codes_box, settings.printer_reset_codes); }
 
-int16_t parse_printer_codes(const char* text) {
-  if (!text) return -1;
+int16_t parse_printer_codes(const char* source) {
+  if (!source) return -1;
+  // Only the 60 characters of a code field count, whether or not the
+  // field holds its NUL.
+  char text[kCodesLength + 1];
+  int length = 0;
+  while (length < kCodesLength && source[length] != '\0') {
+    text[length] = source[length];
+    ++length;
+  }
+  text[length] = '\0';
   int i = 0;
   int16_t n = 0;
   for (;;) {
