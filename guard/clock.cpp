@@ -1,21 +1,189 @@
-// Placeholder: replaced by the tick handler's implementation.
+// The guard's timer-tick handler and its software clock.
+//
+// The handler is called by the PC layer once per timer tick, at a service
+// point of the main flow. It never calls DOS: when its clock passes
+// midnight it only raises a flag, and the main flow reloads the date and
+// time from DOS on its next poll (service_midnight_reload).
 #include "guard/clock.h"
 
+#include "guard/settings.h"
+#include "toolkit/input.h"
+#include "toolkit/screen.h"
+
 namespace vx {
-int16_t clock_hour, clock_minute, clock_second, clock_year, clock_month, clock_day;
-int16_t tick_count, tick_corrected, clock_second_busy;
+
+int16_t clock_hour = 0, clock_minute = 0, clock_second = 0;
+int16_t clock_year = 0;
+int16_t clock_month = 0, clock_day = 0;
+int16_t tick_count = 0;
+int16_t tick_corrected = 0;
+int16_t clock_second_busy = 0;
+
 CellOffset time_field_pos = -1;
-uint16_t time_field_attr;
+uint16_t time_field_attr = 0;
 CellOffset date_field_pos = -1;
-uint16_t date_field_attr;
-int16_t siren_sounding, siren_elapsed_seconds, siren_tone_hz, siren_busy;
-int16_t off_elapsed_seconds, off_counting;
-pc::InterruptHandler old_timer_vector;
-void clock_tick_handler() {}
-void read_clock() {}
-void show_time_field() {}
-void show_date_field() {}
-void format_time_field(char*, int, int, int) {}
-void format_date_field(char*, int, int, int) {}
-void service_midnight_reload() {}
+uint16_t date_field_attr = 0;
+
+int16_t siren_sounding = 0;
+int16_t siren_elapsed_seconds = 0;
+int16_t siren_tone_hz = 0;
+int16_t siren_busy = 0;
+
+int16_t off_elapsed_seconds = 0;
+int16_t off_counting = 0;
+
+pc::InterruptHandler old_timer_vector = nullptr;
+
+namespace {
+
+constexpr uint16_t kPitChannel2 = 0x42;
+constexpr uint16_t kSpeakerGate = 0x61;
+constexpr uint32_t kPitInputHz = 1193180;
+constexpr int16_t kSirenHigh = 1000, kSirenLow = 600;
+constexpr int kTicksPerSecond = 18;
+constexpr int kTicksPerTone = 6;
+constexpr int kFieldCells = 8;
+
+// Set by the handler when its clock has just passed midnight; the main
+// flow clears it when it has read the clock again.
+int16_t midnight_passed = 0;
+
+// Two digits of a value, leading zero; anything outside 0-99 shows its
+// last two digits.
+void two_digits(char* out, int value) {
+  if (value < 0) value = -value;
+  value %= 100;
+  out[0] = static_cast<char>('0' + value / 10);
+  out[1] = static_cast<char>('0' + value % 10);
+}
+
+void write_field(CellOffset at, const char text[kFieldCells], uint16_t attribute) {
+  const uint8_t attr = static_cast<uint8_t>(attribute & 0xFF);
+  for (int i = 0; i < kFieldCells; ++i) {
+    put_cell(at + i, static_cast<uint8_t>(text[i]), attr);
+  }
+}
+
+void write_time_field() {
+  char text[kFieldCells];
+  format_time_field(text, clock_hour, clock_minute, clock_second);
+  write_field(time_field_pos, text, time_field_attr);
+}
+
+void write_date_field() {
+  char text[kFieldCells];
+  format_date_field(text, clock_year, clock_month, clock_day);
+  write_field(date_field_pos, text, date_field_attr);
+}
+
+void switch_siren_tone() {
+  siren_busy = 1;
+  siren_tone_hz = siren_tone_hz == kSirenHigh ? kSirenLow : kSirenHigh;
+  const uint32_t divisor = kPitInputHz / static_cast<uint32_t>(siren_tone_hz);
+  pc::port_out(kPitChannel2, static_cast<uint8_t>(divisor & 0xFF));
+  pc::port_out(kPitChannel2, static_cast<uint8_t>((divisor >> 8) & 0xFF));
+  siren_busy = 0;
+}
+
+void advance_clock() {
+  if (++clock_second < 60) return;
+  clock_second = 0;
+  if (++clock_minute < 60) return;
+  clock_minute = 0;
+  if (++clock_hour < 24) return;
+  clock_hour = 0;
+}
+
+void once_a_second() {
+  clock_second_busy = 1;
+  tick_count = 0;
+  if (off_counting == 1) ++off_elapsed_seconds;
+  advance_clock();
+  if (time_field_pos != -1) write_time_field();
+  if (date_field_pos != -1) write_date_field();
+  if (siren_sounding == 1) {
+    if (static_cast<uint16_t>(siren_elapsed_seconds) >= settings.siren_time) {
+      siren_sounding = 0;
+      pc::port_out(kSpeakerGate, pc::port_in(kSpeakerGate) & 0xFC);
+      siren_elapsed_seconds = 0;
+    } else {
+      ++siren_elapsed_seconds;
+    }
+  }
+  if (wait_timeout_seconds > 0 && wait_elapsed_seconds < wait_timeout_seconds) {
+    ++wait_elapsed_seconds;
+  }
+  if (clock_hour == 0 && clock_minute == 0 && clock_second == 0) midnight_passed = 1;
+  clock_second_busy = 0;
+}
+
+}  // namespace
+
+void format_time_field(char out[8], int hour, int minute, int second) {
+  int dial = hour % 12;
+  if (dial < 0) dial = -dial;
+  if (dial == 0) dial = 12;
+  two_digits(out, dial);
+  out[2] = second % 2 == 0 ? ':' : ' ';
+  two_digits(out + 3, minute);
+  out[5] = ' ';
+  out[6] = hour % 24 >= 12 ? 'p' : 'a';
+  out[7] = 'm';
+}
+
+void format_date_field(char out[8], int year, int month, int day) {
+  two_digits(out, month);
+  out[2] = '/';
+  two_digits(out + 3, day);
+  out[5] = '/';
+  two_digits(out + 6, year);
+}
+
+void clock_tick_handler() {
+  if (old_timer_vector) old_timer_vector();
+  ++tick_count;
+  if (tick_corrected == 0) {
+    if (tick_count % kTicksPerSecond == 0 && clock_second % 5 == 0) {
+      --tick_count;
+      tick_corrected = 1;
+    }
+  } else {
+    tick_corrected = 0;
+  }
+  if (delay_counting == 1) ++delay_tick_count;
+  if (siren_sounding == 1 && siren_busy == 0 && tick_count % kTicksPerTone == 0) {
+    switch_siren_tone();
+  }
+  if (tick_count % kTicksPerSecond == 0 && clock_second_busy == 0) once_a_second();
+}
+
+void read_clock() {
+  uint16_t year = 1900;
+  uint8_t month = 1, day = 1, weekday = 0;
+  pc::dos_get_date(&year, &month, &day, &weekday);
+  uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
+  pc::dos_get_time(&hour, &minute, &second, &hundredths);
+  clock_year = static_cast<int16_t>(year - 1900);
+  clock_month = month;
+  clock_day = day;
+  clock_hour = hour;
+  clock_minute = minute;
+  clock_second = second;
+}
+
+void show_time_field() {
+  if (time_field_pos != -1) write_time_field();
+}
+
+void show_date_field() {
+  if (date_field_pos != -1) write_date_field();
+}
+
+void service_midnight_reload() {
+  if (midnight_passed == 0) return;
+  midnight_passed = 0;
+  read_clock();
+  if (date_field_pos != -1 && clock_second_busy == 0) show_date_field();
+}
+
 }  // namespace vx

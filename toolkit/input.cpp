@@ -24,13 +24,21 @@ bool timed_out() {
 }  // namespace
 
 KeyCode read_key() {
+  // With a poll hook the wait for the key goes round it, a tick at a time.
+  if (hooks.poll) {
+    while (!pc::bios_key_available(nullptr)) hooks.poll();
+  }
   uint16_t word = pc::bios_read_key();
   uint8_t character = word & 0xFF;
   if (character != 0) return character;
   return static_cast<KeyCode>(1000 + (word >> 8));
 }
 
-int16_t key_pending() { return pc::bios_key_available(nullptr) ? 1 : 0; }
+int16_t key_pending() {
+  const bool available = pc::bios_key_available(nullptr);
+  if (hooks.poll) hooks.poll();
+  return available ? 1 : 0;
+}
 
 void flush_keys() {
   while (key_pending() == 1) read_key();
@@ -103,6 +111,7 @@ void mouse_wait_release() {
   for (;;) {
     uint16_t buttons = 0, x = 0, y = 0;
     pc::mouse_get_status(&buttons, &x, &y);
+    if (hooks.poll) hooks.poll();
     if (buttons == 0) return;
   }
 }
