@@ -1,0 +1,114 @@
+// The guard: CPU used while VIGILOX.EXE LOCK guards the terminal (30 s a
+// run through dissolves, the on-time, the off period with its moving box;
+// median of 3 runs; it must stay under 1 % of one core), the time from
+// start to the locked display screen, and the cost of one password check
+// against a hashed field.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "guard/password_hash.h"
+#include "support/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+long cpu_ticks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string f;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i) {
+    if (i == 14) utime = std::stol(f);
+    if (i == 15) stime = std::stol(f);
+  }
+  return utime + stime;
+}
+
+// A fresh copy of the distribution directory, so that the running copy the
+// guard writes never lands in build/dist.
+struct DistCopy {
+  fs::path dir;
+  DistCopy() {
+    char pattern[] = "/tmp/vxbench-XXXXXX";
+    dir = mkdtemp(pattern);
+    for (const char* name : {"VIGILOX.EXE", "VIGILOX.001", "VIGILOX.SCR"}) {
+      if (fs::exists(fs::path(VX_DIST_DIR) / name)) fs::copy_file(fs::path(VX_DIST_DIR) / name, dir / name);
+    }
+  }
+  ~DistCopy() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string program() const { return (dir / "VIGILOX.EXE").string(); }
+};
+
+bool shows_help_line(vxtest::PtySession& pty) {
+  return pty.wait_row_contains(24, "Esc=Exit", 20s);
+}
+
+void LockedCpu(benchmark::State& state) {
+  vxtest::PtyOptions options;
+  options.pc_ini = "sound = off\n";
+  for (auto _ : state) {
+    DistCopy dist;
+    vxtest::PtySession pty(dist.program(), {"LOCK"}, options);
+    if (!shows_help_line(pty)) {
+      state.SkipWithError("the guard did not lock");
+      return;
+    }
+    long before = cpu_ticks(pty.pid());
+    auto start = Clock::now();
+    pty.read_for(30s);
+    long after = cpu_ticks(pty.pid());
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double used = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    state.SetIterationTime(seconds);
+    state.counters["cpu_percent"] = 100.0 * used / seconds;
+    state.counters["bytes_per_s"] = static_cast<double>(pty.output().size()) / seconds;
+  }
+}
+BENCHMARK(LockedCpu)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kSecond);
+
+void StartToLocked(benchmark::State& state) {
+  vxtest::PtyOptions options;
+  options.pc_ini = "sound = off\n";
+  for (auto _ : state) {
+    DistCopy dist;
+    auto start = Clock::now();
+    vxtest::PtySession pty(dist.program(), {"LOCK"}, options);
+    if (!shows_help_line(pty)) {
+      state.SkipWithError("the guard did not lock");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+BENCHMARK(StartToLocked)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PasswordCheck(benchmark::State& state) {
+  uint8_t entry[25], field[25];
+  const uint8_t salt[vx::kSaltSize] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const char* word = "Secret";
+  for (int i = 0; i < 25; ++i) {
+    entry[i] = word[i] && i < 6 ? static_cast<uint8_t>(word[i] - i) : ' ';
+  }
+  vx::hash_password_field(field, entry, salt);
+  for (auto _ : state) benchmark::DoNotOptimize(vx::hashed_field_matches(field, entry, false));
+}
+BENCHMARK(PasswordCheck)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
