@@ -1,0 +1,303 @@
+// The message and violation viewers, their Delete / Print / Exit menus and
+// the deletion of a whole log.
+//
+// Both viewers are one routine: a page is one message or twelve violations,
+// and what differs (box texts, messages, how a page is drawn) is the
+// viewer's profile.
+#include "setup/viewers.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "guard/messages.h"
+#include "guard/settings.h"
+#include "guard/violations.h"
+#include "pc/pc.h"
+#include "setup/menu.h"
+#include "setup/printing.h"
+#include "toolkit/boxes.h"
+#include "toolkit/input.h"
+#include "toolkit/message.h"
+#include "toolkit/screen.h"
+
+namespace vx {
+namespace {
+
+constexpr int kStampChars = 23;
+constexpr int kViolationsPerPage = 12;
+constexpr CellOffset kRecordArea = 494;   // row 6, column 14
+constexpr CellOffset kMessageText = 654;  // row 8, column 14
+constexpr CellOffset kPasswordAt = 39 - 14;
+constexpr int kViolationRowWidth = 51;
+constexpr CellOffset kCountAt = 1720;     // row 21, column 40
+constexpr CellOffset kHelpLine = 1920;
+
+const char kRule[] =
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
+static_assert(sizeof kRule == 54 + 1);
+
+const char kHelp[] = "PageUp=Prev  PageDn=Next  Home=First  End=Last  Esc=Menu";
+
+const HotItem view_buttons[] = {
+    {1534, "~< PageUp ~>", kKeyPgUp}, {1545, "~< PageDn ~>", kKeyPgDn},
+    {1556, "~< Home ~>", kKeyHome},   {1565, "~< End ~>", kKeyEnd},
+    {1573, "~< Esc=Menu ~>", -1},     {-1, nullptr, 0},
+};
+
+const StaticText message_view_texts[] = {
+    {332, "  No.    Date      Time"}, {412, kRule}, {1452, kRule}, {-1, nullptr}};
+const StaticText violation_view_texts[] = {
+    {332, "  No.    Date      Time        Password Entered"},
+    {412, kRule},
+    {1452, kRule},
+    {-1, nullptr}};
+const BoxSpec message_view_box{332, 16, 54, " View Messages ", message_view_texts, view_buttons,
+                               nullptr};
+const BoxSpec violation_view_box{332, 16, 54, " View Violations ", violation_view_texts,
+                                 view_buttons, nullptr};
+
+const StaticText message_count_texts[] = {{1707, " Messages  : 250  Max: 250 "}, {-1, nullptr}};
+const StaticText violation_count_texts[] = {{1707, " Violations: 250  Max: 250 "},
+                                            {-1, nullptr}};
+const BoxSpec message_count_box{1707, 1, 27, nullptr, message_count_texts, nullptr, nullptr};
+const BoxSpec violation_count_box{1707, 1, 27, nullptr, violation_count_texts, nullptr, nullptr};
+
+const MenuItem message_menu_items[] = {
+    {1494, "  ~Delete  ", "Delete all messages in the file", mode_close_after, kind_handler,
+     nullptr, delete_all_messages, nullptr},
+    {1574, "  ~Print   ", "Print all messages in the file", mode_stay, kind_handler, nullptr,
+     print_messages, nullptr},
+    {1654, "  E~xit    ", "Return to previous menu", mode_close_after, kind_handler, nullptr,
+     no_action, nullptr},
+    {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
+};
+const MenuItem violation_menu_items[] = {
+    {1494, "  ~Delete  ", "Delete all violations in the file", mode_close_after, kind_handler,
+     nullptr, delete_all_violations, nullptr},
+    {1574, "  ~Print   ", "Print all violations in the file", mode_stay, kind_handler, nullptr,
+     print_violations, nullptr},
+    {1654, "  E~xit    ", "Return to previous menu", mode_close_after, kind_handler, nullptr,
+     no_action, nullptr},
+    {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
+};
+
+// The record buffers: one message, one page of violations.
+MessageRecord message_record;
+ViolationRecord violation_records[kViolationsPerPage];
+
+uint16_t colour(int entry) { return static_cast<uint16_t>(settings.colors.entry[entry] & 0xFF); }
+
+bool is_yes(KeyCode answer) { return answer == 89 || answer == 121; }
+
+// The stored characters of a record field, `~` included (no hot-key marks).
+void write_stored(const char* text, int length, CellOffset at) {
+  write_field_text(text, length, false, at, static_cast<uint16_t>(length), 1,
+                   colour(colour_view_data));
+}
+
+// `valid`: the records of the page that the last read brought.
+void draw_message(uint16_t, int valid) {
+  if (valid < 1) std::memset(&message_record, 0, sizeof message_record);
+  write_stored(message_record.stamp, kStampChars, kRecordArea);
+  show_message_text(message_record.message_text, kMessageText, colour(colour_view_data));
+}
+
+void draw_violations(uint16_t count, int valid) {
+  const int n = std::min<int>(count, kViolationsPerPage);
+  for (int i = 0; i < kViolationsPerPage; ++i) {
+    const CellOffset at = static_cast<CellOffset>(kRecordArea + i * 80);
+    if (i >= n || i >= valid) {
+      write_text("", at, kViolationRowWidth, 1, colour(colour_view_data));
+      continue;
+    }
+    write_stored(violation_records[i].stamp, kStampChars, at);
+    write_text("", static_cast<CellOffset>(at + kStampChars), 2, 1, colour(colour_view_data));
+    write_stored(violation_records[i].password_tried, kPasswordSize,
+                 static_cast<CellOffset>(at + kPasswordAt));
+  }
+}
+
+struct Viewer {
+  const FileSpec& log;
+  LogHeader& header;
+  const BoxSpec& view_box;
+  const BoxSpec& count_box;
+  const MenuSpec& menu;
+  int16_t page_size;  // records per page
+  void* buffer;
+  int record_size;
+  const char* not_found;
+  const char* read_error;
+  const char* first_shown;
+  const char* last_shown;
+  void (*draw)(uint16_t count, int valid);
+};
+
+const Viewer message_viewer{message_log,
+                            message_header,
+                            message_view_box,
+                            message_count_box,
+                            messages_menu,
+                            1,
+                            &message_record,
+                            sizeof(MessageRecord),
+                            "No messages found!",
+                            "Error reading message file!",
+                            "First message shown!",
+                            "Last message shown!",
+                            draw_message};
+const Viewer violation_viewer{violation_log,
+                              violation_header,
+                              violation_view_box,
+                              violation_count_box,
+                              violations_menu,
+                              kViolationsPerPage,
+                              violation_records,
+                              sizeof(ViolationRecord),
+                              "No password violations found!",
+                              "Error reading violation file!",
+                              "First violation shown!",
+                              "Last violation shown!",
+                              draw_violations};
+
+KeyCode tell(const char* text) {
+  return message_box(text, kBoxTimed, 27, colour(colour_error_box), colour(colour_error_text));
+}
+
+void write_help_line() { write_text(kHelp, kHelpLine, 80, 1, colour(colour_setup_help)); }
+
+// Reads the header afresh; false when the viewer cannot open (it has said
+// why). The in-memory header changes only when the file's header was read.
+bool load_header(const Viewer& v) {
+  uint16_t attributes = 0;
+  if (!make_record_path(v.log) || pc::dos_get_attributes(record_path, &attributes) != 0) {
+    beep(600, 2);
+    message_box(v.not_found, kBoxTimed, 54, colour(colour_error_box), colour(colour_error_text));
+    return false;
+  }
+  LogHeader read{};
+  if (read_header(v.log, &read) == -1) {
+    error_box(v.read_error);
+    return false;
+  }
+  read.record_count = log_records_held(v.log, read.record_count);
+  v.header = read;
+  return true;
+}
+
+// The records of the page from `first` into the buffer; the records that
+// came (the rest of the buffer is cleared), or `valid` unchanged after a
+// failed read (the buffer keeps what it held).
+int read_page(const Viewer& v, int first, uint16_t count, int valid) {
+  if (count == 0) return 0;
+  int bytes = read_records(v.log, v.buffer, static_cast<uint16_t>(first));
+  if (bytes == -1) {
+    error_box(v.read_error);
+    return valid;
+  }
+  const int size = v.record_size * v.page_size;
+  std::memset(static_cast<uint8_t*>(v.buffer) + bytes, 0, static_cast<size_t>(size - bytes));
+  return bytes / v.record_size;
+}
+
+void run_viewer(const Viewer& v) {
+  SavedRegion view;
+  open_box(view, v.view_box, colour(colour_view_box), colour(colour_view_text));
+  if (!load_header(v)) {
+    restore_region(view);
+    return;
+  }
+  SavedRegion count_region;
+  open_box(count_region, v.count_box, colour(colour_status_box), colour(colour_status_text));
+  char digits[8];
+  format_number(digits, v.header.record_count, 260, 1, 1);
+  write_text(digits, kCountAt, 3, 1, colour(colour_status_data));
+
+  int first = 0, shown = -1;
+  int valid = 0;
+  for (;;) {
+    write_help_line();
+    KeyCode key = 0;
+    for (;;) {
+      const uint16_t count = v.header.record_count;
+      const int last = std::max(0, count - v.page_size);
+      first = std::clamp(first, 0, last);
+      if (first != shown) {
+        valid = read_page(v, first, count, valid);
+        v.draw(count, valid);
+        shown = first;
+      }
+      key = wait_input();
+      if (key == 0) key = item_at_mouse(view_buttons);
+      flash_item(view_buttons, key, colour(colour_view_box));
+      if (key == -1) break;
+      // A key answered with a box is used up by it.
+      if (key == kKeyHome) {
+        if (first == 0) key = tell(v.first_shown);
+        first = 0;
+      } else if (key == kKeyEnd) {
+        if (first == last) key = tell(v.last_shown);
+        first = last;
+      } else if (key == kKeyPgUp) {
+        if (first == 0) key = tell(v.first_shown);
+        first -= v.page_size;
+      } else if (key == kKeyPgDn) {
+        if (first == last) key = tell(v.last_shown);
+        first += v.page_size;
+      }
+    }
+    const int16_t r = run_menu(v.menu, 0);
+    if (r != -1 && r != 1) break;
+  }
+  restore_region(count_region);
+  restore_region(view);
+}
+
+void delete_log(const FileSpec& log, LogHeader& header, uint16_t& new_count,
+                const char* question, const char* failed, const char* done) {
+  if (!is_yes(message_box(question, kBoxYesNo, 0, colour(colour_dialog_box),
+                          colour(colour_dialog_text)))) {
+    return;
+  }
+  if (!make_record_path(log) || pc::dos_delete(record_path) != 0) {
+    error_box(failed);
+    return;
+  }
+  message_box(done, kBoxTimed, 54, colour(colour_dialog_box), colour(colour_dialog_text));
+  header.record_count = 0;
+  new_count = 0;
+}
+
+}  // namespace
+
+const MenuSpec messages_menu{1, 1494, 3, 10, nullptr, message_menu_items, nullptr};
+const MenuSpec violations_menu{1, 1494, 3, 10, nullptr, violation_menu_items, nullptr};
+
+uint16_t log_records_held(const FileSpec& log, uint16_t counted) {
+  if (log.record_size == 0 || !make_record_path(log)) return counted;
+  pc::FindRecord found{};
+  if (pc::dos_find_first(record_path, pc::kAttrHidden | pc::kAttrSystem, &found) != 0) {
+    return counted;
+  }
+  if (found.size < log.header_size) return 0;
+  const uint32_t held = (found.size - log.header_size) / log.record_size;
+  return static_cast<uint16_t>(std::min<uint32_t>(held, counted));
+}
+
+void view_messages() { run_viewer(message_viewer); }
+void view_violations() { run_viewer(violation_viewer); }
+
+void delete_all_messages() {
+  delete_log(message_log, message_header, settings.new_messages, "Delete all messages saved?",
+             "Error deleting message file!", "Message file deleted!");
+}
+
+void delete_all_violations() {
+  delete_log(violation_log, violation_header, settings.new_violations,
+             "Delete all violations saved?", "Error deleting violation file!",
+             "Violation file deleted!");
+}
+
+}  // namespace vx
