@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "guard/clock.h"
@@ -106,19 +105,25 @@ const std::string& print(GuardPc& g, Log log) {
 
 // Runs `then` at the first keyboard check at which the printer has `what`;
 // fails when a minute of printing has not brought it.
-void when_printed(GuardPc& g, const std::string& what, std::function<void()> then) {
-  auto watch = std::make_shared<std::function<void()>>();
-  auto ticks_left = std::make_shared<int>(18 * 60);
-  *watch = [&g, what, then, watch, ticks_left] {
-    if (g.host.printer_output(0).find(what) != std::string::npos) {
+struct Watch {
+  GuardPc* g;
+  std::string what;
+  std::function<void()> then;
+  int ticks_left = 18 * 60;
+  void operator()() const {
+    if (g->host.printer_output(0).find(what) != std::string::npos) {
       then();
-    } else if (--*ticks_left > 0) {
-      g.host.wait_ticks(1).checkpoint(*watch);
+    } else if (ticks_left > 0) {
+      Watch next = *this;
+      --next.ticks_left;
+      g->host.wait_ticks(1).checkpoint(next);
     } else {
       ADD_FAILURE() << "never printed: " << what;
     }
-  };
-  g.host.checkpoint(*watch);
+  }
+};
+void when_printed(GuardPc& g, const std::string& what, std::function<void()> then) {
+  g.host.checkpoint(Watch{&g, what, std::move(then)});
 }
 
 TEST(Printing, NineMessagesOnThreePagesOfSixtySixLines) {
