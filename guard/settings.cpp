@@ -1,13 +1,27 @@
 #include "guard/settings.h"
 
+#include <cstring>
+
 #include "toolkit/message.h"
 #include "toolkit/profile.h"
 
 namespace vx {
 
+namespace {
+
+// A log's header before its file exists: the id text and no records, so a
+// log the guard creates starts with the same 48 bytes as the others.
+LogHeader empty_log_header() {
+  LogHeader h{};
+  std::memcpy(h.id_text, builtin_id_text(), kIdTextSize);
+  return h;
+}
+
+}  // namespace
+
 SettingsRecord settings = builtin_settings();
-LogHeader message_header{};
-LogHeader violation_header{};
+LogHeader message_header = empty_log_header();
+LogHeader violation_header = empty_log_header();
 
 int16_t settings_changed = 0;
 int16_t abnormal_end = 0;

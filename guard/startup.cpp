@@ -77,7 +77,10 @@ void exit_hook() {
   date_field_pos = -1;
   wipe_entry(password_entry, sizeof password_entry);
   wipe_entry(password_confirm, sizeof password_confirm);
-  video_restore();  // mode, cursor shape, clear, then the 23h and 1Ch vectors
+  video_restore();  // mode, cursor shape, clear
+  // The guard's video_restore leaves the vectors alone: put the timer tick
+  // and Ctrl-Break back here, so no tick reaches the handler after the exit.
+  restore_error_vectors();
 }
 
 int guard_main(int argc, char** argv) {

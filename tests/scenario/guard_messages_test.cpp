@@ -70,6 +70,8 @@ TEST(GuardMessages, EmptyMessageSavesFiveHundredZeros) {
   });
   EXPECT_NE(shown.find("Message saved!"), std::string::npos) << shown;
   EXPECT_EQ(g.bytes("VIGILOX.004").size(), 50u + 524u);
+  const auto head = g.plain("VIGILOX.004");
+  EXPECT_EQ(std::string(head.begin(), head.begin() + 48), std::string(vx::builtin_id_text(), 48));
   const auto records = saved(g);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(std::string(records[0].stamp, 3), "001");

@@ -146,6 +146,39 @@ TEST(GuardSettings, FailedSaveKeepsTheOldFileAndTheChangedFlag) {
   EXPECT_EQ(g.bytes("VIGILOX.001"), before);
 }
 
+int before_timer_ticks = 0;
+void timer_before_guard() { ++before_timer_ticks; }
+void break_before_guard() {}
+
+TEST(GuardExit, PutsTheTimerAndBreakVectorsBack) {
+  for (const char* word : {"AUTO", "LOCK"}) {
+    GuardPc g;
+    g.host.run([&] {
+      pc::dos_set_vector(pc::kVectorTimer, timer_before_guard);
+      pc::dos_set_vector(pc::kVectorBreak, break_before_guard);
+    });
+    before_timer_ticks = 0;
+    // LOCK: the built-in user password, once the screen is shown, ends run
+    // mode and, with nothing logged, the program.
+    if (std::string(word) == "LOCK") {
+      g.host.wait_ticks(90).key(pc::keys::kEsc).wait_ticks(2).type("VIGILOX\r");
+    }
+    EXPECT_EQ(g.run_guard({word}), 0) << word << " " << g.host.stop_reason();
+    g.host.run([&] {
+      EXPECT_EQ(pc::dos_get_vector(pc::kVectorTimer), &timer_before_guard) << word;
+      EXPECT_EQ(pc::dos_get_vector(pc::kVectorBreak), &break_before_guard) << word;
+      // No tick reaches the guard's handler once it has gone.
+      const int16_t second = vx::clock_second, ticks = vx::tick_count;
+      const int chained = before_timer_ticks;
+      bool midnight = false;
+      for (int i = 0; i < 40; ++i) pc::bios_get_tick_count(&midnight);
+      EXPECT_EQ(vx::clock_second, second) << word;
+      EXPECT_EQ(vx::tick_count, ticks) << word;
+      EXPECT_GT(before_timer_ticks, chained) << word;
+    });
+  }
+}
+
 // A program that changes a setting and exits: the exit hook's question.
 int changed_then_exit(int argc, char** argv) {
   (void)argc;

@@ -88,6 +88,10 @@ TEST(GuardViolations, RecordsWhatWasTyped) {
       EXPECT_EQ(vx::settings.new_violations, n + 1);
       if (n == 0) {
         EXPECT_EQ(g.bytes("VIGILOX.003").size(), 100u) << "header and one record";
+        const auto head = g.plain("VIGILOX.003");
+        EXPECT_EQ(std::string(head.begin(), head.begin() + 48),
+                  std::string(vx::builtin_id_text(), 48))
+            << "a new log starts with the id text of the settings record";
       }
     }
   });
