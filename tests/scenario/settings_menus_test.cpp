@@ -355,6 +355,24 @@ TEST(ColoursMenu, ExitClosesThreeMenus) {
   }
 }
 
+// Exit's text has two `~` marks, so its visible cells end one column
+// before its text length would say: a click on the right frame beside it
+// chooses nothing.
+TEST(ColoursMenu, ClicksOnExitStopAtItsVisibleCells) {
+  struct Case {
+    int col;
+    int16_t result;
+  } cases[] = {{39, -2}, {63, -2}, {64, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.col);
+    MenuRun m;
+    m.g.host.click(18, c.col).wait_ticks(1).click(10, 40, 2);
+    EXPECT_EQ(m.run(vx::colours_menu), c.result);
+    const std::vector<uint16_t> after = m.screen();
+    for (int i = 0; i < 1920; ++i) ASSERT_EQ(after[i], m.before[i]) << i;
+  }
+}
+
 // A colour change takes effect at once for the toolkit's colours.
 TEST(ColoursMenu, ChangeReachesToolkitColours) {
   MenuRun m;
