@@ -1,0 +1,424 @@
+// Bad input of every kind against the whole guard: a seeded monkey of keys,
+// clicks, pasted text and waits, fed to run mode after LOCK and to the setup
+// console; and disk failures during each of the guard's writes.
+#include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "guard/messages.h"
+#include "guard/passwords.h"
+#include "guard/run_mode.h"
+#include "guard/settings.h"
+#include "guard/setup_entry.h"
+#include "guard/violations.h"
+#include "guard_lock_helpers.h"
+#include "guard_logs.h"
+#include "pc/keymap.h"
+#include "setup/menu.h"
+#include "toolkit/input.h"
+#include "toolkit/message.h"
+
+namespace {
+
+using pc::keys::kEsc;
+
+// Twenty characters that random typing does not produce; the monkey's own
+// key stream is checked for it as well.
+const std::string kUserPassword = "7#q!V2@x9$Lp4%Zr6&Km";
+const std::string kMasterPassword = "Ww3^Tt8*Yy1(Hh5)Jj0+";
+
+// The position-shifted entry of a typed password (as the dialog keeps it).
+std::vector<uint8_t> shifted(const std::string& typed) {
+  std::vector<uint8_t> entry(vx::kPasswordSize, ' ');
+  for (size_t i = 0; i < typed.size() && i < entry.size(); ++i) {
+    if (typed[i] != ' ') entry[i] = static_cast<uint8_t>(static_cast<uint8_t>(typed[i]) - i);
+  }
+  return entry;
+}
+
+// Stores a password in a settings field: the older shifted form (cheap to
+// compare) or the hashed one.
+void put_password(uint8_t* field, const std::string& typed, bool hashed) {
+  const std::vector<uint8_t> entry = shifted(typed);
+  if (hashed) {
+    ASSERT_TRUE(vx::store_password(field, entry.data()));
+  } else {
+    std::memcpy(field, entry.data(), vx::kPasswordSize);
+  }
+}
+
+std::string folded(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// Every key word the keyboard can give: each character (printable, control,
+// CP437), Alt with letters and digits, the function keys plain, shifted,
+// with Ctrl and with Alt, the editing keys and Ctrl with arrows.
+std::vector<uint16_t> keyboard_words() {
+  std::vector<uint16_t> words;
+  for (int ch = 0; ch < 256; ++ch) words.push_back(pc::keys::for_char(static_cast<uint8_t>(ch)));
+  for (char ch : std::string("abcdefghijklmnopqrstuvwxyz0123456789")) words.push_back(pc::keys::alt(ch));
+  for (int n = 1; n <= 12; ++n) words.push_back(pc::keys::function_key(n));
+  for (uint16_t scan = 0x54; scan <= 0x71; ++scan) words.push_back(static_cast<uint16_t>(scan << 8));
+  for (uint16_t scan : {0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C}) words.push_back(static_cast<uint16_t>(scan << 8));
+  using namespace pc::keys;
+  for (uint16_t k : {kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel, kShiftTab}) {
+    words.push_back(k);
+  }
+  for (uint16_t scan : {0x73, 0x74, 0x75, 0x76, 0x77, 0x84}) words.push_back(static_cast<uint16_t>(scan << 8));
+  return words;
+}
+
+// What the monkey may do next; weights out of their sum.
+struct Weights {
+  int key, esc, enter, space, f10, arrow, click, right_click, paste, short_wait, long_wait;
+};
+
+// A seeded monkey that feeds the script one event at a time: each event is
+// queued by a checkpoint that runs while the program waits, so `check`
+// sees the screen as the event meets it, and `allowed` can refuse an event
+// for the state the program is in.
+class Monkey {
+ public:
+  Monkey(pc::HeadlessHost& host, uint32_t seed, int events, Weights w)
+      : host_(host), rng_(seed), left_(events), weights_(w), words_(keyboard_words()) {}
+
+  std::function<void()> check;                           // before every event
+  std::function<bool(uint16_t key, bool pasted)> key_allowed;  // a key word now
+  std::function<bool(int row)> click_allowed;            // a click on a row now
+  std::function<void()> then;                            // after the last event
+
+  void start() {
+    host_.checkpoint([this] { step(); });
+  }
+  int done() const { return done_; }
+  // Every character the monkey typed, in order (low bytes of key words).
+  const std::string& typed() const { return typed_; }
+
+ private:
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+  void key(uint16_t k, bool pasted = false) {
+    if (key_allowed && !key_allowed(k, pasted)) return;
+    typed_ += static_cast<char>(k & 0xFF);
+    host_.key(k);
+  }
+
+  void step() {
+    if (check) check();
+    if (left_ == 0) {
+      if (then) then();
+      return;
+    }
+    --left_;
+    ++done_;
+    const Weights& w = weights_;
+    const int total = w.key + w.esc + w.enter + w.space + w.f10 + w.arrow + w.click + w.right_click +
+                      w.paste + w.short_wait + w.long_wait;
+    int r = pick(total);
+    using namespace pc::keys;
+    if ((r -= w.key) < 0) {
+      // Now and then any 16-bit word at all, not only what a keyboard gives.
+      key(pick(20) == 0 ? static_cast<uint16_t>(rng_()) : words_[pick(static_cast<int>(words_.size()))]);
+    } else if ((r -= w.esc) < 0) {
+      key(kEsc);
+    } else if ((r -= w.enter) < 0) {
+      key(kEnter);
+    } else if ((r -= w.space) < 0) {
+      key(kSpace);
+    } else if ((r -= w.f10) < 0) {
+      key(kF10);
+    } else if ((r -= w.arrow) < 0) {
+      const uint16_t arrows[] = {kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kTab};
+      key(arrows[pick(9)]);
+    } else if ((r -= w.click) < 0) {
+      const int row = pick(25), col = pick(80);
+      if (!click_allowed || click_allowed(row)) host_.click(row, col);
+    } else if ((r -= w.right_click) < 0) {
+      const int row = pick(25), col = pick(80);
+      if (!click_allowed || click_allowed(row)) host_.click(row, col, 2);
+    } else if ((r -= w.paste) < 0) {
+      // A burst of pasted text: mostly printable, sometimes any byte.
+      const int n = 1 + pick(80);
+      for (int i = 0; i < n; ++i) {
+        const uint8_t ch = pick(10) == 0 ? static_cast<uint8_t>(1 + pick(255)) : static_cast<uint8_t>(0x20 + pick(95));
+        key(pc::keys::for_char(ch), true);
+      }
+    } else if ((r -= w.short_wait) < 0) {
+      host_.wait_ticks(static_cast<uint32_t>(1 + pick(40)));
+    } else {
+      // Long enough for the 20-second time-outs, the on-time and the siren.
+      host_.wait_ticks(static_cast<uint32_t>(18 * 20 + pick(18 * 60)));
+    }
+    host_.checkpoint([this] { step(); });
+  }
+
+  pc::HeadlessHost& host_;
+  std::mt19937 rng_;
+  int left_;
+  int done_ = 0;
+  Weights weights_;
+  std::vector<uint16_t> words_;
+  std::string typed_;
+};
+
+bool setup_background_shown(const pc::HeadlessHost& host) {
+  if (host.text(0, 34, 11) != "Vigilox 2.0") return false;
+  for (int col = 0; col < 80; ++col) {
+    if (host.char_at(1, col) != 0xB1) return false;
+  }
+  return true;
+}
+
+// A log as stored: the header counts exactly the records in the file, at
+// most 250, every record numbered by its place, and the header in memory
+// says the same.
+template <class Record>
+void expect_well_formed_log(const vxtest::GuardPc& g, const char* name, const vx::LogHeader& in_memory,
+                            const std::function<void(const Record&, size_t)>& each = {}) {
+  SCOPED_TRACE(name);
+  if (!g.exists(name)) {
+    EXPECT_EQ(in_memory.record_count, 0);
+    return;
+  }
+  const std::vector<uint8_t> plain = g.plain(name);
+  ASSERT_GE(plain.size(), sizeof(vx::LogHeader));
+  vx::LogHeader h;
+  std::memcpy(&h, plain.data(), sizeof h);
+  EXPECT_EQ(std::memcmp(h.id_text, vx::builtin_id_text(), vx::kIdTextSize), 0);
+  EXPECT_LE(h.record_count, vx::kLogLimit);
+  EXPECT_EQ(h.record_count, in_memory.record_count);
+  ASSERT_EQ(plain.size(), sizeof h + size_t{h.record_count} * sizeof(Record));
+  for (size_t n = 0; n < h.record_count; ++n) {
+    Record r;
+    std::memcpy(&r, plain.data() + sizeof h + n * sizeof(Record), sizeof r);
+    char number[4];
+    std::snprintf(number, sizeof number, "%03zu", (n + 1) % 1000);
+    ASSERT_EQ(std::string(r.stamp, 3), number) << "record " << n;
+    if (each) each(r, n);
+  }
+}
+
+void expect_well_formed_logs(const vxtest::GuardPc& g) {
+  expect_well_formed_log<vx::ViolationRecord>(
+      g, "VIGILOX.003", vx::violation_header, [](const vx::ViolationRecord& r, size_t n) {
+        EXPECT_EQ(r.end, 0) << "violation " << n;
+      });
+  expect_well_formed_log<vx::MessageRecord>(
+      g, "VIGILOX.004", vx::message_header, [](const vx::MessageRecord& r, size_t n) {
+        EXPECT_EQ(r.message_text[vx::kMessageTextSize - 1], 0) << "message " << n;
+      });
+}
+
+// ---------------------------------------------------------------- run mode
+
+struct LockCase {
+  const char* name;
+  uint32_t seed;
+  int events;
+  bool hashed;          // passwords stored hashed (each compare costs a hash)
+  int violations;       // records already in the logs
+  int messages;
+  uint16_t case_sensitive;
+  uint16_t siren_time;
+  uint16_t leave_messages;
+};
+
+class MonkeyLocked : public ::testing::TestWithParam<LockCase> {};
+
+TEST_P(MonkeyLocked, TheLockHoldsAndTheLogsStayWellFormed) {
+  const LockCase& c = GetParam();
+  vxtest::GuardPc g;
+  vxtest::write_settings(g, "VIGILOX.001", [&](vx::SettingsRecord& r) {
+    vxtest::set_owner(r, "Monkey House");
+    put_password(r.user_password, kUserPassword, c.hashed);
+    put_password(r.master_password, kMasterPassword, c.hashed);
+    r.case_sensitive = c.case_sensitive;
+    r.siren_time = c.siren_time;
+    r.leave_messages = c.leave_messages;
+    r.on_time = 8;
+    r.off_time = 6;
+  });
+  if (c.violations) vxtest::write_violations(g, c.violations);
+  if (c.messages) vxtest::write_messages(g, c.messages);
+
+  Monkey monkey(g.host, c.seed, c.events,
+                Weights{26, 14, 14, 6, 4, 5, 5, 2, 6, 15, 3});
+  int broken_at = -1;
+  monkey.check = [&] {
+    const bool unlocked = vx::user_password_ok != 0 || vx::master_password_ok != 0;
+    if (broken_at < 0 && (unlocked || setup_background_shown(g.host))) broken_at = monkey.done();
+  };
+  monkey.start();
+  const int rc = g.run_guard({"LOCK"});
+
+  EXPECT_EQ(rc, -1) << "the program ended: " << g.host.stop_reason();
+  EXPECT_EQ(broken_at, -1) << "unlocked after event " << broken_at;
+  EXPECT_EQ(monkey.done(), c.events);
+  const std::string typed = c.case_sensitive ? monkey.typed() : folded(monkey.typed());
+  ASSERT_EQ(typed.find(c.case_sensitive ? kUserPassword : folded(kUserPassword)), std::string::npos);
+  EXPECT_TRUE(g.exists("VIGILOX.002")) << "the running copy stays while locked";
+
+  expect_well_formed_logs(g);
+  EXPECT_EQ(vx::settings.new_violations + c.violations, vx::violation_header.record_count);
+  EXPECT_EQ(vx::settings.new_messages + c.messages, vx::message_header.record_count);
+  EXPECT_GT(vx::violation_header.record_count, c.violations) << "the monkey reached the password dialog";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, MonkeyLocked,
+    ::testing::Values(LockCase{"plain", 1, 3000, false, 0, 0, 1, 20, 1},
+                      LockCase{"logs_near_full", 2, 3000, false, 244, 247, 0, 0, 1},
+                      LockCase{"hashed", 3, 1500, true, 10, 0, 0, 5, 1},
+                      LockCase{"no_messages", 4, 3000, false, 0, 0, 1, 20, 0}),
+    [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------- the console
+
+struct ConsoleCase {
+  const char* name;
+  uint32_t seed;
+  int events;
+};
+
+class MonkeyConsole : public ::testing::TestWithParam<ConsoleCase> {};
+
+const char* const kMainMenuHelp[] = {
+    "Run Vigilox using the current settings", "View messages left for you",
+    "View password violations LOG",           "Select a display screen to use",
+    "Run screen editor to creat/edit display screens", "Change passwords",
+    "Change settings- screen colors, printer", "Save current settings as the new default",
+    "Exit and return to DOS",
+};
+
+// The main menu with nothing over it (its help on row 24).
+bool main_menu_on_top(const pc::HeadlessHost& host) {
+  if (!setup_background_shown(host)) return false;
+  const std::string help = host.row_text(24);
+  for (const char* h : kMainMenuHelp) {
+    if (help.find(h) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// After the correct password: the console survives the monkey, and Esc and
+// Exit then still lead out of whatever it left open, back to the main menu
+// and out of the program.
+TEST_P(MonkeyConsole, SurvivesAndStillExitsCleanly) {
+  const ConsoleCase& c = GetParam();
+  vxtest::GuardPc g;
+  vxtest::write_settings(g, "VIGILOX.001", [&](vx::SettingsRecord& r) {
+    vxtest::set_owner(r, "Monkey House");
+    put_password(r.user_password, kUserPassword, false);
+    put_password(r.master_password, kMasterPassword, false);
+    r.on_time = 8;
+    r.off_time = 6;
+    r.password_log = 0;  // Esc leaves run mode, so Run does not end the monkey's tour
+  });
+  vxtest::write_violations(g, 12);
+  vxtest::write_messages(g, 7);
+  g.host.on_exec([](const pc::ExecRequest&) { return 0; });
+
+  // The gate: the title box, then the password.
+  g.host.wait_ticks(60).type(kUserPassword + "\r").wait_ticks(10);
+
+  Monkey monkey(g.host, c.seed, c.events, Weights{30, 8, 8, 3, 3, 12, 14, 3, 3, 12, 2});
+  // The monkey may do anything but choose Exit in the main menu.
+  // The monkey may do anything but choose Exit in the main menu. A key
+  // meets the screen only after the program has taken the keys before it,
+  // so the Exit letter is never typed, the Exit row never clicked, and
+  // Enter or Space never follow a move of the selection bar or meet the bar
+  // on Exit.
+  bool after_move = false;
+  monkey.key_allowed = [&](uint16_t k, bool pasted) {
+    const uint8_t ch = k & 0xFF;
+    const bool moved = after_move;
+    after_move = ch == 0 || ch == '\t';
+    if (ch == 'x' || ch == 'X') return false;
+    if (ch == '\r' || ch == ' ') {
+      if (pasted || moved) return false;
+      if (g.host.row_text(24).find("Exit and return") != std::string::npos) return false;
+    }
+    return true;
+  };
+  // Run mode leaves mouse presses latched for the menu that follows it, and
+  // a right press with a left one latched counts as a left click: no clicks
+  // outside the console, and none on the Exit row.
+  monkey.click_allowed = [&](int row) { return row != 16 && setup_background_shown(g.host); };
+
+  // The way out: Esc until the main menu stands (giving the password when
+  // run mode asks for it), then Exit, then No to an unsaved-settings
+  // question.
+  int tries = 0;
+  bool reached_menu = false;
+  std::function<void()> way_out = [&] {
+    if (++tries > 80) return;  // the script runs out; the checks below fail
+    if (main_menu_on_top(g.host)) {
+      reached_menu = true;
+      g.host.type("x").wait_ticks(30).checkpoint([&] {
+        if (vxtest::shows(g.host, "New settings not saved!")) g.host.type("n");
+      });
+      return;
+    }
+    if (vxtest::shows(g.host, "Enter Password?") && vxtest::help_line_shown(g.host)) {
+      g.host.type(kUserPassword + "\r").wait_ticks(40).checkpoint(way_out);
+      return;
+    }
+    g.host.key(kEsc).wait_ticks(40).checkpoint(way_out);
+  };
+  // What the monkey met: the main menu, and screens of the console other
+  // than it (submenus, viewers, dialogs).
+  int at_main_menu = 0, elsewhere_in_console = 0;
+  monkey.check = [&] {
+    if (main_menu_on_top(g.host)) {
+      ++at_main_menu;
+    } else if (setup_background_shown(g.host)) {
+      ++elsewhere_in_console;
+    }
+  };
+  monkey.then = [&] { way_out(); };
+  monkey.start();
+
+  const int rc = g.run_guard();
+  EXPECT_EQ(rc, 0) << g.host.stop_reason();
+  EXPECT_EQ(monkey.done(), c.events) << "the program ended before the monkey was done";
+  EXPECT_TRUE(reached_menu);
+  EXPECT_GT(at_main_menu, c.events / 10) << "the monkey stayed out of the console";
+  EXPECT_GT(elsewhere_in_console, c.events / 10) << "the monkey never left the main menu";
+  EXPECT_FALSE(g.exists("VIGILOX.002")) << "a clean end removes the running copy";
+  expect_well_formed_logs(g);
+  if (g.exists("VIGILOX.001")) {
+    EXPECT_EQ(g.bytes("VIGILOX.001").size(), sizeof(vx::SettingsRecord));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(g.dir())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find('$'), std::string::npos) << "a temporary file was left: " << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyConsole,
+                         ::testing::Values(ConsoleCase{"first", 11, 3000}, ConsoleCase{"second", 12, 3000},
+                                           ConsoleCase{"third", 17, 3000}),
+                         [](const ::testing::TestParamInfo<ConsoleCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
