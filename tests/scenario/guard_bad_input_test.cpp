@@ -421,4 +421,255 @@ INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyConsole,
                            return std::string(info.param.name);
                          });
 
+// ------------------------------------------------------------ disk failures
+
+// Makes the program directory read-only for the life of the object. Root
+// writes anywhere, so the process also drops its override of file
+// permissions meanwhile (each test runs in a process of its own).
+class ReadOnlyDirectory {
+ public:
+  explicit ReadOnlyDirectory(const std::filesystem::path& dir) : dir_(dir) {
+    ::chmod(dir_.c_str(), 0500);
+    set_override(false);
+    const std::filesystem::path probe = dir_ / "PROBE.TMP";
+    std::ofstream out(probe);
+    effective_ = !out.is_open();
+    if (!effective_) {
+      out.close();
+      std::filesystem::remove(probe);
+    }
+  }
+  ~ReadOnlyDirectory() { writable_again(); }
+  void writable_again() {
+    ::chmod(dir_.c_str(), 0700);
+    set_override(true);
+  }
+  bool effective() const { return effective_; }
+
+ private:
+  static void set_override(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) return;
+    const uint32_t bit = 1u << CAP_DAC_OVERRIDE;
+    if (on) {
+      data[0].effective |= data[0].permitted & bit;
+    } else {
+      data[0].effective &= ~bit;
+    }
+    syscall(SYS_capset, &header, data);
+  }
+  std::filesystem::path dir_;
+  bool effective_ = false;
+};
+
+enum class Write { save_settings, running_copy, violation, message, owner_name };
+enum class Failure { read_only_directory, full_on_write, full_on_create };
+
+struct DiskCase {
+  const char* name;
+  Write write;
+  Failure failure;
+  bool log_exists;         // the violation or message log is there before
+  const char* shown;       // a line of the box that reports the failure, or null
+};
+
+// The files of the directory, by name, with their bytes.
+std::map<std::string, std::vector<uint8_t>> directory_files(const vxtest::GuardPc& g) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(g.dir())) {
+    const std::string name = entry.path().filename().string();
+    files[name] = g.bytes(name);
+  }
+  return files;
+}
+
+class DiskFailure : public ::testing::TestWithParam<DiskCase> {};
+
+// Each of the guard's writes meets a read-only directory or a full disk:
+// the failure is reported as such, every file already there keeps its
+// bytes, no temporary file is left, and the same write works once the
+// disk takes it again.
+TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
+  const DiskCase& c = GetParam();
+  vxtest::GuardPc g;
+  vxtest::write_settings(g, "VIGILOX.001", [](vx::SettingsRecord& r) {
+    vxtest::set_owner(r, "Old Owner");
+    r.on_time = 30;
+  });
+  if (c.log_exists) {
+    vxtest::write_violations(g, 3);
+    vxtest::write_messages(g, 2);
+  }
+  const auto before = directory_files(g);
+
+  std::unique_ptr<ReadOnlyDirectory> read_only;
+  bool shown = false, shown_again = false;
+  int tries = 0;
+  // One attempt of the write; *seen tells whether c.shown appeared.
+  auto attempt = [&](bool* seen) {
+    ++tries;
+    switch (c.write) {
+      case Write::save_settings:
+        vx::settings.on_time = static_cast<uint16_t>(40 + tries);
+        vx::settings_changed = 1;
+        g.host.wait_ticks(12).checkpoint([&, seen] { *seen = c.shown && vxtest::shows(g.host, c.shown); });
+        vx::save_settings();
+        break;
+      case Write::running_copy:
+        g.host.wait_ticks(12).checkpoint([&, seen] { *seen = c.shown && vxtest::shows(g.host, c.shown); });
+        g.host.wait_ticks(300).checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+        vx::run_mode();
+        break;
+      case Write::violation:
+        std::memcpy(vx::password_entry, shifted("WRONG" + std::to_string(tries)).data(), vx::kPasswordSize);
+        vx::log_violation();
+        *seen = false;  // nothing is shown at once
+        break;
+      case Write::message:
+        g.host.type("note " + std::to_string(tries)).key(pc::keys::kF10);
+        g.host.wait_ticks(12).checkpoint([&, seen] { *seen = c.shown && vxtest::shows(g.host, c.shown); });
+        // A failed save keeps the dialog open: Esc then closes it.
+        g.host.wait_ticks(100).checkpoint([&] {
+          if (vxtest::shows(g.host, "Enter Message")) g.host.key(kEsc);
+        });
+        vx::insert_mode = 1;
+        vx::message_editor();
+        break;
+      case Write::owner_name:
+        vx::settings.owner_name[0] = '\0';
+        g.host.type("New Owner\r").wait_ticks(3).type("y");
+        g.host.wait_ticks(12).checkpoint([&, seen] { *seen = c.shown && vxtest::shows(g.host, c.shown); });
+        vx::owner_name_and_title();
+        break;
+    }
+  };
+
+  g.host.run([&] {
+    g.start_guard();
+    vx::read_header(vx::settings_file, &vx::settings);
+    vx::read_header(vx::violation_log, &vx::violation_header);
+    vx::read_header(vx::message_log, &vx::message_header);
+    vx::apply_settings_colours();
+    switch (c.failure) {
+      case Failure::read_only_directory:
+        read_only = std::make_unique<ReadOnlyDirectory>(g.dir());
+        break;
+      case Failure::full_on_write:
+        g.host.fail_nth(pc::DosOp::Write, 1, pc::Fault{ENOSPC});
+        break;
+      case Failure::full_on_create:
+        g.host.fail_nth(pc::DosOp::Create, 1, pc::Fault{ENOSPC});
+        break;
+    }
+  });
+  if (read_only && !read_only->effective()) GTEST_SKIP() << "this process writes into read-only directories";
+
+  const int16_t disk_error_before = vx::last_disk_error;
+  g.host.run([&] { attempt(&shown); });
+  const int16_t disk_error = vx::last_disk_error;
+  if (c.shown) {
+    EXPECT_TRUE(shown) << c.shown;
+  }
+  if (c.failure == Failure::read_only_directory) {
+    EXPECT_EQ(disk_error, 0) << "a write-protected disk";
+  } else {
+    EXPECT_EQ(disk_error, disk_error_before) << "a full disk is no critical error";
+  }
+  EXPECT_EQ(directory_files(g), before) << "every file as it was, no temporary file";
+  switch (c.write) {
+    case Write::save_settings:
+      EXPECT_EQ(vx::settings_changed, 1);
+      break;
+    case Write::running_copy:
+      EXPECT_FALSE(g.exists("VIGILOX.002"));
+      break;
+    case Write::violation:
+      EXPECT_EQ(vx::violation_save_errors, 1);
+      EXPECT_EQ(vx::last_violation_error.code, static_cast<uint8_t>(disk_error));
+      EXPECT_EQ(vx::violation_header.record_count, c.log_exists ? 3 : 0);
+      EXPECT_EQ(vx::settings.new_violations, 0);
+      break;
+    case Write::message:
+      EXPECT_EQ(vx::message_save_errors, 1);
+      EXPECT_EQ(vx::last_message_error.code, static_cast<uint8_t>(disk_error));
+      EXPECT_EQ(vx::message_header.record_count, c.log_exists ? 2 : 0);
+      EXPECT_EQ(vx::settings.new_messages, 0);
+      break;
+    case Write::owner_name:
+      EXPECT_EQ(std::string(vx::settings.owner_name, 9), "New Owner") << "kept for this run";
+      break;
+  }
+
+  // The disk takes writes again: the same write now works.
+  if (read_only) read_only->writable_again();
+  g.host.clear_faults();
+  g.host.run([&] { attempt(&shown_again); });
+  EXPECT_FALSE(shown_again) << "no failure reported the second time";
+  const vx::SettingsRecord* file_settings = nullptr;
+  std::vector<uint8_t> plain;
+  switch (c.write) {
+    case Write::save_settings:
+    case Write::owner_name:
+      plain = g.plain("VIGILOX.001");
+      ASSERT_EQ(plain.size(), sizeof(vx::SettingsRecord));
+      file_settings = reinterpret_cast<const vx::SettingsRecord*>(plain.data());
+      EXPECT_EQ(std::memcmp(file_settings, &vx::settings, sizeof vx::settings), 0);
+      if (c.write == Write::save_settings) {
+        EXPECT_EQ(vx::settings_changed, 0);
+      }
+      break;
+    case Write::running_copy:
+      plain = g.plain("VIGILOX.002");
+      ASSERT_EQ(plain.size(), sizeof(vx::SettingsRecord));
+      EXPECT_EQ(std::memcmp(plain.data(), &vx::settings, sizeof vx::settings), 0);
+      break;
+    case Write::violation:
+      EXPECT_EQ(vx::violation_header.record_count, c.log_exists ? 4 : 1);
+      EXPECT_EQ(vx::settings.new_violations, 1);
+      break;
+    case Write::message:
+      EXPECT_EQ(vx::message_header.record_count, c.log_exists ? 3 : 1);
+      EXPECT_EQ(vx::settings.new_messages, 1);
+      break;
+  }
+  expect_well_formed_logs(g);
+  if (c.log_exists && c.write == Write::violation) {
+    const auto now = g.plain("VIGILOX.003");
+    const auto old = before.at("VIGILOX.003");
+    for (size_t i = sizeof(vx::LogHeader); i < old.size(); ++i) {
+      ASSERT_EQ(now[i], static_cast<uint8_t>(~old[i])) << "earlier violation byte " << i;
+    }
+  }
+  if (c.log_exists && c.write == Write::message) {
+    const auto now = g.plain("VIGILOX.004");
+    const auto old = before.at("VIGILOX.004");
+    for (size_t i = sizeof(vx::LogHeader); i < old.size(); ++i) {
+      ASSERT_EQ(now[i], static_cast<uint8_t>(~old[i])) << "earlier message byte " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, DiskFailure,
+    ::testing::Values(
+        DiskCase{"settings_read_only", Write::save_settings, Failure::read_only_directory, true,
+                 "Error saving settings!"},
+        DiskCase{"settings_full", Write::save_settings, Failure::full_on_create, true, "Error saving settings!"},
+        DiskCase{"running_copy_read_only", Write::running_copy, Failure::read_only_directory, true,
+                 "Current settings not saved"},
+        DiskCase{"running_copy_full", Write::running_copy, Failure::full_on_write, true,
+                 "Current settings not saved"},
+        DiskCase{"new_violation_log_read_only", Write::violation, Failure::read_only_directory, false, nullptr},
+        DiskCase{"violation_full", Write::violation, Failure::full_on_write, true, nullptr},
+        DiskCase{"new_violation_log_full", Write::violation, Failure::full_on_create, false, nullptr},
+        DiskCase{"new_message_log_read_only", Write::message, Failure::read_only_directory, false,
+                 "Message not saved"},
+        DiskCase{"message_full", Write::message, Failure::full_on_write, true, "Message not saved"},
+        DiskCase{"new_message_log_full", Write::message, Failure::full_on_create, false, "Message not saved"},
+        DiskCase{"owner_name_read_only", Write::owner_name, Failure::read_only_directory, true,
+                 "Error saving your name!"},
+        DiskCase{"owner_name_full", Write::owner_name, Failure::full_on_write, true, "Error saving your name!"}),
+    [](const ::testing::TestParamInfo<DiskCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
