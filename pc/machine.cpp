@@ -3,6 +3,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "pc/drive_map.h"
@@ -68,7 +69,9 @@ Machine::Machine(Host& host, std::unique_ptr<DriveMap> drives)
   set_arguments({"C:\\PROGRAM.EXE"});
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() {
+  for (void* block : blocks_) std::free(block);
+}
 
 void Machine::set_arguments(const std::vector<std::string>& args) {
   arg_text_ = args;

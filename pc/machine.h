@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "pc/dos_state.h"
@@ -105,6 +106,11 @@ class Machine {
   DriveMap& drives() { return *drives_; }
   DosState& dos() { return *dos_; }
 
+  // -------- memory: as DOS does at a program's end, the blocks a program
+  // allocated and did not free are freed with the machine.
+  void adopt_block(void* block) { blocks_.insert(block); }
+  void release_block(void* block) { blocks_.erase(block); }
+
   // -------- input from the host
   // Returns false when the 15-key buffer is full and the key was dropped.
   bool push_key(uint16_t key);
@@ -199,6 +205,7 @@ class Machine {
   bool in_tick_handler_ = false;
   bool something_new_ = true;  // an input or a tick since the last poll
   bool break_pending_ = false;
+  std::unordered_set<void*> blocks_;
   InterruptHandler vectors_[256] = {};
 
   uint8_t pit_control_ = 0;

@@ -79,9 +79,14 @@ void* zero_alloc(size_t count, size_t size) {
       if (f->check(DosOp::Alloc)) return nullptr;
     }
   }
-  return std::calloc(count, size);
+  void* block = std::calloc(count, size);
+  if (block && machine_installed()) machine().adopt_block(block);
+  return block;
 }
 
-void zero_free(void* block) { std::free(block); }
+void zero_free(void* block) {
+  if (block && machine_installed()) machine().release_block(block);
+  std::free(block);
+}
 
 }  // namespace pc
