@@ -300,3 +300,19 @@ TEST(RunModeCases, DisplayScreenFromTheScreensFile) {
 }
 
 }  // namespace
+
+// A click made on the locked screen, where the main menu's Exit lies,
+// neither cancels the password dialog nor acts when the main menu is back.
+TEST(RunModeMouse, ClickWhileLockedDoesNotActInTheConsole) {
+  vxtest::GuardPc g;
+  vxtest::write_settings(g, "VIGILOX.001", [](vx::SettingsRecord& r) { vxtest::set_owner(r, "Ada"); });
+  bool menu_open = false;
+  g.host.wait_ticks(18 * 5);
+  vxtest::give_password(g.host, "VIGILOX", false);
+  g.host.wait_ticks(18 * 2).type("r").wait_ticks(18 * 6).click(16, 12).wait_ticks(18);
+  vxtest::give_password(g.host, "VIGILOX");
+  g.host.wait_ticks(18 * 3).checkpoint([&] { menu_open = vxtest::shows(g.host, "Run Vigilox"); });
+  g.host.set_idle_limit(18 * 2);
+  EXPECT_EQ(g.run_guard(), -1) << "the console is still open when the script ends";
+  EXPECT_TRUE(menu_open);
+}
