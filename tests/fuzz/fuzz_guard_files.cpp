@@ -31,7 +31,6 @@
 #include "pc/headless/headless_host.h"
 #include "pc/keymap.h"
 #include "setup/menu.h"
-#include <sanitizer/lsan_interface.h>
 
 namespace {
 
@@ -176,12 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (session == 2) host.key(pc::keys::kEsc).type("x").type("n");
 
   reset_guard_state();
-  // A session whose script runs out is stopped from outside, inside some
-  // dialog: like a process ended by a signal it frees nothing, so the save
-  // areas of its open boxes are no leak. (The ASan test suite checks that
-  // boxes give their memory back.)
-  __lsan_disable();
+  // A session whose script runs out is stopped inside some dialog; the save
+  // areas of its open boxes go with the machine, as a DOS program's memory
+  // goes at its end.
   host.run_program(vx::guard_main, args);
-  __lsan_enable();
   return 0;
 }
