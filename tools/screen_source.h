@@ -25,6 +25,11 @@
 
 namespace vxcontent {
 
+// Blanks, tabs and carriage returns cut from both ends.
+std::string_view trim(std::string_view s);
+// 0-15 for a hex digit, else -1.
+int hex_digit(char c);
+
 struct ScreenSource {
   char slot = 0;  // 'A'-'Z', or 0 for the default display screen
   char description[vx::kDescriptionSize] = {};

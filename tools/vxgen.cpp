@@ -61,18 +61,8 @@ bool write_file(const std::string& path, const std::string& bytes) {
   return true;
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+using vxcontent::hex_digit;
+using vxcontent::trim;
 
 // Hex bytes: pairs of digits, blanks between pairs allowed.
 bool parse_hex_bytes(std::string_view s, std::vector<uint8_t>& out) {
