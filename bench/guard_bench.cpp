@@ -13,46 +13,19 @@
 #include <string>
 
 #include "guard/password_hash.h"
+#include "support/dist_copy.h"
+#include "support/process_stats.h"
 #include "support/pty_session.h"
 
 namespace {
+
+using vxtest::DistCopy;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-long cpu_ticks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string f;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> f; ++i) {
-    if (i == 14) utime = std::stol(f);
-    if (i == 15) stime = std::stol(f);
-  }
-  return utime + stime;
-}
 
-// A fresh copy of the distribution directory, so that the running copy the
-// guard writes never lands in build/dist.
-struct DistCopy {
-  fs::path dir;
-  DistCopy() {
-    char pattern[] = "/tmp/vxbench-XXXXXX";
-    dir = mkdtemp(pattern);
-    for (const char* name : {"VIGILOX.EXE", "VIGILOX.001", "VIGILOX.SCR"}) {
-      if (fs::exists(fs::path(VX_DIST_DIR) / name)) fs::copy_file(fs::path(VX_DIST_DIR) / name, dir / name);
-    }
-  }
-  ~DistCopy() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string program() const { return (dir / "VIGILOX.EXE").string(); }
-};
 
 bool shows_help_line(vxtest::PtySession& pty) {
   return pty.wait_row_contains(24, "Esc=Exit", 20s);
@@ -63,15 +36,15 @@ void LockedCpu(benchmark::State& state) {
   options.pc_ini = "sound = off\n";
   for (auto _ : state) {
     DistCopy dist;
-    vxtest::PtySession pty(dist.program(), {"LOCK"}, options);
+    vxtest::PtySession pty(dist.exe(), {"LOCK"}, options);
     if (!shows_help_line(pty)) {
       state.SkipWithError("the guard did not lock");
       return;
     }
-    long before = cpu_ticks(pty.pid());
+    long before = vxtest::cpu_ticks(pty.pid());
     auto start = Clock::now();
     pty.read_for(30s);
-    long after = cpu_ticks(pty.pid());
+    long after = vxtest::cpu_ticks(pty.pid());
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     double used = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
     state.SetIterationTime(seconds);
@@ -87,7 +60,7 @@ void StartToLocked(benchmark::State& state) {
   for (auto _ : state) {
     DistCopy dist;
     auto start = Clock::now();
-    vxtest::PtySession pty(dist.program(), {"LOCK"}, options);
+    vxtest::PtySession pty(dist.exe(), {"LOCK"}, options);
     if (!shows_help_line(pty)) {
       state.SkipWithError("the guard did not lock");
       return;

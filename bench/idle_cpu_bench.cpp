@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process_stats.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -20,21 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// utime + stime of a process, in clock ticks.
-long cpu_ticks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string f;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> f; ++i) {  // field 3 is the state
-    if (i == 14) utime = std::stol(f);
-    if (i == 15) stime = std::stol(f);
-  }
-  return utime + stime;
-}
 
 // Argument 1: sound on (SDL's dummy audio driver, whose thread runs as a
 // real device's would); 0: sound = off.
@@ -47,10 +33,10 @@ void IdleCpu(benchmark::State& state) {
       state.SkipWithError("the demo did not start");
       return;
     }
-    long before = cpu_ticks(pty.pid());
+    long before = vxtest::cpu_ticks(pty.pid());
     auto start = Clock::now();
     pty.read_for(30s);
-    long after = cpu_ticks(pty.pid());
+    long after = vxtest::cpu_ticks(pty.pid());
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     double used = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
     state.SetIterationTime(seconds);

@@ -14,39 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "support/dist_copy.h"
 #include "support/pty_session.h"
 
 namespace {
+
+using vxtest::DistCopy;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr auto kWait = 20s;  // a dialog's appearance, with hashing and a sanitizer's start
 
-struct DistCopy {
-  fs::path dir;
-  DistCopy() {
-    std::string pattern = (fs::temp_directory_path() / "vxjourney.XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir = pattern;
-    // Only the delivered files: nothing a developer's own run left in build/dist.
-    for (const char* name : {"VIGILOX.EXE", "VIGILOX.001", "VIGILOX.SCR", "VXPAINT.EXE"}) {
-      if (fs::exists(fs::path(VX_DIST_DIR) / name)) fs::copy_file(fs::path(VX_DIST_DIR) / name, dir / name);
-    }
-  }
-  ~DistCopy() { fs::remove_all(dir); }
-  std::string exe() const { return (dir / "VIGILOX.EXE").string(); }
-  std::vector<uint8_t> bytes(const char* name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  // The file complemented back to its plain bytes.
-  std::string plain(const char* name) const {
-    std::string s;
-    for (uint8_t b : bytes(name)) s.push_back(static_cast<char>(~b));
-    return s;
-  }
-};
 
 struct Guard {
   const DistCopy& dist;

@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <string>
 
+#include "support/dist_copy.h"
 #include "support/pty_session.h"
 
 namespace {
+
+using vxtest::DistCopy;
 
 using namespace std::chrono_literals;
 using vxtest::PtySession;
@@ -22,19 +25,6 @@ bool contains(const std::string& s, const std::string& part) {
   return s.find(part) != std::string::npos;
 }
 
-// A copy of the distribution directory, so the program's data files are
-// written there and nowhere else.
-struct DistCopy {
-  std::filesystem::path dir;
-  DistCopy() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vxlock.XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir = pattern;
-    std::filesystem::copy(VX_DIST_DIR, dir, std::filesystem::copy_options::recursive);
-  }
-  ~DistCopy() { std::filesystem::remove_all(dir); }
-  std::string exe() const { return (dir / "VIGILOX.EXE").string(); }
-};
 
 // The guard started with LOCK and its display screen shown.
 struct Locked {
