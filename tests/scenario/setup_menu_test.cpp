@@ -254,14 +254,14 @@ void probe() {
 
 struct TestMenu {
   vx::MenuItem items[3];
-  vx::MenuSpec spec;
+  vx::MenuSpec table;
   explicit TestMenu(int16_t mode, int16_t kind = vx::kind_handler,
                     const vx::MenuSpec* sub = nullptr)
       : items{{245, " ~Probe   ", "probe", mode, kind, sub, probe, nullptr},
               {325, " ~Back    ", "back", vx::mode_close_after, vx::kind_handler, nullptr,
                vx::no_action, nullptr},
               {-1, "", "", 0, 0, nullptr, nullptr, nullptr}},
-        spec{1, 245, 3, 10, nullptr, items, nullptr} {}
+        table{1, 245, 3, 10, nullptr, items, nullptr} {}
 };
 
 TEST(MenuEngine, ModesAroundTheHandler) {
@@ -289,7 +289,7 @@ TEST(MenuEngine, ModesAroundTheHandler) {
     TestMenu menu(c.mode);
     MainMenuRun m;
     m.g.host.type(c.keys);
-    EXPECT_EQ(m.run(menu.spec), c.result);
+    EXPECT_EQ(m.run(menu.table), c.result);
     EXPECT_EQ(probe_calls, c.calls);
     if (c.calls) {
       EXPECT_EQ(probe_saw_menu, c.menu_on_screen);
@@ -318,11 +318,11 @@ TEST(MenuEngine, NestedMenus) {
     TestMenu child(c.child_mode);
     child.items[0].at = child.items[0].at + 800;
     child.items[1].at = child.items[1].at + 800;
-    child.spec.origin = child.spec.origin + 800;
-    TestMenu parent(0, vx::kind_submenu, &child.spec);
+    child.table.origin = child.table.origin + 800;
+    TestMenu parent(0, vx::kind_submenu, &child.table);
     MainMenuRun m;
     m.g.host.type(c.keys);
-    EXPECT_EQ(m.run(parent.spec, 1), c.result);
+    EXPECT_EQ(m.run(parent.table, 1), c.result);
     EXPECT_EQ(screen(m.g.host), m.before);
   }
 }
@@ -339,7 +339,7 @@ TEST(MenuEngine, StartIndex) {
     TestMenu menu(vx::mode_close_after);
     MainMenuRun m;
     m.g.host.key(kEnter);
-    EXPECT_EQ(m.run(menu.spec, c.start), c.result);
+    EXPECT_EQ(m.run(menu.table, c.start), c.result);
     EXPECT_EQ(screen(m.g.host), m.before);
   }
 }
