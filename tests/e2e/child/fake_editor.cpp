@@ -61,7 +61,10 @@ int main(int argc, char** argv) {
   scribble();
   std::string line;
   std::getline(std::cin, line);
-  std::ofstream(beside_me(argv[0], "LINE.TXT"), std::ios::binary) << line;
+  // Whole or not at all: the test reads it as soon as the name is there.
+  const std::string part = beside_me(argv[0], "LINE.TMP");
+  std::ofstream(part, std::ios::binary) << line;
+  std::rename(part.c_str(), beside_me(argv[0], "LINE.TXT").c_str());
 
   const char* mode = std::getenv("VX_FAKE_EDITOR");
   if (mode && std::strcmp(mode, "abort") == 0) {
