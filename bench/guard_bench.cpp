@@ -41,15 +41,10 @@ void LockedCpu(benchmark::State& state) {
       state.SkipWithError("the guard did not lock");
       return;
     }
-    long before = vxtest::cpu_ticks(pty.pid());
-    auto start = Clock::now();
-    pty.read_for(30s);
-    long after = vxtest::cpu_ticks(pty.pid());
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    double used = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    state.SetIterationTime(seconds);
-    state.counters["cpu_percent"] = 100.0 * used / seconds;
-    state.counters["bytes_per_s"] = static_cast<double>(pty.output().size()) / seconds;
+    const vxtest::CpuUse use = vxtest::measure_cpu(pty, 30s);
+    state.SetIterationTime(use.seconds);
+    state.counters["cpu_percent"] = use.percent;
+    state.counters["bytes_per_s"] = use.bytes_per_s;
   }
 }
 BENCHMARK(LockedCpu)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kSecond);

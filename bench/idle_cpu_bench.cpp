@@ -33,15 +33,10 @@ void IdleCpu(benchmark::State& state) {
       state.SkipWithError("the demo did not start");
       return;
     }
-    long before = vxtest::cpu_ticks(pty.pid());
-    auto start = Clock::now();
-    pty.read_for(30s);
-    long after = vxtest::cpu_ticks(pty.pid());
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    double used = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    state.SetIterationTime(seconds);
-    state.counters["cpu_percent"] = 100.0 * used / seconds;
-    state.counters["bytes_per_s"] = static_cast<double>(pty.output().size()) / seconds;
+    const vxtest::CpuUse use = vxtest::measure_cpu(pty, 30s);
+    state.SetIterationTime(use.seconds);
+    state.counters["cpu_percent"] = use.percent;
+    state.counters["bytes_per_s"] = use.bytes_per_s;
   }
 }
 BENCHMARK(IdleCpu)->ArgName("sound")->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)

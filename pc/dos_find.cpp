@@ -403,6 +403,9 @@ int dos_exec(const char* program, const char* const* args) {
   if (args && args[0]) {
     for (int i = 1; args[i] && i < 128; ++i) request.args.emplace_back(args[i]);
   }
+  // What the program drew last (a "loading" line) is on the terminal
+  // while the child starts.
+  machine().host().present(machine().view());
   int rc = machine().host().exec(request);
   dos_state().last_error = static_cast<uint16_t>(rc);
   return rc;

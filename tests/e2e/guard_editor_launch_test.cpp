@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dist_copy.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -44,19 +45,10 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // The delivered files in a temporary directory, with the stand-in editor
 // as VXPAINT.EXE.
-struct DistCopy {
-  fs::path dir;
+struct DistCopy : vxtest::DistCopy {
   DistCopy() {
-    std::string pattern = (fs::temp_directory_path() / "vxeditor.XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir = pattern;
-    for (const char* name : {"VIGILOX.EXE", "VIGILOX.001", "VIGILOX.SCR"}) {
-      fs::copy_file(fs::path(VX_DIST_DIR) / name, dir / name);
-    }
-    fs::copy_file(VX_FAKE_EDITOR, dir / "VXPAINT.EXE");
+    fs::copy_file(VX_FAKE_EDITOR, dir / "VXPAINT.EXE", fs::copy_options::overwrite_existing);
   }
-  ~DistCopy() { fs::remove_all(dir); }
-  std::string exe() const { return (dir / "VIGILOX.EXE").string(); }
   // Every file of the directory with its bytes.
   std::vector<std::pair<std::string, std::string>> files() const {
     std::vector<std::pair<std::string, std::string>> all;
@@ -166,6 +158,8 @@ TEST_P(GuardEditorLaunch, ConsoleComesBackWhole) {
   g.pty.send("e");  // Screen Editor
   if (c.message == nullptr) {
     g.expect("FAKE EDITOR READY");
+    EXPECT_NE(g.pty.output().find("Loading"), std::string::npos)
+        << "the loading line reached the terminal before the child took it";
     EXPECT_EQ(read_text(dist.dir / "TTY.TXT"), "terminal canonical echo\n")
         << "the child gets the terminal as the user had it";
     g.pty.send("typed for the editor\r");
