@@ -137,7 +137,20 @@ bool Speaker::set(const SpeakerState& state) {
   Status st = shared_->status.load();
   if (st == Off) return false;
   shared_->state.store(pack(state), std::memory_order_relaxed);
-  return starts && st == Failed;
+  if (starts && st == Opening) bell_owed_ = true;
+  if (starts && st == Failed) {
+    bell_owed_ = false;
+    return true;
+  }
+  return take_owed_bell();
+}
+
+bool Speaker::take_owed_bell() {
+  if (!bell_owed_) return false;
+  const Status st = shared_->status.load();
+  if (st == Opening) return false;
+  bell_owed_ = false;
+  return st == Failed;
 }
 
 }  // namespace pc

@@ -24,6 +24,10 @@ class Speaker {
   // The new speaker state. True when the caller should ring the terminal
   // bell instead: a tone starts and there is no audio device.
   bool set(const SpeakerState& state);
+  // A tone that started while the device was still being opened owes its
+  // bell when the opening fails: true once, when that is known (the host
+  // asks on every poll).
+  bool take_owed_bell();
 
   enum Status { Opening, Ready, Failed, Off };
   Status status() const { return shared_->status.load(); }
@@ -54,6 +58,7 @@ class Speaker {
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   std::thread opener_;
   bool was_on_ = false;
+  bool bell_owed_ = false;
 };
 
 }  // namespace pc

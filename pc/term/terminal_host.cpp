@@ -102,6 +102,7 @@ class TerminalHost final : public Host {
 
   void pump(Machine& machine, int64_t deadline_ns) override {
     check_stop();
+    if (speaker_.take_owed_bell() && tty::taken()) write_all("\a");
     if (tty::take_resize()) {
       update_size();
       present(machine.view());

@@ -359,6 +359,26 @@ TEST(Speaker, OffNeverRingsTheBell) {
   EXPECT_FALSE(off.set({true, 1000}));
 }
 
+// A tone that starts while the device is still being looked for rings the
+// bell once the search fails, whenever that is: exactly one bell a tone.
+TEST(Speaker, ToneDuringTheDeviceSearchRingsOnceItFails) {
+  setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
+  pc::Speaker speaker(true);
+  int bells = speaker.set({true, 1193}) ? 1 : 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (speaker.status() == pc::Speaker::Opening && std::chrono::steady_clock::now() < deadline) {
+    if (speaker.take_owed_bell()) ++bells;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(speaker.status(), pc::Speaker::Failed);
+  if (speaker.take_owed_bell()) ++bells;
+  if (speaker.set({false, 0})) ++bells;
+  EXPECT_EQ(bells, 1);
+  EXPECT_FALSE(speaker.take_owed_bell());
+  EXPECT_EQ(speaker.set({true, 1988}) ? 1 : 0, 1) << "a later tone rings at once";
+  unsetenv("SDL_AUDIODRIVER");
+}
+
 // ------------------------------------------------------------- children
 
 TEST(ChildProgram, StartFailuresAsDosErrors) {
