@@ -89,12 +89,6 @@ void put_digits(char* at, uint16_t value, uint16_t maximum) {
   std::memcpy(at, digits, static_cast<size_t>(n));
 }
 
-void put_two(char* at, int value) {
-  if (value < 0) value = 0;
-  at[0] = static_cast<char>('0' + value / 10 % 10);
-  at[1] = static_cast<char>('0' + value % 10);
-}
-
 // A record line's end: the line feed code, then the carriage return code;
 // a code of 0 is left out. Returns the bytes added.
 int add_line_end(char* out) {
@@ -316,19 +310,9 @@ int16_t print_form_feed() {
 }
 
 void format_print_time(char* line) {
-  put_two(line, clock_month);
-  line[2] = '/';
-  put_two(line + 3, clock_day);
-  line[5] = '/';
-  put_two(line + 6, clock_year % 100);
-  // The 12-hour dial of the live time field: 12 at noon and at midnight.
-  int hour = clock_hour % 12;
-  put_two(line + 10, hour == 0 ? 12 : hour);
-  line[12] = ':';
-  put_two(line + 13, clock_minute);
-  line[15] = ' ';
-  line[16] = clock_hour >= 12 ? 'p' : 'a';
-  line[17] = 'm';
+  // The date and the time as the live fields show them, the colon always on.
+  format_date_field(line, clock_year, clock_month, clock_day);
+  format_time_field(line + 10, clock_hour, clock_minute, 0);
 }
 
 void print_messages() { print_log(print_kind_messages); }
