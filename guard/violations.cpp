@@ -27,11 +27,7 @@ void format_stamp(char* buffer, uint16_t number) {
   format_number(buffer, static_cast<uint16_t>(number % 1000), 256, 1, 0);
   buffer[3] = ' ';
   buffer[4] = ' ';
-  two_digits(buffer + 5, clock_month);
-  buffer[7] = '/';
-  two_digits(buffer + 8, clock_day);
-  buffer[10] = '/';
-  two_digits(buffer + 11, clock_year);
+  format_date_field(buffer + 5, clock_year, clock_month, clock_day);
   buffer[13] = ' ';
   buffer[14] = ' ';
   two_digits(buffer + 15, clock_hour);
