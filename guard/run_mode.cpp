@@ -62,11 +62,55 @@ void load_display_screen() {
   }
 }
 
+// The cells a box covers on the screen: its frame and its shadow.
+struct Area {
+  int top, left, bottom, right;  // inclusive
+};
+
+Area area_of(const BoxSpec& box) {
+  const int row = box.origin / 80, column = box.origin % 80;
+  return {row - 1, column - 1, row + box.height + 1, column + box.width + 1};
+}
+
+bool field_under(CellOffset pos, const Area& area) {
+  if (pos < 0) return false;
+  const int row = pos / 80, column = pos % 80;
+  return row >= area.top && row <= area.bottom && column + 7 >= area.left && column <= area.right;
+}
+
+// Switches off a live field that lies under a box, so the clock never
+// writes into the box; fields elsewhere keep running.
+void fields_off_under(const Area& area) {
+  if (field_under(time_field_pos, area)) time_field_pos = -1;
+  if (field_under(date_field_pos, area)) date_field_pos = -1;
+}
+
+// For the time a dialog is open: the fields under it are off, and come
+// back when it has closed.
+class FieldsOffUnder {
+ public:
+  explicit FieldsOffUnder(const BoxSpec& box) : time_(time_field_pos), date_(date_field_pos) {
+    fields_off_under(area_of(box));
+  }
+  ~FieldsOffUnder() {
+    time_field_pos = time_;
+    date_field_pos = date_;
+  }
+  FieldsOffUnder(const FieldsOffUnder&) = delete;
+  FieldsOffUnder& operator=(const FieldsOffUnder&) = delete;
+
+ private:
+  CellOffset time_, date_;
+};
+
 void start_siren() {
   siren_elapsed_seconds = 0;
   pc::port_out(kPortTimerControl, 0xB6);
   pc::port_out(kPortSpeaker, static_cast<uint8_t>(pc::port_in(kPortSpeaker) | 0x03));
   siren_sounding = 1;
+  // The box stays until the display screen is drawn again, which sets
+  // the fields anew.
+  fields_off_under(area_of(siren_box));
   draw_box(siren_box, colours.error_box, colours.error_text);
   delay_ticks(seconds_to_ticks(settings.siren_time));
 }
@@ -155,10 +199,17 @@ void run_loop() {
 }
 
 int16_t handle_run_key(KeyCode key) {
-  if (key == 32 && settings.leave_messages != 0) message_editor();
+  if (key == 32 && settings.leave_messages != 0) {
+    FieldsOffUnder off(message_dialog);
+    message_editor();
+  }
   if (key != 27 || settings.password_log == 0) return 0;
 
-  const int16_t r = enter_password(password_entry, 0);
+  int16_t r = -1;
+  {
+    FieldsOffUnder off(password_dialog);
+    r = enter_password(password_entry, 0);
+  }
   if (r != 13) return 0;  // cancelled or timed out: nothing is logged
 
   if (compare_password(password_entry, settings.user_password, kPasswordSize) == 1) {
@@ -177,7 +228,9 @@ int16_t handle_run_key(KeyCode key) {
     start_siren();
   } else {
     beep(600, 2);
-    message_box("*** Access Denied ***", kBoxTimed, 54, colours.error_box, colours.error_text);
+    const char* denied = "*** Access Denied ***";
+    FieldsOffUnder off(layout_message(denied, kBoxTimed).box);
+    message_box(denied, kBoxTimed, 54, colours.error_box, colours.error_text);
   }
   return 0;
 }

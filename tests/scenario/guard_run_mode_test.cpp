@@ -316,3 +316,42 @@ TEST(RunModeMouse, ClickWhileLockedDoesNotActInTheConsole) {
   EXPECT_EQ(g.run_guard(), -1) << "the console is still open when the script ends";
   EXPECT_TRUE(menu_open);
 }
+
+// A display screen's live field that lies under a dialog of run mode is
+// off while the dialog is open (the clock never writes into it); the
+// field outside keeps running, and both are back when the dialog closes.
+TEST(RunModeFields, DialogsKeepTheClockOutOfTheirBoxes) {
+  struct Case {
+    const char* dialog;
+    uint16_t key;
+    vx::CellOffset date_pos;  // under the dialog
+  } cases[] = {
+      {"message editor", pc::keys::for_char(' '), static_cast<vx::CellOffset>(574 + 7 * 80 + 10)},
+      {"password dialog", pc::keys::kEsc, static_cast<vx::CellOffset>(826 + 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    fresh_state();
+    vxtest::GuardPc g;
+    auto date_at = [&](vx::CellOffset pos) { return g.host.text(pos / 80, pos % 80, 8); };
+    std::string before, during, after, time1, time2;
+    g.host.wait_ticks(18 * 6).checkpoint([&] { before = date_at(c.date_pos); });
+    g.host.key(c.key).wait_ticks(18 * 2).checkpoint([&] {
+      during = date_at(c.date_pos);
+      time1 = date_at(150);
+    });
+    g.host.wait_ticks(18).checkpoint([&] { time2 = date_at(150); });
+    g.host.key(pc::keys::kEsc).wait_ticks(18 * 2).checkpoint([&] { after = date_at(c.date_pos); });
+    g.host.checkpoint([] { vx::settings.password_log = 0; }).key(pc::keys::kEsc);
+    g.host.run([&] {
+      g.start_guard();
+      vx::settings = vx::builtin_settings();
+      vx::display_screen.header.date_pos = c.date_pos;
+      vx::run_mode();
+    });
+    EXPECT_EQ(before, "12/20/26");
+    EXPECT_EQ(during.find("12/20/26"), std::string::npos) << during;
+    EXPECT_NE(time1, time2) << "the field outside the dialog keeps running";
+    EXPECT_EQ(after, "12/20/26");
+  }
+}
