@@ -49,6 +49,43 @@ void LockedCpu(benchmark::State& state) {
 }
 BENCHMARK(LockedCpu)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kSecond);
 
+bool shows(vxtest::PtySession& pty, const std::string& text) {
+  return pty.wait_for(
+      [&] {
+        for (int r = 0; r < 25; ++r) {
+          if (pty.screen().row_utf8(r).find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      20s);
+}
+
+// The setup console waiting in its main menu (live clock in the title bar).
+void ConsoleCpu(benchmark::State& state) {
+  vxtest::PtyOptions options;
+  options.pc_ini = "sound = off\n";
+  for (auto _ : state) {
+    DistCopy dist;
+    vxtest::PtySession pty(dist.exe(), {}, options);
+    bool ok = shows(pty, "Personalize your copy");
+    pty.send("Ada\r");
+    ok = ok && shows(pty, "Is this correct?");
+    pty.send("y");
+    ok = ok && shows(pty, "Enter Password?");
+    pty.send("vigilox\r");
+    ok = ok && shows(pty, "Run Vigilox");
+    if (!ok) {
+      state.SkipWithError("the console did not open");
+      return;
+    }
+    const vxtest::CpuUse use = vxtest::measure_cpu(pty, 30s);
+    state.SetIterationTime(use.seconds);
+    state.counters["cpu_percent"] = use.percent;
+    state.counters["bytes_per_s"] = use.bytes_per_s;
+  }
+}
+BENCHMARK(ConsoleCpu)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kSecond);
+
 void StartToLocked(benchmark::State& state) {
   vxtest::PtyOptions options;
   options.pc_ini = "sound = off\n";
