@@ -14,6 +14,7 @@
 
 #include "guard/password_hash.h"
 #include "support/dist_copy.h"
+#include "cpu_report.h"
 #include "support/process_stats.h"
 #include "support/pty_session.h"
 
@@ -41,10 +42,7 @@ void LockedCpu(benchmark::State& state) {
       state.SkipWithError("the guard did not lock");
       return;
     }
-    const vxtest::CpuUse use = vxtest::measure_cpu(pty, 30s);
-    state.SetIterationTime(use.seconds);
-    state.counters["cpu_percent"] = use.percent;
-    state.counters["bytes_per_s"] = use.bytes_per_s;
+    report_cpu(state, vxtest::measure_cpu(pty, 30s));
   }
 }
 BENCHMARK(LockedCpu)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kSecond);
@@ -78,10 +76,7 @@ void ConsoleCpu(benchmark::State& state) {
       state.SkipWithError("the console did not open");
       return;
     }
-    const vxtest::CpuUse use = vxtest::measure_cpu(pty, 30s);
-    state.SetIterationTime(use.seconds);
-    state.counters["cpu_percent"] = use.percent;
-    state.counters["bytes_per_s"] = use.bytes_per_s;
+    report_cpu(state, vxtest::measure_cpu(pty, 30s));
   }
 }
 BENCHMARK(ConsoleCpu)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kSecond);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu_report.h"
 #include "support/process_stats.h"
 #include "support/pty_session.h"
 
@@ -33,10 +34,7 @@ void IdleCpu(benchmark::State& state) {
       state.SkipWithError("the demo did not start");
       return;
     }
-    const vxtest::CpuUse use = vxtest::measure_cpu(pty, 30s);
-    state.SetIterationTime(use.seconds);
-    state.counters["cpu_percent"] = use.percent;
-    state.counters["bytes_per_s"] = use.bytes_per_s;
+    report_cpu(state, vxtest::measure_cpu(pty, 30s));
   }
 }
 BENCHMARK(IdleCpu)->ArgName("sound")->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)

@@ -71,6 +71,22 @@ struct Guard {
     expect(text);
     pty.send(keys);
   }
+  // In the passwords menu: the entry's letter, the new password twice.
+  void change_password(const std::string& letter, const std::string& password) {
+    pty.send(letter);
+    answer("Enter New Password?", password + "\r");
+    answer("Re-Enter Password?", password + "\r");
+    expect_gone("Re-Enter Password?");
+  }
+  // In a viewer: its menu, Print, Yes, then Exit out of the viewer.
+  void print_and_leave(const std::string& log, const std::string& title, const std::string& last) {
+    pty.send("\x1b");
+    answer("Delete all " + log + " in the file", "p");
+    answer("Print " + title + "?", "y");
+    expect_printed(last);
+    pty.send("x");
+    expect_gone("View " + title);
+  }
 };
 
 TEST(GuardJourney, NewUserFromFirstStartToPrintedLogs) {
@@ -93,14 +109,9 @@ TEST(GuardJourney, NewUserFromFirstStartToPrintedLogs) {
     // Both passwords; the user password does not open this menu.
     g.pty.send("c");
     g.answer("Enter Password?", "MASTER\r");
-    g.answer("User password", "u");
-    g.answer("Enter New Password?", "sesame\r");
-    g.answer("Re-Enter Password?", "sesame\r");
-    g.expect_gone("Re-Enter Password?");
-    g.pty.send("m");
-    g.answer("Enter New Password?", "Boss42\r");
-    g.answer("Re-Enter Password?", "Boss42\r");
-    g.expect_gone("Re-Enter Password?");
+    g.expect("User password");
+    g.change_password("u", "sesame");
+    g.change_password("m", "Boss42");
     g.pty.send("x");
     g.expect_gone("Master password");
     g.pty.send("a");
@@ -141,20 +152,10 @@ TEST(GuardJourney, NewUserFromFirstStartToPrintedLogs) {
     g.answer("View password violations LOG", "\r");
     g.expect("View Violations");
     g.expect("VIGILOX..................");
-    g.pty.send("\x1b");
-    g.answer("Delete all violations in the file", "p");
-    g.answer("Print Violations?", "y");
-    g.expect_printed("VIGILOX..................");
-    g.pty.send("x");
-    g.expect_gone("View Violations");
+    g.print_and_leave("violations", "Violations", "VIGILOX..................");
     g.answer("Run Vigilox using the current settings", "m");
     g.expect("Please call me back.");
-    g.pty.send("\x1b");
-    g.answer("Delete all messages in the file", "p");
-    g.answer("Print Messages?", "y");
-    g.expect_printed("Please call me back.");
-    g.pty.send("x");
-    g.expect_gone("View Messages");
+    g.print_and_leave("messages", "Messages", "Please call me back.");
     g.pty.send("x");
     ASSERT_TRUE(g.pty.wait_exit(kWait));
     EXPECT_EQ(g.pty.exit_status(), 0);

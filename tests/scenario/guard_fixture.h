@@ -16,6 +16,7 @@
 #include "guard/settings.h"
 #include "guard/startup.h"
 #include "pc/headless/headless_host.h"
+#include "toolkit_fixture.h"
 #include "pc/keymap.h"
 #include "pc/pc.h"
 #include "toolkit/errors.h"
@@ -29,11 +30,7 @@ namespace vxtest {
 inline constexpr const char* kGuardPath = "C:\\VIGILOX\\VIGILOX.EXE";
 
 inline pc::HeadlessHost::Options guard_options(uint8_t mode = 0x03, bool mouse = true) {
-  pc::HeadlessHost::Options o;
-  o.video_mode = mode;
-  o.mouse = mouse;
-  o.idle_limit = 18 * 120;
-  return o;
+  return options(mode, mouse);
 }
 
 struct GuardPc {
