@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "pc/cp437.h"
 #include "pc/term/ansi_writer.h"
 
 namespace {

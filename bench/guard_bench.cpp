@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "guard/password_hash.h"
+#include "records/password_field.h"
 #include "support/dist_copy.h"
 #include "cpu_report.h"
 #include "support/process_stats.h"

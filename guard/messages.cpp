@@ -50,7 +50,6 @@ const HotItem dialog_items[] = {
 
 bool printable(uint8_t c) { return c > 0x1F; }
 
-uint16_t scheme(int entry) { return static_cast<uint16_t>(settings.colors.entry[entry] & 0xFF); }
 
 // From `pos`, right over printable bytes at most `column` times.
 int move_right(const uint8_t* text, int pos, int column) {
@@ -174,7 +173,7 @@ void wrap_message(uint8_t* text) {
 
 void message_editor() {
   SavedRegion region;
-  open_box(region, message_dialog, scheme(colour_view_box), scheme(colour_view_text));
+  open_box(region, message_dialog, scheme_colour(colour_view_box), scheme_colour(colour_view_text));
   MessageRecord record{};
   uint8_t* text = record.message_text;
   int pos = 0;
@@ -198,7 +197,7 @@ void message_editor() {
     wait_timeout_seconds = 20;
     KeyCode key = wait_input();
     if (key == 0) key = item_at_mouse(dialog_items);
-    flash_item(dialog_items, key, scheme(colour_view_box));
+    flash_item(dialog_items, key, scheme_colour(colour_view_box));
 
     if (key == -1) break;
     if (key == kKeyF10) {

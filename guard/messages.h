@@ -1,4 +1,4 @@
-// Messages left by visitors: the record, the text format and the editor.
+// Messages left by visitors: the text format and the editor.
 #pragma once
 
 #include <cstdint>
@@ -7,17 +7,6 @@
 #include "toolkit/boxes.h"
 
 namespace vx {
-
-constexpr int kMessageTextSize = 500;
-constexpr uint8_t hard_break = 0x00, soft_break = 0x01;
-
-#pragma pack(push, 1)
-struct MessageRecord {
-  char stamp[kStampSize];
-  uint8_t message_text[kMessageTextSize];
-};
-#pragma pack(pop)
-static_assert(sizeof(MessageRecord) == 524);
 
 extern int16_t message_save_errors;
 extern SaveError last_message_error;

@@ -1,13 +1,9 @@
-// Passwords: the dialog, the comparison under the case rule, the gate of
-// the passwords menu and the two changes.
+// Passwords: the dialog and the comparison under the case rule.
 #include "guard/passwords.h"
-
-#include <sodium.h>
 
 #include <cstring>
 
-#include "guard/password_hash.h"
-#include "setup/menu.h"
+#include "records/password_field.h"
 #include "toolkit/input.h"
 #include "toolkit/line_input.h"
 #include "toolkit/message.h"
@@ -47,27 +43,6 @@ uint8_t folded(uint8_t stored, int position) {
   return x;
 }
 
-void access_denied(const char* text) {
-  beep(600, 2);
-  message_box(text, kBoxTimed, 54, colours.error_box, colours.error_text);
-}
-
-// Both entries of a change, then the new password into `field`.
-void change_password(uint8_t field[kPasswordSize], const char* mismatch) {
-  if (enter_password(password_entry, 1) != 13) return;
-  if (enter_password(password_confirm, 2) == 13) {
-    if (compare_password(password_entry, password_confirm, kPasswordSize) != 1) {
-      access_denied(mismatch);
-    } else if (!store_password(field, password_entry)) {
-      access_denied("Error storing password!\rPassword not changed");
-    } else {
-      settings_changed = 1;
-    }
-  }
-  wipe_entry(password_entry, kPasswordSize);
-  wipe_entry(password_confirm, kPasswordSize);
-}
-
 }  // namespace
 
 int16_t enter_password(uint8_t* buffer, int16_t caption) {
@@ -105,37 +80,6 @@ int16_t compare_password(const uint8_t* a, const uint8_t* b, int16_t n) {
     if (exact ? a[i] != b[i] : folded(a[i], i) != folded(b[i], i)) return 0;
   }
   return 1;
-}
-
-bool store_password(uint8_t field[kPasswordSize], const uint8_t entry[kPasswordSize]) {
-  if (sodium_init() < 0) return false;
-  uint8_t salt[kSaltSize];
-  randombytes_buf(salt, sizeof salt);
-  return hash_password_field(field, entry, salt);
-}
-
-void wipe_entry(void* buffer, int size) {
-  if (buffer && size > 0) sodium_memzero(buffer, static_cast<size_t>(size));
-}
-
-void passwords_gate() {
-  if (master_password_ok != 1) {
-    if (enter_password(password_entry, 0) == 13) {
-      if (compare_password(password_entry, settings.master_password, kPasswordSize) == 1) {
-        master_password_ok = 1;
-      } else {
-        access_denied("*** Access Denied ***");
-      }
-    }
-    wipe_entry(password_entry, kPasswordSize);
-  }
-  if (master_password_ok == 1) run_menu(passwords_menu, 0);
-}
-
-void change_user_password() { change_password(settings.user_password, "Passwords don't match"); }
-
-void change_master_password() {
-  change_password(settings.master_password, "Passwords don't match!");
 }
 
 }  // namespace vx

@@ -1,5 +1,4 @@
-// Passwords: the stored form, the dialog, the comparison under the case
-// rule, the gate of the passwords menu and the two changes.
+// Passwords: the dialog and the comparison under the case rule.
 //
 // A typed entry is kept in the position-shifted form (character c at
 // position i as c - i, blanks for blanks and the unused rest). The two
@@ -12,6 +11,7 @@
 #include <cstdint>
 
 #include "guard/settings.h"
+#include "records/password_field.h"
 #include "toolkit/boxes.h"
 
 namespace vx {
@@ -30,14 +30,5 @@ int16_t enter_password(uint8_t* buffer, int16_t caption);
 // words; n = 25 compares a shifted entry with a shifted entry, or with a
 // stored field (hashed or older shifted form) in b.
 int16_t compare_password(const uint8_t* a, const uint8_t* b, int16_t n);
-// Stores the shifted entry into a settings field in the hashed form with a
-// fresh salt. False when hashing failed (the field is then unchanged).
-bool store_password(uint8_t field[kPasswordSize], const uint8_t entry[kPasswordSize]);
-// Overwrites a buffer that held a typed entry.
-void wipe_entry(void* buffer, int size);
-
-void passwords_gate();
-void change_user_password();
-void change_master_password();
 
 }  // namespace vx

@@ -150,7 +150,7 @@ void run_mode() {
     beep(600, 2);
     const KeyCode answer = message_box("New settings not saved!\rSave them now before running?",
                                        kBoxYesNo, 0, colours.error_box, colours.error_text);
-    if (answer == 89 || answer == 121) save_settings();
+    if (is_yes(answer)) save_settings();
   }
 
   if (write_header(running_copy, &settings) == -1) {

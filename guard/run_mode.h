@@ -3,26 +3,13 @@
 
 #include <cstdint>
 
-#include "editor/screens_file.h"
+#include "records/display_screen.h"
 #include "toolkit/boxes.h"
 #include "toolkit/types.h"
 
 namespace vx {
 
-#pragma pack(push, 1)
-// What run mode draws from: the header and 25 rows of cells (character
-// low byte, attribute high byte). Loading a screen replaces the header and
-// rows 0-23; row 24 is the help line.
-struct DisplayScreen {
-  ScreenHeader header;
-  uint16_t cells[2000];
-};
-#pragma pack(pop)
-static_assert(sizeof(DisplayScreen) == 4008);
-
 extern DisplayScreen display_screen;
-// The built-in default display screen (generated from content/).
-const DisplayScreen& default_display_screen();
 
 extern const BoxSpec siren_box;
 

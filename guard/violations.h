@@ -4,33 +4,9 @@
 #include <cstdint>
 
 #include "guard/settings.h"
+#include "records/log_records.h"
 
 namespace vx {
-
-constexpr int kStampSize = 24;
-
-#pragma pack(push, 1)
-struct ViolationRecord {
-  char stamp[kStampSize];
-  char password_tried[kPasswordSize];
-  char end;
-};
-// A failed save: stamp number 000 with its date and time, and the disk
-// error code at that moment.
-struct SaveError {
-  char stamp[kStampSize];
-  uint8_t code;
-};
-#pragma pack(pop)
-static_assert(sizeof(ViolationRecord) == 50);
-
-// No failure yet: '000  00/00/00  00:00:00 ' and code 0.
-constexpr SaveError no_save_error() {
-  SaveError e{};
-  const char* text = "000  00/00/00  00:00:00 ";
-  for (int i = 0; i < kStampSize; ++i) e.stamp[i] = text[i];
-  return e;
-}
 
 extern int16_t violation_save_errors;
 extern SaveError last_violation_error;

@@ -1,5 +1,6 @@
 // The main menu of the setup console.
 #include "guard/passwords.h"
+#include "setup/password_menus.h"
 #include "guard/run_mode.h"
 #include "guard/settings.h"
 #include "setup/menu.h"

@@ -21,10 +21,9 @@ constexpr uint8_t kShadow = 0x07;
 constexpr KeyCode kEnter = 13;
 
 // The menu attributes of the settings record.
-uint16_t menu_colour(ColourEntry entry) { return settings.colors.entry[entry] & 0xFF; }
-uint16_t box_colour() { return menu_colour(colour_menu_box); }
-uint16_t text_colour() { return menu_colour(colour_menu_text); }
-uint16_t bar_colour() { return menu_colour(colour_menu_bar); }
+uint16_t box_colour() { return scheme_colour(colour_menu_box); }
+uint16_t text_colour() { return scheme_colour(colour_menu_text); }
+uint16_t bar_colour() { return scheme_colour(colour_menu_bar); }
 
 int16_t entry_count(const MenuItem* items) {
   int16_t n = 0;
@@ -52,7 +51,7 @@ void value_changed() {
 }
 
 void write_help(const MenuItem& item) {
-  write_text(item.help, kBottomLine, 80, 1, menu_colour(colour_setup_help));
+  write_text(item.help, kBottomLine, 80, 1, scheme_colour(colour_setup_help));
 }
 
 void put_frame_cell(int offset, uint8_t character) {
@@ -142,7 +141,7 @@ void draw_menu(const MenuSpec& menu) {
   if (menu.title) {
     const int n = text_size(menu.title);
     write_text(menu.title, static_cast<CellOffset>(menu.origin - 80 + menu.width / 2 - n / 2),
-               static_cast<uint16_t>(n), 1, menu_colour(colour_title));
+               static_cast<uint16_t>(n), 1, scheme_colour(colour_title));
   }
   const uint16_t text = text_colour();
   for (int16_t i = 0; i < entry_count(menu.items); ++i) draw_menu_item(menu.items, i, text);
@@ -183,7 +182,7 @@ int16_t edit_item_number(const ValueSpec& value, CellOffset end) {
   const uint16_t maximum = value.maximum > 0 ? static_cast<uint16_t>(value.maximum) : 1;
   const int w = format_number(text_buffer, *value.field, maximum, 0, 1);
   const KeyCode r = input_field(text_buffer, static_cast<CellOffset>(end - w),
-                                static_cast<int16_t>(w), 1, menu_colour(colour_input));
+                                static_cast<int16_t>(w), 1, scheme_colour(colour_input));
   if (r != kEnter) return -1;
   text_buffer[w] = '\0';
   const int16_t v = parse_number(text_buffer);

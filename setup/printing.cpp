@@ -67,10 +67,6 @@ uint16_t page_count = 0;
 int16_t checked_tick = -1;
 uint16_t bytes_unchecked = 0;
 
-uint16_t colour(int entry) { return static_cast<uint16_t>(settings.colors.entry[entry] & 0xFF); }
-
-bool is_yes(int16_t answer) { return answer == 89 || answer == 121; }
-bool is_no(int16_t answer) { return answer == 78 || answer == 110; }
 
 uint16_t printer_number() { return static_cast<uint16_t>(settings.printer_port - 1); }
 
@@ -177,7 +173,7 @@ void print_log(int16_t kind) {
   if (confirm_print(kind) == -1) return;
   format_print_time(heading(kind).date_line);
   SavedRegion region;
-  open_box(region, printing_box, colour(colour_dialog_box), colour(colour_dialog_text));
+  open_box(region, printing_box, scheme_colour(colour_dialog_box), scheme_colour(colour_dialog_text));
   check_keys_next();
   int16_t r = send_codes(settings.printer_init_codes);
   print_pages(kind, r);
@@ -214,8 +210,8 @@ int16_t confirm_print(int16_t kind) {
   append_text(question, "  Pages: ", sizeof question);
   append_text(question, pages, sizeof question);
 
-  if (!is_yes(message_box(question, kBoxYesNo, 0, colour(colour_dialog_box),
-                          colour(colour_dialog_text)))) {
+  if (!is_yes(message_box(question, kBoxYesNo, 0, scheme_colour(colour_dialog_box),
+                          scheme_colour(colour_dialog_text)))) {
     return -1;
   }
   for (;;) {
@@ -236,7 +232,7 @@ int16_t printer_error_question(uint16_t status) {
   } else if (status & pc::kPrinterOutOfPaper) {
     text = "Printer Out of Paper!\rRetry?";
   }
-  return message_box(text, kBoxYesNo, 0, colour(colour_error_box), colour(colour_error_text));
+  return message_box(text, kBoxYesNo, 0, scheme_colour(colour_error_box), scheme_colour(colour_error_text));
 }
 
 int16_t send_to_printer(const void* bytes, uint16_t count) {
@@ -250,7 +246,7 @@ int16_t send_to_printer(const void* bytes, uint16_t count) {
       if (pending == 1) {
         if (read_key() == 27 &&
             is_yes(message_box("Cancel printing messages?", kBoxYesNo, 0,
-                               colour(colour_error_box), colour(colour_error_text)))) {
+                               scheme_colour(colour_error_box), scheme_colour(colour_error_text)))) {
           return -1;
         }
         check_keys_next();  // any other key is dropped; look again

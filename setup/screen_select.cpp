@@ -4,10 +4,10 @@
 #include <array>
 #include <cstring>
 
-#include "editor/screens_file.h"
+#include "records/screens_file.h"
 #include "guard/clock.h"
 #include "guard/settings.h"
-#include "guard/setup_entry.h"
+#include "setup/setup_entry.h"
 #include "pc/pc.h"
 #include "toolkit/input.h"
 #include "toolkit/message.h"

@@ -1,6 +1,7 @@
 // The settings menus (timings and options, printer, colours, passwords),
 // the printer code boxes and the parser of a printer code text.
 #include "guard/passwords.h"
+#include "setup/password_menus.h"
 #include "guard/settings.h"
 #include "setup/menu.h"
 #include "setup/printer_codes.h"

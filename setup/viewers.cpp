@@ -87,21 +87,17 @@ const MenuItem violation_menu_items[] = {
 MessageRecord message_record;
 ViolationRecord violation_records[kViolationsPerPage];
 
-uint16_t colour(int entry) { return static_cast<uint16_t>(settings.colors.entry[entry] & 0xFF); }
-
-bool is_yes(KeyCode answer) { return answer == 89 || answer == 121; }
-
 // The stored characters of a record field, `~` included (no hot-key marks).
 void write_stored(const char* text, int length, CellOffset at) {
   write_field_text(text, length, false, at, static_cast<uint16_t>(length), 1,
-                   colour(colour_view_data));
+                   scheme_colour(colour_view_data));
 }
 
 // `valid`: the records of the page that the last read brought.
 void draw_message(uint16_t, int valid) {
   if (valid < 1) std::memset(&message_record, 0, sizeof message_record);
   write_stored(message_record.stamp, kStampChars, kRecordArea);
-  show_message_text(message_record.message_text, kMessageText, colour(colour_view_data));
+  show_message_text(message_record.message_text, kMessageText, scheme_colour(colour_view_data));
 }
 
 void draw_violations(uint16_t count, int valid) {
@@ -109,11 +105,11 @@ void draw_violations(uint16_t count, int valid) {
   for (int i = 0; i < kViolationsPerPage; ++i) {
     const CellOffset at = static_cast<CellOffset>(kRecordArea + i * 80);
     if (i >= n || i >= valid) {
-      write_text("", at, kViolationRowWidth, 1, colour(colour_view_data));
+      write_text("", at, kViolationRowWidth, 1, scheme_colour(colour_view_data));
       continue;
     }
     write_stored(violation_records[i].stamp, kStampChars, at);
-    write_text("", static_cast<CellOffset>(at + kStampChars), 2, 1, colour(colour_view_data));
+    write_text("", static_cast<CellOffset>(at + kStampChars), 2, 1, scheme_colour(colour_view_data));
     write_stored(violation_records[i].password_tried, kPasswordSize,
                  static_cast<CellOffset>(at + kPasswordAt));
   }
@@ -163,10 +159,10 @@ const Viewer violation_viewer{violation_log,
                               draw_violations};
 
 KeyCode tell(const char* text) {
-  return message_box(text, kBoxTimed, 27, colour(colour_error_box), colour(colour_error_text));
+  return message_box(text, kBoxTimed, 27, scheme_colour(colour_error_box), scheme_colour(colour_error_text));
 }
 
-void write_help_line() { write_text(kHelp, kHelpLine, 80, 1, colour(colour_setup_help)); }
+void write_help_line() { write_text(kHelp, kHelpLine, 80, 1, scheme_colour(colour_setup_help)); }
 
 // Reads the header afresh; false when the viewer cannot open (it has said
 // why). The in-memory header changes only when the file's header was read.
@@ -174,7 +170,7 @@ bool load_header(const Viewer& v) {
   uint16_t attributes = 0;
   if (!make_record_path(v.log) || pc::dos_get_attributes(record_path, &attributes) != 0) {
     beep(600, 2);
-    message_box(v.not_found, kBoxTimed, 54, colour(colour_error_box), colour(colour_error_text));
+    message_box(v.not_found, kBoxTimed, 54, scheme_colour(colour_error_box), scheme_colour(colour_error_text));
     return false;
   }
   LogHeader read{};
@@ -204,16 +200,16 @@ int read_page(const Viewer& v, int first, uint16_t count, int valid) {
 
 void run_viewer(const Viewer& v) {
   SavedRegion view;
-  open_box(view, v.view_box, colour(colour_view_box), colour(colour_view_text));
+  open_box(view, v.view_box, scheme_colour(colour_view_box), scheme_colour(colour_view_text));
   if (!load_header(v)) {
     restore_region(view);
     return;
   }
   SavedRegion count_region;
-  open_box(count_region, v.count_box, colour(colour_status_box), colour(colour_status_text));
+  open_box(count_region, v.count_box, scheme_colour(colour_status_box), scheme_colour(colour_status_text));
   char digits[8];
   format_number(digits, v.header.record_count, 260, 1, 1);
-  write_text(digits, kCountAt, 3, 1, colour(colour_status_data));
+  write_text(digits, kCountAt, 3, 1, scheme_colour(colour_status_data));
 
   int first = 0, shown = -1;
   int valid = 0;
@@ -231,7 +227,7 @@ void run_viewer(const Viewer& v) {
       }
       key = wait_input();
       if (key == 0) key = item_at_mouse(view_buttons);
-      flash_item(view_buttons, key, colour(colour_view_box));
+      flash_item(view_buttons, key, scheme_colour(colour_view_box));
       if (key == -1) break;
       // A key answered with a box is used up by it.
       if (key == kKeyHome) {
@@ -257,15 +253,15 @@ void run_viewer(const Viewer& v) {
 
 void delete_log(const FileSpec& log, LogHeader& header, uint16_t& new_count,
                 const char* question, const char* failed, const char* done) {
-  if (!is_yes(message_box(question, kBoxYesNo, 0, colour(colour_dialog_box),
-                          colour(colour_dialog_text)))) {
+  if (!is_yes(message_box(question, kBoxYesNo, 0, scheme_colour(colour_dialog_box),
+                          scheme_colour(colour_dialog_text)))) {
     return;
   }
   if (!make_record_path(log) || pc::dos_delete(record_path) != 0) {
     error_box(failed);
     return;
   }
-  message_box(done, kBoxTimed, 54, colour(colour_dialog_box), colour(colour_dialog_text));
+  message_box(done, kBoxTimed, 54, scheme_colour(colour_dialog_box), scheme_colour(colour_dialog_text));
   header.record_count = 0;
   new_count = 0;
 }

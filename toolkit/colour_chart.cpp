@@ -42,7 +42,7 @@ void draw_square(int x, int y) {
 const BoxSpec colour_chart_box{kChartOrigin, 13, 36, " Color Chart ", kTexts, kButtons, nullptr};
 
 int16_t colour_chart(int16_t attribute) {
-  const bool editor = profile().kind == ProgramKind::Editor;
+  const bool editor = profile().chart_in_info_colour;
   const uint16_t box = editor ? colours.info : colours.dialog_box;
   const uint16_t text = editor ? colours.info : colours.dialog_text;
   const uint16_t data = editor ? colours.info : colours.dialog_data;

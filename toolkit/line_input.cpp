@@ -42,7 +42,7 @@ void toggle_insert() {
 
 KeyCode input_field(char* buffer, CellOffset at, int16_t width, int16_t show,
                     uint16_t attribute) {
-  const bool editor = profile().kind == ProgramKind::Editor;
+  const bool editor = profile().form_fields;
   KeyCode result = -1;
   if (buffer && width >= 1) {
     int d = end_position(buffer, width);

@@ -1,9 +1,11 @@
-// Which program the toolkit runs in, and what differs between the three.
+// What differs between the three programs' copies of the toolkit.
 //
 // The guard, the editor and the installer share every toolkit routine; the
-// few places where their copies behave differently read the profile chosen
-// at start-up by toolkit_start(). The colour table and the hooks are filled
-// by the program: the toolkit never reaches into a program's own state.
+// places where their copies behave differently read a named flag of the
+// profile the program hands to toolkit_start(). The values of each program
+// live with the program (programs/*/profile.cpp); the colour table and the
+// hooks are filled by the program: the toolkit never reaches into a
+// program's own state.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +14,29 @@
 
 namespace vx {
 
-// Behaviour that differs between the programs. Fixed per program kind.
+// Attribute variables of the program. A program starts with the built-in
+// values of its profile (replaced by the profile's monochrome values when
+// video_init finds mode 07h, where it has them); the guard fills the table
+// from its settings record after loading or changing it.
+struct Colours {
+  uint16_t hot_key;      // foreground 0-15 of `~`-marked characters
+  uint16_t flash;        // a chosen hot item flashes in it
+  uint16_t title;        // box titles
+  uint16_t error_box;    // error boxes (the editor's and installer's error colour)
+  uint16_t error_text;
+  uint16_t dialog_box;   // dialogs and questions; the colour chart (guard)
+  uint16_t dialog_text;
+  uint16_t dialog_data;  // the colour chart's value digits (guard)
+  uint16_t input;        // input fields, the installer's empty input areas
+  uint16_t info;         // the editor's information boxes and charts
+  uint16_t background;   // editor: blank cells; installer: screen fill
+  uint16_t text;         // editor: typed and drawn characters
+  uint16_t bar;          // editor: status line, menu bar
+  uint16_t help_line;    // installer: row 24; guard: setup help line
+};
+
+// Behaviour that differs between the programs. Fixed per program.
 struct Profile {
-  ProgramKind kind;
   // Delays and the timed wait count the program's own tick handler's
   // counters (guard); otherwise they read the BIOS tick count, and a
   // delay is not cut short by a key.
@@ -57,27 +79,21 @@ struct Profile {
   bool restore_mode_always;
   enum class ShapeOrder : uint8_t { BeforeMode, AfterMode, Last } shape_order;
   bool restore_break_vector;
-};
-
-// Attribute variables of the program. The editor and the installer start
-// with their built-in values (replaced by their monochrome values when
-// video_init finds mode 07h); the guard fills the table from its
-// ColorScheme with use_colour_scheme after loading or changing it.
-struct Colours {
-  uint16_t hot_key;      // foreground 0-15 of `~`-marked characters
-  uint16_t flash;        // a chosen hot item flashes in it
-  uint16_t title;        // box titles
-  uint16_t error_box;    // error boxes (the editor's and installer's error colour)
-  uint16_t error_text;
-  uint16_t dialog_box;   // dialogs and questions; the colour chart (guard)
-  uint16_t dialog_text;
-  uint16_t dialog_data;  // the colour chart's value digits (guard)
-  uint16_t input;        // input fields, the installer's empty input areas
-  uint16_t info;         // the editor's information boxes and charts
-  uint16_t background;   // editor: blank cells; installer: screen fill
-  uint16_t text;         // editor: typed and drawn characters
-  uint16_t bar;          // editor: status line, menu bar
-  uint16_t help_line;    // installer: row 24; guard: setup help line
+  // Line input as a field of a form (editor): the cursor stays shown, the
+  // text is always drawn, no time-out, Tab/Up/Down leave the field with
+  // their key, a click on the field accepts it and any other click cancels,
+  // and the first key below 1000 clears an untouched field. Otherwise a
+  // field times out after 20 s, a click cancels, an untouched field is
+  // cleared by a character from 34 on and Enter accepts it even empty once
+  // it was touched.
+  bool form_fields;
+  // The colour chart draws box, texts and digits in the information colour
+  // alone (editor); otherwise in the dialog colours.
+  bool chart_in_info_colour;
+  // The built-in colours, and those video_init substitutes in monochrome
+  // mode 07h (null: the program substitutes its own later).
+  Colours colours;
+  const Colours* monochrome;
 };
 
 // Hooks into state that a program owns. Null means the default.
@@ -97,14 +113,10 @@ struct Hooks {
 extern Colours colours;
 extern Hooks hooks;
 
-// Chooses the program's profile, loads its built-in colours and clears the
-// hooks. Call once, first thing in main (before video_init).
-void toolkit_start(ProgramKind kind);
+// Takes the program's profile, loads its built-in colours and clears the
+// hooks. Call once, first thing in main (before video_init); the profile
+// must outlive the program.
+void toolkit_start(const Profile& program);
 const Profile& profile();
-// The built-in colour values of a program, in colour or monochrome.
-Colours default_colours(ProgramKind kind, bool monochrome);
-// Guard: takes the attributes the toolkit draws with from the 22 entries
-// A-V of a ColorScheme (low byte of each word).
-void use_colour_scheme(const uint16_t entries[22]);
 
 }  // namespace vx

@@ -32,7 +32,7 @@ void video_init() {
   active_page = page;
   if (mode == 0x07) {
     video_segment = pc::kMonoSegment;
-    if (profile().kind != ProgramKind::Guard) colours = default_colours(profile().kind, true);
+    if (profile().monochrome) colours = *profile().monochrome;
   } else {
     if (mode != 0x03) pc::bios_set_video_mode(0x03);
     video_segment = pc::kColourSegment;

@@ -12,8 +12,4 @@ using CellOffset = int16_t;
 // wait_input adds 0 (a click) and -1 (cancel).
 using KeyCode = int16_t;
 
-// Which program's copy of a toolkit routine runs: the guard, the editor
-// and the installer differ in details (see profile.h).
-enum class ProgramKind : uint8_t { Guard, Editor, Installer };
-
 }  // namespace vx

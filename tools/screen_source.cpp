@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/term/ansi_writer.h"
+#include "pc/cp437.h"
 
 namespace vxcontent {
 

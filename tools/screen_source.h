@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/screens_file.h"
+#include "records/screens_file.h"
 
 namespace vxcontent {
 

@@ -8,6 +8,7 @@
 // position counts as unknown (pending wrap), so the next write starts with
 // an absolute move.
 #include "pc/term/ansi_writer.h"
+#include "pc/cp437.h"
 
 #include <algorithm>
 #include <cstring>

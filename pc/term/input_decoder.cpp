@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/cp437.h"
 #include "pc/keymap.h"
 #include "pc/pc.h"
 #include "pc/term/ansi_writer.h"

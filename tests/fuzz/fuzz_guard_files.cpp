@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/screens_file.h"
+#include "records/screens_file.h"
 #include "guard/clock.h"
 #include "guard/passwords.h"
 #include "guard/settings.h"
-#include "guard/startup.h"
+#include "programs/vigilox/startup.h"
 #include "pc/headless/headless_host.h"
 #include "pc/keymap.h"
 #include "setup/menu.h"

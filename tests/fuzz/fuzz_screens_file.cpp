@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "editor/screens_file.h"
+#include "support/programs.h"
+#include "records/screens_file.h"
 #include "pc/headless/headless_host.h"
 #include "pc/pc.h"
 #include "toolkit/input.h"
@@ -23,7 +24,7 @@ struct Sandbox {
   pc::HeadlessHost host;
   Sandbox() {
     std::filesystem::create_directories(host.drive_c() / "VIGILOX");
-    vx::toolkit_start(vx::ProgramKind::Editor);
+    vxtest::toolkit_start(vxtest::ProgramKind::Editor);
     vx::set_program_path("C:\\VIGILOX\\VXPAINT.EXE");
     vx::video_init();
   }

@@ -24,7 +24,7 @@
 #include "guard/passwords.h"
 #include "guard/run_mode.h"
 #include "guard/settings.h"
-#include "guard/setup_entry.h"
+#include "setup/setup_entry.h"
 #include "guard/violations.h"
 #include "guard_lock_helpers.h"
 #include "guard_logs.h"

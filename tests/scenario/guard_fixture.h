@@ -14,7 +14,7 @@
 
 #include "guard/clock.h"
 #include "guard/settings.h"
-#include "guard/startup.h"
+#include "programs/vigilox/startup.h"
 #include "pc/headless/headless_host.h"
 #include "toolkit_fixture.h"
 #include "pc/keymap.h"
@@ -48,7 +48,7 @@ struct GuardPc {
   // directly (inside host.run): toolkit, hooks, colours, tick handler,
   // clock, program path.
   void start_guard() {
-    vx::toolkit_start(vx::ProgramKind::Guard);
+    vxtest::toolkit_start(vxtest::ProgramKind::Guard);
     vx::hooks.beep_on_errors = [] { return vx::settings.beep_on_errors != 0; };
     vx::hooks.siren_sounding = [] { return vx::siren_sounding != 0; };
     vx::hooks.poll = vx::service_midnight_reload;

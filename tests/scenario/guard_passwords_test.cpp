@@ -5,8 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "guard/password_hash.h"
+#include "records/password_field.h"
 #include "guard/passwords.h"
+#include "setup/password_menus.h"
 #include "guard_fixture.h"
 #include "toolkit/message.h"
 

@@ -1,6 +1,6 @@
 // The way into the setup console: LOCK and the running copy, the owner's
 // name, the title box, the password gate, the warnings and the status.
-#include "guard/setup_entry.h"
+#include "setup/setup_entry.h"
 
 #include <unistd.h>
 

@@ -182,7 +182,7 @@ TEST(GuardExit, PutsTheTimerAndBreakVectorsBack) {
 // A program that changes a setting and exits: the exit hook's question.
 int changed_then_exit(int argc, char** argv) {
   (void)argc;
-  vx::toolkit_start(vx::ProgramKind::Guard);
+  vxtest::toolkit_start(vxtest::ProgramKind::Guard);
   vx::install_error_handlers(vx::clock_tick_handler, &vx::old_timer_vector);
   vx::set_program_path(argv[0]);
   pc::add_exit_hook(vx::exit_hook);

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/screens_file.h"
+#include "records/screens_file.h"
 #include "guard/clock.h"
 #include "guard/settings.h"
-#include "guard/setup_entry.h"
+#include "setup/setup_entry.h"
 #include "guard_fixture.h"
 #include "toolkit/profile.h"
 

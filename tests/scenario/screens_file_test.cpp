@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/screens_file.h"
+#include "support/programs.h"
+#include "editor/screens_file_check.h"
+#include "records/screens_file.h"
 #include "pc/headless/headless_host.h"
 #include "pc/pc.h"
 #include "toolkit/errors.h"
@@ -42,7 +44,7 @@ struct EditorPc {
   }
   // The editor's state after start-up, up to its screens file check.
   void start() {
-    vx::toolkit_start(vx::ProgramKind::Editor);
+    vxtest::toolkit_start(vxtest::ProgramKind::Editor);
     vx::install_error_handlers();
     vx::set_program_path(kEditorPath);
     vx::video_init();

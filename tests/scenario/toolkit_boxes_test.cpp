@@ -6,7 +6,7 @@
 
 namespace {
 
-using vx::ProgramKind;
+using vxtest::ProgramKind;
 
 const vx::StaticText kTexts[] = {{811, "text"}, {-1, nullptr}};
 const vx::HotItem kItems[] = {{891, "~< ~Yes ~>", 'Y'}, {901, "~<Esc~>", -1}, {-1, nullptr, 0}};

@@ -8,7 +8,7 @@
 
 namespace {
 
-using vx::ProgramKind;
+using vxtest::ProgramKind;
 using Script = std::function<void(pc::HeadlessHost&)>;
 
 // Grid cell of attribute a: column a / 8 from column 24, row a % 8 from row 10.

@@ -13,6 +13,7 @@
 #include "pc/keymap.h"
 #include "pc/pc.h"
 #include "toolkit/input.h"
+#include "support/programs.h"
 #include "toolkit/profile.h"
 #include "toolkit/screen.h"
 
@@ -43,11 +44,11 @@ inline pc::HeadlessHost::Options options(uint8_t mode = 0x03, bool mouse = true)
 
 // Starts the toolkit as `kind` would: profile, video, mouse, and for the
 // guard the counting tick handler.
-inline void start(vx::ProgramKind kind) {
-  vx::toolkit_start(kind);
+inline void start(vxtest::ProgramKind kind) {
+  vxtest::toolkit_start(kind);
   vx::video_init();
   vx::mouse_detect();
-  if (kind == vx::ProgramKind::Guard) {
+  if (kind == vxtest::ProgramKind::Guard) {
     tick_in_second = 0;
     pc::dos_set_vector(pc::kVectorTimer, guard_tick);
   }
@@ -78,11 +79,11 @@ inline int first_difference(const std::string& a, const std::string& b) {
   return a.size() == b.size() ? -1 : static_cast<int>(std::min(a.size(), b.size()) / 2);
 }
 
-inline const char* kind_name(vx::ProgramKind k) {
+inline const char* kind_name(vxtest::ProgramKind k) {
   switch (k) {
-    case vx::ProgramKind::Guard: return "guard";
-    case vx::ProgramKind::Editor: return "editor";
-    case vx::ProgramKind::Installer: return "installer";
+    case vxtest::ProgramKind::Guard: return "guard";
+    case vxtest::ProgramKind::Editor: return "editor";
+    case vxtest::ProgramKind::Installer: return "installer";
   }
   return "?";
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-using vx::ProgramKind;
+using vxtest::ProgramKind;
 
 TEST(ReadKey, CharacterOrThousandPlusScanCode) {
   pc::HeadlessHost host;

@@ -9,7 +9,7 @@
 
 namespace {
 
-using vx::ProgramKind;
+using vxtest::ProgramKind;
 using Script = std::function<void(pc::HeadlessHost&)>;
 
 std::string padded(const std::string& s, size_t width) {

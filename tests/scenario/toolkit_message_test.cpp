@@ -9,7 +9,7 @@
 
 namespace {
 
-using vx::ProgramKind;
+using vxtest::ProgramKind;
 
 TEST(MessageLayout, SizesAndPlacesBoxLinesAndButtons) {
   pc::HeadlessHost host;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using vx::ProgramKind;
+using vxtest::ProgramKind;
 
 TEST(VideoInit, SegmentAndModeFollowTheStartupMode) {
   struct Case {
@@ -16,7 +16,7 @@ TEST(VideoInit, SegmentAndModeFollowTheStartupMode) {
   } cases[] = {{0x07, pc::kMonoSegment}, {0x03, pc::kColourSegment}};
   for (const Case& c : cases) {
     pc::HeadlessHost host(vxtest::options(c.mode));
-    vx::toolkit_start(ProgramKind::Guard);
+    vxtest::toolkit_start(ProgramKind::Guard);
     vx::video_init();
     EXPECT_EQ(vx::video_segment, c.segment) << int(c.mode);
     EXPECT_EQ(vx::startup_video_mode, c.mode);
@@ -39,7 +39,7 @@ TEST(VideoInit, MonochromeReplacesTheEditorAndInstallerColoursOnly) {
   };
   for (const Case& c : cases) {
     pc::HeadlessHost host(vxtest::options(c.mode));
-    vx::toolkit_start(c.kind);
+    vxtest::toolkit_start(c.kind);
     vx::video_init();
     SCOPED_TRACE(vxtest::kind_name(c.kind));
     EXPECT_EQ(vx::colours.dialog_box, c.dialog);
@@ -64,7 +64,7 @@ TEST(VideoRestore, ModeCursorClearAndBreakVectorPerProgram) {
     pc::HeadlessHost host(vxtest::options(0x07));
     SCOPED_TRACE(vxtest::kind_name(c.kind));
     pc::bios_set_cursor_shape(0, 7);  // a block at start
-    vx::toolkit_start(c.kind);
+    vxtest::toolkit_start(c.kind);
     vx::video_init();
     vx::install_error_handlers();
     EXPECT_EQ(vx::saved_cursor_shape, 0x0007);
@@ -98,7 +98,7 @@ TEST(WriteText, MarksLinesWidthsAndMasking) {
   };
   for (const Case& c : cases) {
     pc::HeadlessHost host;
-    vx::toolkit_start(ProgramKind::Guard);
+    vxtest::toolkit_start(ProgramKind::Guard);
     vx::video_init();
     vx::colours.hot_key = 0x0E;
     vx::write_text(c.text, 80, c.width, c.show, 0x1F);
@@ -117,7 +117,7 @@ TEST(WriteText, MarksLinesWidthsAndMasking) {
 
 TEST(WriteText, RunsOnToTheNextRowAndStopsAtTheLastCell) {
   pc::HeadlessHost host;
-  vx::toolkit_start(ProgramKind::Guard);
+  vxtest::toolkit_start(ProgramKind::Guard);
   vx::video_init();
   vx::write_text("abcd", 78, 0, 1, 0x07);
   EXPECT_EQ(host.text(0, 78, 2), "ab");
@@ -137,7 +137,7 @@ TEST(WriteText, RunsOnToTheNextRowAndStopsAtTheLastCell) {
 
 TEST(Cursor, EditShapeFollowsInsertMode) {
   pc::HeadlessHost host;
-  vx::toolkit_start(ProgramKind::Guard);
+  vxtest::toolkit_start(ProgramKind::Guard);
   vx::video_init();
   vx::insert_mode = 1;
   vx::show_edit_cursor();

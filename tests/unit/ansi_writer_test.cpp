@@ -1,5 +1,6 @@
 // The ANSI writer and the CP437 glyphs, read back through a terminal
 // emulator: what a user would see must be exactly the frame.
+#include "pc/cp437.h"
 #include "pc/term/ansi_writer.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/screens_file.h"
-#include "guard/password_hash.h"
+#include "records/screens_file.h"
+#include "records/password_field.h"
 #include "guard/run_mode.h"
 #include "guard/settings.h"
 #include "tools/screen_source.h"

@@ -48,20 +48,6 @@ int read_screen(uint16_t n, ScreenRecord& record);
 // Rewrites the whole directory and screen n: 3848 or -1.
 int save_screen(uint16_t n, ScreenDirectory& directory, ScreenRecord& record);
 
-// Editor: what creating the file resets in the editor (its picture and
-// state, as New does). Null: nothing to reset.
-extern void (*screens_file_reset_editor)();
-
-// Where create_screens_file learns the free space on the program's drive:
-// free_disk_bytes unless replaced (tests give it a chosen figure).
-extern uint32_t (*screens_file_free_bytes)();
-
-// Editor start-up check: 0 usable, -1 not usable.
-int check_screens_file();
-// Writes a new file: 26, or -1.
-int create_screens_file();
-// Free bytes on the program's drive, or 0xFFFFFFFF when the user gave up.
-uint32_t free_disk_bytes();
 // Reads the directory and draws the two-column list into a selection box
 // whose interior origin is `origin`; a positive value, or -1.
 int show_screen_list(CellOffset origin, uint16_t attribute);

@@ -1,12 +1,12 @@
 // The way into the setup console: run mode first after LOCK or an abnormal
 // end, the owner's name, the title box, the password, the warnings, then
 // the main menu over the setup screen until Exit.
-#include "guard/setup_entry.h"
+#include "setup/setup_entry.h"
 
 #include <charconv>
 #include <cstring>
 
-#include "editor/screens_file.h"
+#include "records/screens_file.h"
 #include "guard/clock.h"
 #include "guard/messages.h"
 #include "guard/passwords.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pc/term/ansi_writer.h"
+#include "pc/cp437.h"
 
 namespace pc {
 namespace {

@@ -1,17 +1,15 @@
-// The screens file VIGILOX.SCR (see screens_file.h).
-#include "editor/screens_file.h"
+#include "editor/screens_file_check.h"
 
 #include <cstring>
 
 #include "pc/pc.h"
+#include "records/screens_file.h"
 #include "toolkit/input.h"
 #include "toolkit/message.h"
 #include "toolkit/profile.h"
 
 namespace vx {
 
-const FileSpec screens_file{"VIGILOX", "SCR", sizeof(ScreenDirectory), sizeof(ScreenRecord), 1, 1};
-ScreenDirectory screen_directory;
 void (*screens_file_reset_editor)();
 uint32_t (*screens_file_free_bytes)() = free_disk_bytes;
 
@@ -20,14 +18,6 @@ namespace {
 constexpr uint32_t kGaveUp = 0xFFFFFFFFu;
 // Two bytes more than the file: the figure the space check asks for.
 constexpr uint32_t kSpaceNeeded = kScreensFileSize + 2;
-// Where the list's first description starts, from the box's interior
-// origin: 2 rows down, 3 (column 0) or 33 (column 1) columns right.
-constexpr int kListColumn0 = 163;
-constexpr int kListColumn1 = 193;
-constexpr int kListRows = 13;
-constexpr uint8_t kVerticalLine = 0xB3;
-
-bool is_yes(KeyCode answer) { return answer == 89 || answer == 121; }
 
 KeyCode ask(const char* question) {
   return message_box(question, kBoxYesNo, 0, colours.error_box);
@@ -70,23 +60,6 @@ bool write_new_file(const char* path) {
 }
 
 }  // namespace
-
-void new_screen_record(ScreenRecord& record) {
-  record.header = {-1, 7, -1, 7};
-  for (auto& cell : record.cells) cell = 0x0720;
-}
-
-int read_screen_directory(ScreenDirectory& directory) { return read_header(screens_file, &directory); }
-
-int read_screen(uint16_t n, ScreenRecord& record) {
-  if (n >= kScreenCount) return -1;
-  return read_records(screens_file, &record, n);
-}
-
-int save_screen(uint16_t n, ScreenDirectory& directory, ScreenRecord& record) {
-  if (n >= kScreenCount) return -1;
-  return write_records_at(screens_file, &directory, &record, n);
-}
 
 int check_screens_file() {
   uint16_t attributes = 0;
@@ -144,36 +117,6 @@ uint32_t free_disk_bytes() {
     if (per_cluster != 0xFFFF) return uint32_t{clusters} * per_cluster * sector_bytes;
     if (!is_yes(ask("Error reading disk drive!\rRetry?"))) return kGaveUp;
   }
-}
-
-int show_screen_list(CellOffset origin, uint16_t attribute) {
-  if (read_screen_directory(screen_directory) == -1) {
-    error_box("Error reading display screens list!");
-    return -1;
-  }
-  const auto attr = static_cast<uint8_t>(attribute);
-  for (int n = 0; n < kScreenCount; ++n) {
-    const int column = n / kListRows, row = n % kListRows;
-    const int p = origin + (column == 0 ? kListColumn0 : kListColumn1) + 80 * row;
-    put_cell(p - 2, static_cast<uint8_t>('A' + n), attr);
-    put_cell(p - 1, ' ', attr);
-    for (int i = 0; i < kDescriptionSize; ++i) {
-      put_cell(p + i, static_cast<uint8_t>(screen_directory.description[n][i]), attr);
-    }
-    if (column == 0) put_cell(p + 26, kVerticalLine, attr);
-  }
-  return sizeof(ScreenDirectory);
-}
-
-char screen_list_hit(CellOffset origin) {
-  const int first = origin + kListColumn0;
-  if (first < 0) return 0;
-  const int row = mouse_row - first / 80;
-  const int p0 = first % 80;
-  if (row < 0 || row >= kListRows) return 0;
-  if (mouse_col >= p0 - 2 && mouse_col <= p0 + 24) return static_cast<char>('A' + row);
-  if (mouse_col >= p0 + 27 && mouse_col <= p0 + 54) return static_cast<char>('N' + row);
-  return 0;
 }
 
 }  // namespace vx

@@ -1,5 +1,5 @@
-// The hashed form of a stored password field (pure; libsodium only, so the
-// build-time generator links it too).
+// The stored password field: its hashed form (libsodium only, so the
+// build-time generator links it too) and the older position-shifted form.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +20,11 @@ bool hash_password_field(uint8_t field[25], const uint8_t entry[25], const uint8
 // Whether the shifted entry matches a hashed field: the exact hash when
 // case_sensitive, else the folded one. False also when hashing failed.
 bool hashed_field_matches(const uint8_t field[25], const uint8_t entry[25], bool case_sensitive);
+
+// Stores the shifted entry into a field in the hashed form with a fresh
+// random salt. False when hashing failed (the field is then unchanged).
+bool store_password(uint8_t field[25], const uint8_t entry[25]);
+// Overwrites a buffer that held a typed entry.
+void wipe_entry(void* buffer, int size);
 
 }  // namespace vx

@@ -1,13 +1,14 @@
-#include "guard/startup.h"
+#include "programs/vigilox/startup.h"
 
 #include <cstring>
 
-#include "editor/screens_file.h"
 #include "guard/clock.h"
 #include "guard/passwords.h"
 #include "guard/settings.h"
-#include "guard/setup_entry.h"
 #include "pc/pc.h"
+#include "programs/vigilox/profile.h"
+#include "records/screens_file.h"
+#include "setup/setup_entry.h"
 #include "toolkit/errors.h"
 #include "toolkit/input.h"
 #include "toolkit/message.h"
@@ -71,7 +72,7 @@ void exit_hook() {
     beep(600, 2);
     const KeyCode answer = message_box("New settings not saved!\rSave them now before exiting?",
                                        kBoxYesNo, 0, colours.error_box, colours.error_text);
-    if (answer == 89 || answer == 121) save_settings();
+    if (is_yes(answer)) save_settings();
   }
   time_field_pos = -1;
   date_field_pos = -1;
@@ -84,7 +85,7 @@ void exit_hook() {
 }
 
 int guard_main(int argc, char** argv) {
-  toolkit_start(ProgramKind::Guard);
+  toolkit_start(vigilox_profile);
   hooks.beep_on_errors = beep_setting;
   hooks.siren_sounding = siren_on;
   hooks.poll = service_midnight_reload;

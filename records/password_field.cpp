@@ -1,4 +1,4 @@
-#include "guard/password_hash.h"
+#include "records/password_field.h"
 
 #include <sodium.h>
 
@@ -78,6 +78,17 @@ bool hashed_field_matches(const uint8_t field[25], const uint8_t entry[25], bool
   sodium_memzero(plain, sizeof plain);
   const uint8_t* stored = field + 1 + kSaltSize + (case_sensitive ? 0 : kHashPart);
   return ok && sodium_memcmp(hash, stored, kHashPart) == 0;
+}
+
+bool store_password(uint8_t field[25], const uint8_t entry[25]) {
+  if (!sodium_ready()) return false;
+  uint8_t salt[kSaltSize];
+  randombytes_buf(salt, sizeof salt);
+  return hash_password_field(field, entry, salt);
+}
+
+void wipe_entry(void* buffer, int size) {
+  if (buffer && size > 0) sodium_memzero(buffer, static_cast<size_t>(size));
 }
 
 }  // namespace vx

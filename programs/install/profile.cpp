@@ -1,0 +1,49 @@
+#include "programs/install/profile.h"
+
+namespace vx {
+
+namespace {
+
+constexpr Colours kInstallerColours{
+    .hot_key = 0x0E, .flash = 0x5F, .title = 0x4F, .error_box = 0x4F, .error_text = 0x4F,
+    .dialog_box = 0x1F, .dialog_text = 0x1F, .dialog_data = 0x1F, .input = 0x0F,
+    .info = 0x1F, .background = 0x1B, .text = 0x07, .bar = 0x70, .help_line = 0x70};
+
+constexpr Colours kInstallerMono{
+    .hot_key = 0x0F, .flash = 0x0F, .title = 0x70, .error_box = 0x4F, .error_text = 0x4F,
+    .dialog_box = 0x70, .dialog_text = 0x70, .dialog_data = 0x70, .input = 0x0F,
+    .info = 0x70, .background = 0x07, .text = 0x07, .bar = 0x07, .help_line = 0x07};
+
+}  // namespace
+
+const Profile install_profile{
+    .handler_counts_time = false,
+    .wait_timeout = false,
+    .beep_setting = false,
+    .two_attributes = false,
+    .input_areas = true,
+    .ok_key = 13,
+    .flush_before_wait = true,
+    .cancel_asks_abort = true,
+    .fold_yes_no = true,
+    .untimed_box_waits = true,
+    .error_tone_hz = {1000, 400},
+    .error_tone_ticks = {2, 2},
+    .error_tone_siren_check = false,
+    .disk_text_needs_code = true,
+    .bad_request_text = "Bad request struct length",
+    .memory_tone_hz = {600, 0},
+    .memory_tone_ticks = {2, 0},
+    .memory_end_key = 13,
+    .mouse_start_x = 0,
+    .mouse_start_y = 192,
+    .restore_mode_always = false,
+    .shape_order = Profile::ShapeOrder::BeforeMode,
+    .restore_break_vector = true,
+    .form_fields = false,
+    .chart_in_info_colour = false,
+    .colours = kInstallerColours,
+    .monochrome = &kInstallerMono,
+};
+
+}  // namespace vx

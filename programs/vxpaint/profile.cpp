@@ -1,0 +1,51 @@
+#include "programs/vxpaint/profile.h"
+
+namespace vx {
+
+namespace {
+
+// The editor has no dialog colours of its own: its questions use the
+// information colour.
+constexpr Colours kEditorColours{
+    .hot_key = 0x0E, .flash = 0x5F, .title = 0x4F, .error_box = 0x4F, .error_text = 0x4F,
+    .dialog_box = 0x1F, .dialog_text = 0x1F, .dialog_data = 0x1F, .input = 0x0F,
+    .info = 0x1F, .background = 0x07, .text = 0x07, .bar = 0x70, .help_line = 0x70};
+
+constexpr Colours kEditorMono{
+    .hot_key = 0x0F, .flash = 0x0F, .title = 0x70, .error_box = 0x4F, .error_text = 0x4F,
+    .dialog_box = 0x70, .dialog_text = 0x70, .dialog_data = 0x70, .input = 0x0F,
+    .info = 0x70, .background = 0x07, .text = 0x07, .bar = 0x07, .help_line = 0x07};
+
+}  // namespace
+
+const Profile vxpaint_profile{
+    .handler_counts_time = false,
+    .wait_timeout = false,
+    .beep_setting = false,
+    .two_attributes = false,
+    .input_areas = false,
+    .ok_key = -1,
+    .flush_before_wait = false,
+    .cancel_asks_abort = false,
+    .fold_yes_no = false,
+    .untimed_box_waits = false,
+    .error_tone_hz = {1000, 400},
+    .error_tone_ticks = {2, 2},
+    .error_tone_siren_check = false,
+    .disk_text_needs_code = false,
+    .bad_request_text = "Bad request struct length",
+    .memory_tone_hz = {1000, 400},
+    .memory_tone_ticks = {2, 2},
+    .memory_end_key = -1,
+    .mouse_start_x = 0,
+    .mouse_start_y = 192,
+    .restore_mode_always = false,
+    .shape_order = Profile::ShapeOrder::Last,
+    .restore_break_vector = true,
+    .form_fields = true,
+    .chart_in_info_colour = true,
+    .colours = kEditorColours,
+    .monochrome = &kEditorMono,
+};
+
+}  // namespace vx

@@ -1,4 +1,0 @@
-// Placeholders of the setup console's handlers, replaced module by module.
-
-namespace vx {
-}  // namespace vx
