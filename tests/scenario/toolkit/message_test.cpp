@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "toolkit/errors.h"
-#include "toolkit_fixture.h"
+#include "support/toolkit_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "guard/messages.h"
-#include "guard_fixture.h"
+#include "support/guard_fixture.h"
 #include "toolkit/errors.h"
 #include "toolkit/screen.h"
 

@@ -16,7 +16,7 @@
 #include "guard/settings.h"
 #include "programs/vigilox/startup.h"
 #include "pc/headless/headless_host.h"
-#include "toolkit_fixture.h"
+#include "support/toolkit_fixture.h"
 #include "pc/keymap.h"
 #include "pc/pc.h"
 #include "toolkit/errors.h"

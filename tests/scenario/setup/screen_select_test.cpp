@@ -9,7 +9,7 @@
 #include "guard/clock.h"
 #include "guard/settings.h"
 #include "setup/setup_entry.h"
-#include "guard_fixture.h"
+#include "support/guard_fixture.h"
 #include "toolkit/profile.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "guard/clock.h"
 #include "guard/passwords.h"
 #include "guard/violations.h"
-#include "guard_lock_helpers.h"
+#include "support/guard_lock_helpers.h"
 #include "pc/machine.h"
 #include "toolkit/profile.h"
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "guard_fixture.h"
+#include "support/guard_fixture.h"
 #include "guard/run_mode.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "guard/settings.h"
-#include "guard_fixture.h"
+#include "support/guard_fixture.h"
 #include "setup/menu.h"
 #include "setup/printer_codes.h"
 #include "toolkit/screen.h"

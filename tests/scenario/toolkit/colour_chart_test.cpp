@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "toolkit_fixture.h"
+#include "support/toolkit_fixture.h"
 
 namespace {
 

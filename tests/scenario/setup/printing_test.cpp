@@ -10,7 +10,7 @@
 #include <string>
 
 #include "guard/clock.h"
-#include "guard_logs.h"
+#include "support/guard_logs.h"
 
 namespace {
 

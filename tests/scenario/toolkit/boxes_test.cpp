@@ -2,7 +2,8 @@
 // flashes, hot letters, and the failed allocation.
 #include "toolkit/boxes.h"
 
-#include "toolkit_fixture.h"
+#include "support/screen_picture.h"
+#include "support/toolkit_fixture.h"
 
 namespace {
 
@@ -54,6 +55,22 @@ TEST(Box, FrameShadowAndSavedRectangleAtOrigin810) {
   vx::restore_region(region);
   EXPECT_EQ(region.cells, nullptr);
   EXPECT_EQ(vxtest::first_difference(vxtest::screen_copy(host), before), -1);
+}
+
+TEST(Box, FrameTextsAndItemsAsAPicture) {
+  pc::HeadlessHost host;
+  vxtest::start(ProgramKind::Guard);
+  vx::SavedRegion region;
+  vx::open_box(region, vx::BoxSpec{810, 3, 20, nullptr, kTexts, kItems, nullptr}, 0x1F, 0x1B);
+  EXPECT_TRUE(vxtest::screen_shows(host, 9, 9, R"(
+┌────────────────────┐
+│ text               │
+│ < Yes >   <Esc>    │
+│                    │
+└────────────────────┘)"));
+  // A picture that differs is reported, with what the screen shows.
+  EXPECT_FALSE(vxtest::screen_shows(host, 10, 10, "text"));
+  vx::restore_region(region);
 }
 
 TEST(Box, OneAttributeProgramsAndInputAreas) {

@@ -14,7 +14,7 @@
 #include "guard/run_mode.h"
 #include "guard/settings.h"
 #include "guard/transitions.h"
-#include "guard_fixture.h"
+#include "support/guard_fixture.h"
 #include "pc/headless/headless_host.h"
 #include "pc/keymap.h"
 #include "pc/pc.h"

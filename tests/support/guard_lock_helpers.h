@@ -8,7 +8,7 @@
 
 #include "guard/run_mode.h"
 #include "guard/settings.h"
-#include "guard_fixture.h"
+#include "support/guard_fixture.h"
 #include "pc/keymap.h"
 
 namespace vxtest {

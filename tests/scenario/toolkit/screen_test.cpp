@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "toolkit/errors.h"
-#include "toolkit_fixture.h"
+#include "support/toolkit_fixture.h"
 
 namespace {
 

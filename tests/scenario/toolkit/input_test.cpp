@@ -1,7 +1,7 @@
 // Keyboard, mouse, delays and sound.
 #include <functional>
 
-#include "toolkit_fixture.h"
+#include "support/toolkit_fixture.h"
 
 namespace {
 

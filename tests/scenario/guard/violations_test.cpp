@@ -6,7 +6,7 @@
 
 #include "guard/passwords.h"
 #include "guard/violations.h"
-#include "guard_fixture.h"
+#include "support/guard_fixture.h"
 #include "toolkit/errors.h"
 
 namespace {

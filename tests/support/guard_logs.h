@@ -10,7 +10,7 @@
 
 #include "guard/messages.h"
 #include "guard/violations.h"
-#include "guard_fixture.h"
+#include "support/guard_fixture.h"
 
 namespace vxtest {
 

@@ -8,7 +8,7 @@
 
 #include "guard/clock.h"
 #include "guard/settings.h"
-#include "guard_fixture.h"
+#include "support/guard_fixture.h"
 #include "pc/headless/headless_host.h"
 #include "pc/pc.h"
 #include "toolkit/input.h"

@@ -8,7 +8,7 @@
 #include "records/password_field.h"
 #include "guard/passwords.h"
 #include "setup/password_menus.h"
-#include "guard_fixture.h"
+#include "support/guard_fixture.h"
 #include "toolkit/message.h"
 
 namespace {

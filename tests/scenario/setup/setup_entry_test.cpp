@@ -16,7 +16,7 @@
 #include "guard/run_mode.h"
 #include "guard/settings.h"
 #include "guard/violations.h"
-#include "guard_lock_helpers.h"
+#include "support/guard_lock_helpers.h"
 #include "toolkit/message.h"
 #include "toolkit/profile.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "toolkit_fixture.h"
+#include "support/toolkit_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "guard/clock.h"
-#include "guard_logs.h"
+#include "support/guard_logs.h"
 
 namespace {
 
