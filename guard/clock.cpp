@@ -186,4 +186,25 @@ void service_midnight_reload() {
   if (date_field_pos != -1 && clock_second_busy == 0) show_date_field();
 }
 
+
+void reset_clock_state() {
+  clock_hour = clock_minute = clock_second = 0;
+  clock_year = clock_month = clock_day = 0;
+  tick_count = 0;
+  tick_corrected = 0;
+  clock_second_busy = 0;
+  time_field_pos = -1;
+  time_field_attr = 0;
+  date_field_pos = -1;
+  date_field_attr = 0;
+  siren_sounding = 0;
+  siren_elapsed_seconds = 0;
+  siren_tone_hz = 0;
+  siren_busy = 0;
+  off_elapsed_seconds = 0;
+  off_counting = 0;
+  old_timer_vector = nullptr;
+  midnight_passed = 0;
+}
+
 }  // namespace vx

@@ -57,4 +57,8 @@ void format_date_field(char out[8], int year, int month, int day);
 // calls this, which does the DOS call outside the handler.
 void service_midnight_reload();
 
+
+// The software clock, the live fields, the siren and the off-period counters (start-up state).
+void reset_clock_state();
+
 }  // namespace vx

@@ -263,4 +263,10 @@ void message_editor() {
   sodium_memzero(&record, sizeof record);
 }
 
+
+void reset_message_state() {
+  message_save_errors = 0;
+  last_message_error = no_save_error();
+}
+
 }  // namespace vx

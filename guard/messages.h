@@ -21,4 +21,8 @@ int16_t message_line_start(const uint8_t* text, int16_t n);
 int16_t message_cursor_cell(const uint8_t* text, int16_t index);
 void insert_message_char(uint8_t* text, int16_t index, uint8_t c);
 
+
+// No failed message save yet (start-up state).
+void reset_message_state();
+
 }  // namespace vx

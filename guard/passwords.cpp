@@ -82,4 +82,12 @@ int16_t compare_password(const uint8_t* a, const uint8_t* b, int16_t n) {
   return 1;
 }
 
+
+void reset_password_state() {
+  wipe_entry(password_entry, sizeof password_entry);
+  wipe_entry(password_confirm, sizeof password_confirm);
+  user_password_ok = 0;
+  master_password_ok = 0;
+}
+
 }  // namespace vx

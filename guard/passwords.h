@@ -31,4 +31,8 @@ int16_t enter_password(uint8_t* buffer, int16_t caption);
 // stored field (hashed or older shifted form) in b.
 int16_t compare_password(const uint8_t* a, const uint8_t* b, int16_t n);
 
+
+// Entries wiped, neither password given yet (start-up state).
+void reset_password_state();
+
 }  // namespace vx

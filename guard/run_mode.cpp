@@ -245,4 +245,7 @@ void build_help_line() {
   put_help_text("\xB3 Vigilox 2.0", 64, attribute);
 }
 
+
+void reset_run_mode_state() { display_screen = default_display_screen(); }
+
 }  // namespace vx

@@ -20,4 +20,8 @@ int16_t handle_run_key(KeyCode key);
 // Writes row 24 of display_screen.
 void build_help_line();
 
+
+// The display screen back to the built-in default (start-up state).
+void reset_run_mode_state();
+
 }  // namespace vx

@@ -45,4 +45,15 @@ void save_settings() {
   settings_changed = 0;
 }
 
+
+void reset_settings_state() {
+  settings = builtin_settings();
+  message_header = empty_log_header();
+  violation_header = empty_log_header();
+  settings_changed = 0;
+  abnormal_end = 0;
+  lock_mode = 0;
+  auto_mode = 0;
+}
+
 }  // namespace vx

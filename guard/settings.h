@@ -31,4 +31,8 @@ uint16_t scheme_colour(int entry);
 // success. A failure is reported with an error box.
 void save_settings();
 
+
+// The built-in record, empty log headers, nothing changed (start-up state).
+void reset_settings_state();
+
 }  // namespace vx

@@ -189,4 +189,7 @@ void off_period() {
   dissolve_out(saver_box_pos, kSaverRows, kSaverCols);
 }
 
+
+void reset_transition_state() { saver_box_pos = kSaverBoxStart; }
+
 }  // namespace vx

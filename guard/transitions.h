@@ -23,4 +23,8 @@ void off_period();
 void move_saver_box();
 void draw_saver_box(CellOffset at);
 
+
+// The saver box back at its start (start-up state).
+void reset_transition_state();
+
 }  // namespace vx

@@ -59,4 +59,10 @@ void log_violation() {
   sodium_memzero(&record, sizeof record);
 }
 
+
+void reset_violation_state() {
+  violation_save_errors = 0;
+  last_violation_error = no_save_error();
+}
+
 }  // namespace vx

@@ -19,4 +19,8 @@ void format_stamp(char* buffer, uint16_t number);
 // nothing is counted, neither as a violation nor as a disk error.
 void log_violation();
 
+
+// No failed violation save yet (start-up state).
+void reset_violation_state();
+
 }  // namespace vx

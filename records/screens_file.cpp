@@ -72,4 +72,7 @@ char screen_list_hit(CellOffset origin) {
   return 0;
 }
 
+
+void reset_screens_file_state() { std::memset(&screen_directory, 0, sizeof screen_directory); }
+
 }  // namespace vx

@@ -41,6 +41,9 @@ extern ScreenDirectory screen_directory;
 // A new screen: no fields (attribute 7), every cell 0720h.
 void new_screen_record(ScreenRecord& record);
 
+// The directory as a program starts with it: all descriptions empty.
+void reset_screens_file_state();
+
 // 650 or -1.
 int read_screen_directory(ScreenDirectory& directory);
 // Screen n (0-25): bytes read (3848; fewer on a short file) or -1.

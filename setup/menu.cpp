@@ -304,4 +304,10 @@ int16_t run_menu(const MenuSpec& menu, int16_t selection) {
   }
 }
 
+
+void reset_menu_state() {
+  quit_requested = 0;
+  deferred_action = nullptr;
+}
+
 }  // namespace vx

@@ -111,4 +111,8 @@ void edit_reset_codes();
 extern const BoxSpec init_codes_box;
 extern const BoxSpec reset_codes_box;
 
+
+// Nothing requested or deferred (start-up state).
+void reset_menu_state();
+
 }  // namespace vx

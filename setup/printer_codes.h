@@ -18,4 +18,8 @@ extern uint8_t printer_code_bytes[kPrinterCodeBytes];
 // blank. Only the first 60 characters are read (a code field's length).
 int16_t parse_printer_codes(const char* text);
 
+
+// Clears the parsed printer codes (start-up state).
+void reset_printer_code_state();
+
 }  // namespace vx

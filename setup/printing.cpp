@@ -67,7 +67,6 @@ uint16_t page_count = 0;
 int16_t checked_tick = -1;
 uint16_t bytes_unchecked = 0;
 
-
 uint16_t printer_number() { return static_cast<uint16_t>(settings.printer_port - 1); }
 
 const Heading& heading(int16_t kind) { return kHeadings[kind == print_kind_violations ? 1 : 0]; }
@@ -313,5 +312,15 @@ void format_print_time(char* line) {
 
 void print_messages() { print_log(print_kind_messages); }
 void print_violations() { print_log(print_kind_violations); }
+
+
+void reset_printing_state() {
+  std::memset(&message_buffer, 0, sizeof message_buffer);
+  std::memset(violation_page, 0, sizeof violation_page);
+  records_per_page = 1;
+  page_count = 0;
+  checked_tick = -1;
+  bytes_unchecked = 0;
+}
 
 }  // namespace vx

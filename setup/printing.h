@@ -49,4 +49,8 @@ uint16_t print_records_per_page(int16_t kind, uint16_t lines_per_page);
 // a tick.)
 constexpr uint16_t kBytesPerKeyCheck = 256;
 
+
+// No printout in progress (start-up state).
+void reset_printing_state();
+
 }  // namespace vx

@@ -1,5 +1,7 @@
 // The settings menus (timings and options, printer, colours, passwords),
 // the printer code boxes and the parser of a printer code text.
+#include <cstring>
+
 #include "guard/passwords.h"
 #include "setup/password_menus.h"
 #include "guard/settings.h"
@@ -220,5 +222,8 @@ int16_t parse_printer_codes(const char* source) {
   printer_code_bytes[n] = 0;
   return n;
 }
+
+
+void reset_printer_code_state() { std::memset(printer_code_bytes, 0, sizeof printer_code_bytes); }
 
 }  // namespace vx

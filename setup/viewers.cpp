@@ -296,4 +296,10 @@ void delete_all_violations() {
              "Violation file deleted!");
 }
 
+
+void reset_viewer_state() {
+  std::memset(&message_record, 0, sizeof message_record);
+  std::memset(violation_records, 0, sizeof violation_records);
+}
+
 }  // namespace vx

@@ -28,4 +28,8 @@ extern const MenuSpec violations_menu;
 // when the file's size cannot be found.
 uint16_t log_records_held(const FileSpec& log, uint16_t counted);
 
+
+// Empty record buffers (start-up state).
+void reset_viewer_state();
+
 }  // namespace vx

@@ -62,4 +62,13 @@ void restore_error_vectors() {
   pc::enable_interrupts();
 }
 
+
+void reset_error_state() {
+  vectors_saved = false;
+  saved_break = nullptr;
+  timer_saved = false;
+  saved_timer = nullptr;
+  last_disk_error = kUnknownDiskError;
+}
+
 }  // namespace vx

@@ -27,4 +27,8 @@ void restore_error_vectors();
 // The last-resort box for a failed allocation; ends the program (code 0).
 [[noreturn]] void memory_error();
 
+
+// Forgets the saved vectors and the last disk error (start-up state).
+void reset_error_state();
+
 }  // namespace vx

@@ -150,4 +150,17 @@ void beep(uint16_t frequency, uint16_t ticks) {
   pc::port_out(0x61, pc::port_in(0x61) & 0xFC);
 }
 
+
+void reset_input_state() {
+  mouse_present = 0;
+  mouse_shown = 0;
+  mouse_row = 0;
+  mouse_col = 0;
+  mouse_buttons = 0;
+  wait_timeout_seconds = 0;
+  wait_elapsed_seconds = 0;
+  delay_tick_count = 0;
+  delay_counting = 0;
+}
+
 }  // namespace vx

@@ -47,4 +47,8 @@ void beep(uint16_t frequency, uint16_t ticks);
 // PIT channel 2 count for a tone (low 16 bits of 1193180 / frequency).
 uint16_t tone_divisor(uint16_t frequency);
 
+
+// The mouse, the timed wait and the delay counters back to their start.
+void reset_input_state();
+
 }  // namespace vx

@@ -1,6 +1,7 @@
 #include "toolkit/message.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "toolkit/errors.h"
 #include "toolkit/input.h"
@@ -145,5 +146,8 @@ KeyCode error_box(const char* text) {
   }
   return message_box(text_buffer, kBoxTimed, 72, colours.error_box, colours.error_text);
 }
+
+
+void reset_message_box_state() { std::memset(text_buffer, 0, sizeof text_buffer); }
 
 }  // namespace vx

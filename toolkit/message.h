@@ -63,4 +63,8 @@ KeyCode error_box(const char* text);
 inline bool is_yes(KeyCode answer) { return answer == 89 || answer == 121; }
 inline bool is_no(KeyCode answer) { return answer == 78 || answer == 110; }
 
+
+// Clears the shared text buffer.
+void reset_message_box_state();
+
 }  // namespace vx

@@ -1,5 +1,11 @@
 #include "toolkit/profile.h"
 
+#include "toolkit/errors.h"
+#include "toolkit/input.h"
+#include "toolkit/message.h"
+#include "toolkit/record_file.h"
+#include "toolkit/screen.h"
+
 namespace vx {
 
 namespace {
@@ -14,10 +20,21 @@ const Profile* g_profile = &kNoProgram;
 Colours colours;
 Hooks hooks;
 
+void toolkit_reset() {
+  reset_screen_state();
+  reset_input_state();
+  reset_message_box_state();
+  reset_record_file_state();
+  reset_error_state();
+  g_profile = &kNoProgram;
+  colours = Colours{};
+  hooks = Hooks{};
+}
+
 void toolkit_start(const Profile& program) {
+  toolkit_reset();
   g_profile = &program;
   colours = program.colours;
-  hooks = Hooks{};
 }
 
 const Profile& profile() { return *g_profile; }

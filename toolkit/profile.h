@@ -113,10 +113,13 @@ struct Hooks {
 extern Colours colours;
 extern Hooks hooks;
 
-// Takes the program's profile, loads its built-in colours and clears the
-// hooks. Call once, first thing in main (before video_init); the profile
-// must outlive the program.
+// Puts every toolkit module back to its start state, takes the program's
+// profile, loads its built-in colours and clears the hooks. Call once,
+// first thing in main (before video_init); the profile must outlive the
+// program.
 void toolkit_start(const Profile& program);
+// Every toolkit module back to its start state, with no program's profile.
+void toolkit_reset();
 const Profile& profile();
 
 }  // namespace vx

@@ -242,4 +242,13 @@ int write_records_at(const FileSpec& desc, void* header, void* records, uint16_t
   return put_records(desc, header, records, index);
 }
 
+
+void reset_record_file_state() {
+  std::memset(record_path, 0, sizeof record_path);
+  record_file_handle = -1;
+  std::memset(program_drive, 0, sizeof program_drive);
+  std::memset(program_directory, 0, sizeof program_directory);
+  program_path_usable = true;
+}
+
 }  // namespace vx

@@ -81,4 +81,8 @@ int append_records(const FileSpec& desc, void* header, void* records);
 // extending the file), then the header. Creates the file when missing.
 int write_records_at(const FileSpec& desc, void* header, void* records, uint16_t index);
 
+
+// No program path, no open record file (start-up state).
+void reset_record_file_state();
+
 }  // namespace vx

@@ -170,4 +170,13 @@ int text_length(const char* text) {
   return n;
 }
 
+
+void reset_screen_state() {
+  video_segment = pc::kColourSegment;
+  startup_video_mode = 0x03;
+  active_page = 0;
+  saved_cursor_shape = 0x0607;
+  insert_mode = 0;
+}
+
 }  // namespace vx

@@ -60,4 +60,8 @@ int format_number(char* buffer, uint16_t value, uint16_t maximum, int16_t fill,
 int append_text(char* destination, const char* source, int capacity = -1);
 int text_length(const char* text);
 
+
+// The video variables and the insert flag back to their start values.
+void reset_screen_state();
+
 }  // namespace vx

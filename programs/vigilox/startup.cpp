@@ -7,7 +7,9 @@
 #include "guard/settings.h"
 #include "pc/pc.h"
 #include "programs/vigilox/profile.h"
+#include "guard/reset.h"
 #include "records/screens_file.h"
+#include "setup/reset.h"
 #include "setup/setup_entry.h"
 #include "toolkit/errors.h"
 #include "toolkit/input.h"
@@ -84,8 +86,15 @@ void exit_hook() {
   restore_error_vectors();
 }
 
+void reset_program_state() {
+  reset_screens_file_state();
+  reset_guard_state();
+  reset_setup_state();
+}
+
 int guard_main(int argc, char** argv) {
   toolkit_start(vigilox_profile);
+  reset_program_state();
   hooks.beep_on_errors = beep_setting;
   hooks.siren_sounding = siren_on;
   hooks.poll = service_midnight_reload;

@@ -17,7 +17,9 @@ namespace {
 
 constexpr char kSecret[] = "OUTSIDE-THE-DRIVE";
 
-// One host for the whole run; its temporary directories go with it at exit.
+// A fresh PC for every input (its DOS state, current directories and
+// handles included), so an input gives the same result wherever it runs;
+// its temporary directories go with it.
 struct Sandbox {
   pc::HeadlessHost host;
   Sandbox() {
@@ -31,11 +33,6 @@ struct Sandbox {
   }
 };
 
-pc::HeadlessHost& host() {
-  static Sandbox sandbox;
-  return sandbox.host;
-}
-
 void check_not_secret(int handle) {
   char buffer[sizeof kSecret] = {};
   int n = pc::dos_read(handle, buffer, sizeof buffer - 1);
@@ -45,7 +42,7 @@ void check_not_secret(int handle) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  host();
+  Sandbox sandbox;
   if (size > 300) size = 300;
   std::string path(reinterpret_cast<const char*>(data), size);
   path = path.c_str();  // the path ends at its first NUL, as DOS reads it

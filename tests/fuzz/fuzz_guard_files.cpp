@@ -62,28 +62,6 @@ struct Reader {
   }
 };
 
-// Every global of the guard that start-up expects in its initial state.
-void reset_guard_state() {
-  vx::settings = vx::builtin_settings();
-  vx::message_header = {};
-  vx::violation_header = {};
-  vx::settings_changed = 0;
-  vx::abnormal_end = 0;
-  vx::lock_mode = 0;
-  vx::auto_mode = 0;
-  vx::quit_requested = 0;
-  vx::deferred_action = nullptr;
-  vx::user_password_ok = 0;
-  vx::master_password_ok = 0;
-  vx::screen_directory = {};
-  vx::time_field_pos = -1;
-  vx::date_field_pos = -1;
-  vx::siren_sounding = 0;
-  vx::siren_elapsed_seconds = 0;
-  vx::off_counting = 0;
-  vx::off_elapsed_seconds = 0;
-}
-
 // "AB" as a typed entry is kept: each character less its position, blanks
 // for the rest. A settings field in that form is compared without hashing.
 void put_known_password(uint8_t* field) {
@@ -174,7 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint16_t k : extra) host.key(k);
   if (session == 2) host.key(pc::keys::kEsc).type("x").type("n");
 
-  reset_guard_state();
+  // Every module as a fresh process has it, so an input gives the same
+  // result whatever ran before it.
+  vx::toolkit_reset();
+  vx::reset_program_state();
   // A session whose script runs out is stopped inside some dialog; the save
   // areas of its open boxes go with the machine, as a DOS program's memory
   // goes at its end.

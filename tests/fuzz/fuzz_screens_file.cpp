@@ -22,9 +22,12 @@ namespace {
 // One host for the whole run; its temporary directory goes with it at exit.
 struct Sandbox {
   pc::HeadlessHost host;
-  Sandbox() {
-    std::filesystem::create_directories(host.drive_c() / "VIGILOX");
+  Sandbox() { std::filesystem::create_directories(host.drive_c() / "VIGILOX"); }
+  // The editor's start state for every input, so an input gives the same
+  // result whatever ran before it.
+  void start() {
     vxtest::toolkit_start(vxtest::ProgramKind::Editor);
+    vx::reset_screens_file_state();
     vx::set_program_path("C:\\VIGILOX\\VXPAINT.EXE");
     vx::video_init();
   }
@@ -39,6 +42,7 @@ Sandbox& sandbox() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Sandbox& s = sandbox();
+  s.start();
   if (size > vx::kScreensFileSize + 4000) size = vx::kScreensFileSize + 4000;
   {
     std::ofstream out(s.host.drive_c() / "VIGILOX" / "VIGILOX.SCR", std::ios::binary | std::ios::trunc);

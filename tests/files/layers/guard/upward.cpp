@@ -1,0 +1,2 @@
+// A guard file that reaches up into the setup console.
+#include "setup/menu.h"
