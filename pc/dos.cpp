@@ -49,6 +49,11 @@ int fail(uint16_t error) {
   return -1;
 }
 
+int ok() {
+  dos_state().last_error = kDosOk;
+  return 0;
+}
+
 bool critical_error(uint16_t code, bool writing, int drive, int* tries) {
   DosState& s = dos_state();
   CriticalErrorHandler h = s.critical;

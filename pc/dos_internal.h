@@ -79,6 +79,8 @@ std::optional<Fault> begin_call(DosOp op);
 
 // Sets the last error and returns -1.
 int fail(uint16_t error);
+// Sets last_error to no error; returns 0.
+int ok();
 
 // Maps a host error: when it is a critical error, calls the handler and
 // returns true if the caller should try the host call again; otherwise
