@@ -30,16 +30,8 @@ constexpr int kLines = 10;
 constexpr int kColumns = 50;
 constexpr CellOffset kTextAt = 574;
 
-// The line above the buttons: 54 horizontal line characters.
-struct Rule {
-  char text[55];
-};
-constexpr Rule make_rule() {
-  Rule r{};
-  for (int i = 0; i < 54; ++i) r.text[i] = static_cast<char>(0xC4);
-  return r;
-}
-constexpr Rule rule = make_rule();
+// The line above the buttons.
+constexpr auto rule = rule_line<54>();
 
 const StaticText dialog_texts[] = {{1372, rule.text}, {-1, nullptr}};
 const HotItem dialog_items[] = {

@@ -1,7 +1,6 @@
 // Select screen and Screen Editor, two handlers of the main menu.
 #include "setup/screen_select.h"
 
-#include <array>
 #include <cstring>
 
 #include "records/screens_file.h"
@@ -25,16 +24,12 @@ constexpr CellOffset kListStart = kSelectionOrigin + 163;  // row 6, column 13
 constexpr CellOffset kSeparatorColumn = 39;
 constexpr int kListRows = 13;
 
-constexpr auto kRule = [] {
-  std::array<char, 60> line{};
-  for (int i = 0; i < 59; ++i) line[i] = '\xC4';
-  return line;
-}();
+constexpr auto kRule = rule_line<59>();
 
 const StaticText selection_texts[] = {
     {331, "Screen: "},
-    {410, kRule.data()},
-    {1530, kRule.data()},
+    {410, kRule.text},
+    {1530, kRule.text},
     {-1, nullptr},
 };
 

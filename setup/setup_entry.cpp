@@ -25,20 +25,15 @@
 namespace vx {
 namespace {
 
-constexpr char kRule45[] =
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
-constexpr char kRule35[] =
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
-static_assert(sizeof kRule45 == 46 && sizeof kRule35 == 36);
+constexpr auto kRule45 = rule_line<45>();
+constexpr auto kRule35 = rule_line<35>();
 
 constexpr CellOffset kNameField = 592;  // row 7, column 32
 constexpr int16_t kNameWidth = kOwnerNameSize;
 
 constexpr StaticText kOwnerNameTexts[] = {
     {417, "     Personalize your copy of Vigilox!"},
-    {497, kRule45},
+    {497, kRule45.text},
     {577, " Name/Company? "},
     {-1, nullptr},
 };
@@ -55,7 +50,7 @@ static_assert(sizeof kTitleName == 36 && sizeof kTitleVersion == 36 &&
 
 constexpr StaticText kTitleTexts[] = {
     {742, kTitleName},      {822, kTitleVersion}, {902, kTitleTagline},
-    {982, kTitleCopyright}, {1062, kRule35},      {1142, kTitleLicensed},
+    {982, kTitleCopyright}, {1062, kRule35.text},      {1142, kTitleLicensed},
     {-1, nullptr},
 };
 constexpr CellOffset kTitleNameRow = 742 + 481;  // row 15, column 23

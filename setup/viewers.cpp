@@ -32,11 +32,7 @@ constexpr int kViolationRowWidth = 51;
 constexpr CellOffset kCountAt = 1720;     // row 21, column 40
 constexpr CellOffset kHelpLine = 1920;
 
-const char kRule[] =
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
-static_assert(sizeof kRule == 54 + 1);
+constexpr auto kRule = rule_line<54>();
 
 const char kHelp[] = "PageUp=Prev  PageDn=Next  Home=First  End=Last  Esc=Menu";
 
@@ -47,11 +43,11 @@ const HotItem view_buttons[] = {
 };
 
 const StaticText message_view_texts[] = {
-    {332, "  No.    Date      Time"}, {412, kRule}, {1452, kRule}, {-1, nullptr}};
+    {332, "  No.    Date      Time"}, {412, kRule.text}, {1452, kRule.text}, {-1, nullptr}};
 const StaticText violation_view_texts[] = {
     {332, "  No.    Date      Time        Password Entered"},
-    {412, kRule},
-    {1452, kRule},
+    {412, kRule.text},
+    {1452, kRule.text},
     {-1, nullptr}};
 const BoxSpec message_view_box{332, 16, 54, " View Messages ", message_view_texts, view_buttons,
                                nullptr};

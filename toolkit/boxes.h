@@ -14,6 +14,19 @@
 
 namespace vx {
 
+// A static text of `N` horizontal line characters (C4h): the rules that
+// divide boxes. rule_line<54>().text is NUL-terminated.
+template <int N>
+struct RuleLine {
+  char text[N + 1];
+};
+template <int N>
+constexpr RuleLine<N> rule_line() {
+  RuleLine<N> r{};
+  for (int i = 0; i < N; ++i) r.text[i] = static_cast<char>(0xC4);
+  return r;
+}
+
 struct SavedRegion {
   CellOffset origin = 0;
   int16_t last_row = 0;   // rows below the top row

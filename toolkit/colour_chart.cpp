@@ -11,14 +11,12 @@ namespace vx {
 namespace {
 
 const char kBracket[] = "\xDA\xC4\xC4\xC4" "Blinking" "\xC4\xC4\xC4\xBF";
-const char kRule[] =
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
-static_assert(sizeof kBracket - 1 == 16 && sizeof kRule - 1 == 36);
+constexpr auto kRule = rule_line<36>();
+static_assert(sizeof kBracket - 1 == 16);
 
 const StaticText kTexts[] = {
     {760, kBracket},
-    {1462, kRule},
+    {1462, kRule.text},
     {1543, "Arrows"},
     {-1, nullptr},
 };
