@@ -1,0 +1,1 @@
+// A file nobody put on the map.
