@@ -19,8 +19,8 @@ bool mono_terminal(const char* term) {
 
 }  // namespace
 
-ColourChoice choose_colour(PaletteSetting palette, const char* no_color, const char* term,
-                           const char* colorterm) {
+ColourChoice choose_colour(PaletteSetting palette, const char* no_colour, const char* term,
+                           const char* colour_term) {
   constexpr ColourChoice kMono{ColourMode::Mono, 0x07};
   constexpr ColourChoice kAnsi{ColourMode::Ansi16, 0x03};
   constexpr ColourChoice kTrue{ColourMode::TrueColour, 0x03};
@@ -34,9 +34,9 @@ ColourChoice choose_colour(PaletteSetting palette, const char* no_color, const c
     case PaletteSetting::Auto:
       break;
   }
-  if ((no_color && *no_color) || mono_terminal(term)) return kMono;
-  if (colorterm) {
-    std::string_view c = colorterm;
+  if ((no_colour && *no_colour) || mono_terminal(term)) return kMono;
+  if (colour_term) {
+    std::string_view c = colour_term;
     if (c == "truecolor" || c == "24bit") return kTrue;
   }
   return kAnsi;

@@ -15,8 +15,8 @@ struct ColourChoice {
   bool operator==(const ColourChoice&) const = default;
 };
 
-// `no_color`, `term` and `colorterm` are the environment values (null when unset).
-ColourChoice choose_colour(PaletteSetting palette, const char* no_color, const char* term,
-                           const char* colorterm);
+// `no_colour`, `term` and `colour_term` are the environment values (null when unset).
+ColourChoice choose_colour(PaletteSetting palette, const char* no_colour, const char* term,
+                           const char* colour_term);
 
 }  // namespace pc

@@ -207,7 +207,7 @@ TEST(ColourChoice, EnvironmentAndSetting) {
   using P = pc::PaletteSetting;
   struct Case {
     P palette;
-    const char *no_color, *term, *colorterm;
+    const char *no_colour, *term, *colour_term;
     ColourMode writer;
     uint8_t mode;
   } cases[] = {
@@ -227,8 +227,8 @@ TEST(ColourChoice, EnvironmentAndSetting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.term ? c.term : "(no TERM)") + " / " +
-                 (c.colorterm ? c.colorterm : "-"));
-    EXPECT_EQ(pc::choose_colour(c.palette, c.no_color, c.term, c.colorterm),
+                 (c.colour_term ? c.colour_term : "-"));
+    EXPECT_EQ(pc::choose_colour(c.palette, c.no_colour, c.term, c.colour_term),
               (pc::ColourChoice{c.writer, c.mode}));
   }
 }
