@@ -31,6 +31,7 @@
 #include "pc/headless/headless_host.h"
 #include "pc/keymap.h"
 #include "setup/menu.h"
+#include "toolkit/profile.h"
 
 namespace {
 
