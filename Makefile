@@ -36,8 +36,10 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Starts the guard from the distribution directory on its default data.
-run: build
+# Builds only the distribution directory (the programs and their data) and
+# starts the guard there on its default data.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target dist
 	cd $(BUILD)/dist && ./VIGILOX.EXE
 
 # Every test: the normal build, the AddressSanitizer/UBSan build, and the
