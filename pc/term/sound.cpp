@@ -4,6 +4,9 @@
 #include <signal.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace pc {
 
@@ -82,7 +85,25 @@ double poly_blep(double t, double dt) {
 
 Speaker::Speaker(bool enabled) { shared_->status = enabled ? Unopened : Off; }
 
+// Without a runtime directory the sound server's client makes a
+// pulse-XXXXXXXX directory in the temporary directory and leaves it there.
+// Give it one of ours instead, removed when the speaker goes. Called before
+// any thread of the sound library exists, so the environment can change.
+void Speaker::give_sound_server_a_runtime_directory() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+  };
+  if (set("XDG_RUNTIME_DIR") || set("PULSE_RUNTIME_PATH")) return;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vigilox-sound-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return;
+  runtime_directory_ = pattern;
+  ::setenv("PULSE_RUNTIME_PATH", runtime_directory_.c_str(), 1);
+}
+
 void Speaker::start_opener() {
+  give_sound_server_a_runtime_directory();
   shared_->status = Opening;
   // The opener (and the audio thread SDL starts from it) takes no signals:
   // they belong to the main flow.
@@ -99,6 +120,14 @@ void Speaker::start_opener() {
 
 Speaker::~Speaker() {
   shared_->state = 0;
+  close_device();
+  if (!runtime_directory_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime_directory_, ignored);
+  }
+}
+
+void Speaker::close_device() {
   if (!opener_.joinable()) return;
   {
     std::lock_guard<std::mutex> hold(shared_->lock);

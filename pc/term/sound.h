@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "pc/machine.h"
@@ -55,6 +56,8 @@ class Speaker {
     double phase = 0.0;
   };
   void start_opener();
+  void give_sound_server_a_runtime_directory();
+  void close_device();
   static void open_device(std::shared_ptr<Shared> shared);
   static void callback(void* shared, uint8_t* stream, int length);
 
@@ -62,6 +65,7 @@ class Speaker {
   std::thread opener_;
   bool was_on_ = false;
   bool bell_owed_ = false;
+  std::string runtime_directory_;  // ours, for the sound server's client; removed at the end
 };
 
 }  // namespace pc

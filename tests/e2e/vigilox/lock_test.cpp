@@ -110,6 +110,27 @@ TEST(GuardLock, TheSoundLibraryIsLoadedOnlyWhenTheFirstToneSounds) {
   EXPECT_TRUE(any_named(shared_objects(g.pty.pid()), "libSDL2"));
 }
 
+// A start that sounds a tone on the real audio path (no dummy driver, no
+// runtime directory) leaves nothing in the temporary directory.
+TEST(GuardLock, NothingIsLeftInTheTemporaryDirectory) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "vxtmp.XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path tmp = pattern;
+  {
+    DistCopy dist;
+    vxtest::PtyOptions options;
+    options.env = {{"TMPDIR", tmp.string()}, {"SDL_AUDIODRIVER", ""}, {"XDG_RUNTIME_DIR", ""},
+                   {"PULSE_RUNTIME_PATH", ""}};
+    PtySession pty{dist.exe(), {"LOCK"}, options};
+    ASSERT_TRUE(pty.wait_row_contains(24, "Esc=Exit", kStart)) << pty.error_output();
+    pty.signal(SIGTERM);
+    ASSERT_TRUE(pty.wait_exit(kAnswer));
+  }
+  EXPECT_TRUE(fs::is_empty(tmp)) << (fs::is_empty(tmp) ? "" : fs::directory_iterator(tmp)->path().string());
+  fs::remove_all(tmp);
+}
+
 TEST(GuardLock, ShowsTheDefaultDisplayScreenWithItsHelpLine) {
   Locked g;
   const std::string help = g.pty.screen().row_utf8(24);
