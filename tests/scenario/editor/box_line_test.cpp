@@ -34,6 +34,15 @@ void drag(vxtest::EditorPc& pc, Cell a, Cell b) {
   drag(pc, a, b, [](pc::HeadlessHost&) {});
 }
 
+// The tool run from a (the editor cursor there) to b on an empty picture.
+void draw_shape(vxtest::EditorPc& pc, void (*tool)(), Cell a, Cell b) {
+  drag(pc, a, b);
+  pc.run([&] {
+    vxtest::place_cursor(a.row, a.column);
+    tool();
+  });
+}
+
 TEST(SmartBox, EveryCornerOrderGivesTheSameBox) {
   const char* box = R"(
 ┌───┐
@@ -51,14 +60,10 @@ TEST(SmartBox, EveryCornerOrderGivesTheSameBox) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     vxtest::EditorPc pc;
-    drag(pc, c.a, c.b);
-    pc.run([&] {
-      vxtest::place_cursor(c.a.row, c.a.column);
-      vx::paint::smart_box();
-      EXPECT_EQ(screen_changed, 1);
-      EXPECT_EQ(vx::paint::cursor_row, c.a.row);  // the editor's cursor stays
-      EXPECT_EQ(vx::paint::cursor_column, c.a.column);
-    });
+    draw_shape(pc, vx::paint::smart_box, c.a, c.b);
+    EXPECT_EQ(screen_changed, 1);
+    EXPECT_EQ(vx::paint::cursor_row, c.a.row);  // the editor's cursor stays
+    EXPECT_EQ(vx::paint::cursor_column, c.a.column);
     EXPECT_TRUE(pc.host.script_done());
     EXPECT_TRUE(vxtest::screen_shows(pc.host, 2, 10, box));
     EXPECT_EQ(edit_screen.cells[2 * 80 + 10], 0x07DA);
@@ -291,12 +296,8 @@ TEST(SmartLine, DirectionAndPlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     vxtest::EditorPc pc;
-    drag(pc, c.a, c.b);
-    pc.run([&] {
-      vxtest::place_cursor(c.a.row, c.a.column);
-      vx::paint::smart_line();
-      EXPECT_EQ(screen_changed, 1);
-    });
+    draw_shape(pc, vx::paint::smart_line, c.a, c.b);
+    EXPECT_EQ(screen_changed, 1);
     EXPECT_TRUE(vxtest::screen_shows(pc.host, c.at.row, c.at.column, c.shows));
     int drawn = 0;
     for (uint16_t cell : edit_screen.cells) drawn += cell != 0x0720;
