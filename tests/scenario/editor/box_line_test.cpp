@@ -378,4 +378,22 @@ TEST(SmartLine, EraseAndTypeLabels) {
   EXPECT_TRUE(vxtest::screen_shows(pc.host, 5, 10, "    "));
 }
 
+TEST(SmartLine, BackgroundColourInsideTheToolStaysAfterEsc) {
+  vxtest::EditorPc pc;
+  std::string line_after;
+  pc.host.key(keys::kF7).key(keys::kRight);  // the chart: 07h -> 0Fh
+  vxtest::item_key(pc.host, keys::kEnter).checkpoint([&] { line_after = pc.host.text(24, 0, 12); });
+  pc.host.key(keys::kEsc);
+  pc.run([&] {
+    vxtest::paint(3, 2, "AB");
+    vx::paint::smart_line();
+  });
+  EXPECT_EQ(line_after, "<Esc=Cancel>");  // the instruction line is back
+  EXPECT_EQ(vx::paint::background_colour, 0x0F);
+  EXPECT_EQ(edit_screen.cells[3 * 80 + 0], 0x0F20);  // the margins took it
+  EXPECT_EQ(edit_screen.cells[3 * 80 + 2], 0x0741);
+  EXPECT_EQ(screen_changed, 0);
+  EXPECT_TRUE(pc.host.script_done());
+}
+
 }  // namespace
