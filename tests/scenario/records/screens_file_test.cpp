@@ -12,6 +12,7 @@
 
 #include "support/programs.h"
 #include "editor/screens_file_check.h"
+#include "editor/state.h"
 #include "records/screens_file.h"
 #include "pc/headless/headless_host.h"
 #include "pc/pc.h"
@@ -27,7 +28,6 @@ namespace fs = std::filesystem;
 constexpr const char* kEditorPath = "C:\\VIGILOX\\VXPAINT.EXE";
 
 uint32_t free_space = 1000000;
-int resets = 0;
 
 struct EditorPc {
   pc::HeadlessHost host;
@@ -49,7 +49,7 @@ struct EditorPc {
     vx::set_program_path(kEditorPath);
     vx::video_init();
     vx::mouse_detect();
-    vx::screens_file_reset_editor = [] { ++resets; };
+    vx::paint::reset_editor_state();
   }
   // Runs `body` as the editor's main: the exit code (0 also when the code
   // ended the program), -1 when the script ran out.
@@ -98,11 +98,20 @@ TEST(ScreensFile, NewFileIsAnEmptyDirectoryAndTwentySixBlankScreens) {
   e.host.run([&] {
     e.start();
     std::memset(&vx::screen_directory, 'x', sizeof vx::screen_directory);
+    // A picture with changes in a colour of its own: creation clears it as New does.
+    vx::paint::edit_screen.cells[5] = 0x4E41;
+    vx::paint::screen_changed = 1;
+    vx::paint::screen_letter = 'F';
+    vx::paint::text_colour = 0x4E;
     result = vx::create_screens_file();
   });
   EXPECT_EQ(result, 26);
   EXPECT_EQ(e.bytes(), new_file_bytes());
-  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(vx::paint::edit_screen.cells[5], 0x0720);
+  EXPECT_EQ(vx::paint::screen_changed, 0);
+  EXPECT_EQ(vx::paint::screen_letter, 0);
+  EXPECT_EQ(vx::paint::text_colour, 0x07);
+  EXPECT_EQ(e.host.cell(5), 0x0720);
   for (const auto& d : vx::screen_directory.description) {
     for (char c : d) EXPECT_EQ(c, '\0');
   }
