@@ -262,7 +262,8 @@ TEST(FileOps, ReadOnlyFileOrFileSystemRefusesTheSave) {
     pc.host.type("b").key(keys::kEnter).type("Bee").key(keys::kEnter);
     bool named = false;
     pc.host.wait_ticks(30).checkpoint([&] {
-      error = pc.shows("Error saving display screen");
+      // Save As's message has no exclamation mark.
+      error = pc.shows("Error saving display screen") && !pc.shows("Error saving display screen!");
       named = pc.shows("Write-protected disk");
     });
     pc.run_loop();
