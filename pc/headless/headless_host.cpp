@@ -98,6 +98,11 @@ HeadlessHost& HeadlessHost::checkpoint(std::function<void()> callback) {
   return *this;
 }
 
+HeadlessHost& HeadlessHost::hang_up() {
+  script_.push_back(Step{Step::HangUp});
+  return *this;
+}
+
 int HeadlessHost::run_program(ProgramMain main, std::vector<std::string> args) {
   machine_->set_arguments(args);
   idle_ticks_ = 0;
@@ -183,6 +188,9 @@ void HeadlessHost::pump(Machine& m, int64_t deadline_ns) {
         m.mouse_event(copy.row, copy.column, copy.buttons);
         return;
       }
+      case Step::HangUp:
+        script_.pop_front();
+        m.stop("hang-up");
       case Step::Wait:
         if (s.ticks == 0) {
           script_.pop_front();

@@ -62,6 +62,9 @@ class HeadlessHost final : public Host, public FaultInjector {
   HeadlessHost& click(int row, int column, uint16_t buttons = 1);
   HeadlessHost& wait_ticks(uint32_t ticks);
   HeadlessHost& checkpoint(std::function<void()> callback);
+  // The terminal goes away: the program is ended from outside (its hang-up
+  // hook runs) and run_program returns -1 with stop_reason() "hang-up".
+  HeadlessHost& hang_up();
   bool script_done() const { return script_.empty(); }
   void set_idle_limit(uint64_t ticks) { options_.idle_limit = ticks; }
 
@@ -122,7 +125,7 @@ class HeadlessHost final : public Host, public FaultInjector {
 
  private:
   struct Step {
-    enum Kind { Key, Mouse, Wait, Checkpoint } kind;
+    enum Kind { Key, Mouse, Wait, Checkpoint, HangUp } kind;
     uint16_t key = 0;
     int row = 0, column = 0;
     uint16_t buttons = 0;

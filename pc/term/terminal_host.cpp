@@ -172,9 +172,19 @@ class TerminalHost final : public Host {
   uint8_t startup_video_mode() override { return video_mode_; }
 
  private:
+  // Ends the program when a signal asked for it or the terminal is gone;
+  // the program's hang-up hook runs first.
   void check_stop() {
-    if (tty::stop_signal() != 0) throw ProgramStopped{std::string("signal ") + std::to_string(tty::stop_signal())};
-    if (lost_) throw ProgramStopped{"terminal lost"};
+    std::string reason;
+    if (tty::stop_signal() != 0) {
+      reason = "signal " + std::to_string(tty::stop_signal());
+    } else if (lost_) {
+      reason = "terminal lost";
+    } else {
+      return;
+    }
+    if (machine_installed()) machine().stop(reason);
+    throw ProgramStopped{reason};
   }
 
   void update_size() {
