@@ -80,11 +80,20 @@ int pick_cell(const CellPicker& picker) {
   }
 }
 
+// The row picker: the cell chosen, or -1.
+int pick_line() { return pick_cell({79, nullptr, nullptr}); }
+
+// The first cell of an 8-cell field, chosen with its placeholder shown, or -1.
+int place_code(const char* placeholder, const char* instruction) {
+  show_help_line(instruction, 68);
+  return pick_cell({80 - kFieldWidth, placeholder, instruction});
+}
+
 // Picks a row and gives the picked cell's attribute to the blank row that
 // `shift` makes; nothing changes after Esc.
 void change_rows(const char* instruction, void (*shift)(int row, uint16_t blank)) {
   show_help_line(instruction, 68);
-  const int p = pick_cell({79, nullptr, nullptr});
+  const int p = pick_line();
   if (p >= 0) {
     screen_changed = 1;
     shift(p / 80, static_cast<uint16_t>((edit_screen.cells[p] & 0xFF00) | kBlank));
@@ -139,8 +148,7 @@ void toggle_field(const Field& field) {
     h.*field.pos = -1;
     h.*field.attribute = 7;
   } else {
-    show_help_line(field.instruction, 68);
-    const int p = pick_cell({80 - kFieldWidth, field.placeholder, field.instruction});
+    const int p = place_code(field.placeholder, field.instruction);
     if (p >= 0) {
       h.*field.pos = static_cast<int16_t>(p);
       h.*field.attribute = text_colour;

@@ -86,36 +86,47 @@ void run_drag_tool(const DragTool& tool) {
       }
     }
     flash_item(items.items, key, bar_colour);
-    bool relabel = true;
+    bool relabel = false, done = false;
     switch (key) {
-      case kKeyF1: s.type = (s.type + 1) % tool.types; break;
-      case kKeyF2:
-        if (tool.has_fill) s.fill = !s.fill;
+      case -1: done = true; break;
+      case kKeyF1:
+        s.type = (s.type + 1) % tool.types;
+        relabel = true;
         break;
-      case kKeyF7: background_colour_change(); break;
-      case kKeyF8: text_colour_change(); break;
-      default: relabel = false; break;
-    }
-    if (key == -1) break;
-    switch (key) {
+      case kKeyF2:
+        if (tool.has_fill) {
+          s.fill = !s.fill;
+          relabel = true;
+        }
+        break;
+      case kKeyF7:
+        background_colour_change();
+        relabel = true;
+        break;
+      case kKeyF8:
+        text_colour_change();
+        relabel = true;
+        break;
       case kKeyUp: if (s.row > 0) --s.row; break;
       case kKeyDown: if (s.row < 23) ++s.row; break;
       case kKeyLeft: if (s.column > 0) --s.column; break;
       case kKeyRight: if (s.column < 79) ++s.column; break;
+      case 13:
+        if (s.started) {
+          screen_changed = 1;
+          // The type after the erase preview's erases.
+          const int type = s.type == tool.types - 1 ? s.type + 1 : s.type;
+          tool.draw(Target::picture, s.start, at, type, s.fill);
+          done = true;
+        } else {
+          s.started = true;
+          s.start = at;
+          relabel = true;
+        }
+        break;
       default: break;
     }
-    if (key == 13) {
-      if (s.started) {
-        screen_changed = 1;
-        // The erase preview's type + 1 erases.
-        const int type = s.type == tool.types - 1 ? s.type + 1 : s.type;
-        tool.draw(Target::picture, s.start, at, type, s.fill);
-        break;
-      }
-      s.started = true;
-      s.start = at;
-      relabel = true;
-    }
+    if (done) break;
     if (relabel) {
       build_items(tool, s, items);
       draw_instruction_line(items);

@@ -83,7 +83,6 @@ TEST(SmartBox, TheLargeBoxAndTheOneCellBox) {
     vx::paint::smart_box();
   });
   EXPECT_EQ(rc, 0) << pc.host.stop_reason();
-  const std::string bar(19, ' ');
   auto cell = [](int r, int c) { return edit_screen.cells[r * 80 + c] & 0xFF; };
   EXPECT_EQ(cell(2, 10), 0xDA);
   EXPECT_EQ(cell(2, 30), 0xBF);
