@@ -64,6 +64,13 @@ void draw_screen() {
   help_line("");
 }
 
+void draw_boxes() {
+  write_text("Esc=Abort", 1841, 0, 1, background_colour);
+  draw_box(kPathsBox, dialog_colour);
+  draw_box(kCopyBox, dialog_colour);
+  write_field_text(source_path, kPathSize, false, 570, 60, 1, dialog_colour);
+}
+
 void warn(const char* text) {
   beep(600, 2);
   message_box(text, kBoxTimed, 54, error_colour);
@@ -115,10 +122,7 @@ void install_flow() {
       dialog_colour, -1, kCentre);
   if (start == 78) pc::dos_exit(0);
 
-  write_text("Esc=Abort", 1841, 0, 1, background_colour);
-  draw_box(kPathsBox, dialog_colour);
-  draw_box(kCopyBox, dialog_colour);
-  write_text(source_path, 570, 60, 1, dialog_colour);
+  draw_boxes();
 
   help_line("Enter complete target path. exp. C:\\VIGILOX\\");
   while (enter_paths() == -1) ask_abort();

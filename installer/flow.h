@@ -56,6 +56,9 @@ void help_line(const char* text);
 // Draws the installer's screen: shaded rows 1-23, the title bar and an
 // empty help line.
 void draw_screen();
+// Writes "Esc=Abort", draws the Paths and Copy Files boxes and shows the
+// source path.
+void draw_boxes();
 // A rejection: a short beep, then `text` for 54 ticks in the error colour.
 void warn(const char* text);
 // A timed note in the dialog colour.

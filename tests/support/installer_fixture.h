@@ -164,7 +164,8 @@ struct InstallerPc {
     return code;
   }
 
-  // The installer's state after its start-up, source A:\.
+  // The installer's state after its start-up, source A:\, and its screen
+  // as the steps find it.
   static void start() {
     vx::toolkit_start(vx::install_profile);
     vx::install::reset_installer_state();
@@ -173,6 +174,8 @@ struct InstallerPc {
     vx::video_init();
     vx::mouse_detect();
     std::strcpy(vx::install::source_path, "A:\\");
+    vx::install::draw_screen();
+    vx::install::draw_boxes();
   }
 
   // Runs `body` after start() as the program: 0 when it returned or ended
