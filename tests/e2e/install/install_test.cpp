@@ -131,6 +131,33 @@ TEST(InstallEndToEnd, NewUserInstallsAndBootLocks) {
   EXPECT_EQ(boot.exit_status(), 0);
 }
 
+// A paste of 1 MB into the target field: the field keeps what arrives, the
+// path is refused, and the installer still answers.
+TEST(InstallEndToEnd, MegabytePasteIntoTheTargetField) {
+  TempDir dist("vxinst");
+  fs::copy_file(fs::path(VX_DIST_DIR) / "INSTALL.EXE", dist.dir / "INSTALL.EXE");
+  TempDir user("vxuser");
+  vxtest::PtyOptions options;
+  options.env = {{"XDG_CONFIG_HOME", (user.dir / "config").string()},
+                 {"XDG_DATA_HOME", (user.dir / "data").string()}};
+  PtySession pty((dist.dir / "INSTALL.EXE").string(), {}, options);
+  ASSERT_TRUE(answer(pty, "Do you wish to install Vigilox now?", "\r")) << pty.error_output();
+  ASSERT_TRUE(answer(pty, "a old version of VIGILOX?", "n"));
+  ASSERT_TRUE(gone(pty, "a old version of VIGILOX?"));
+  pty.read_for(150ms);
+  pty.send("\x1b[200~" + std::string(1 << 20, 'A') + "\x1b[201~");
+  // What the keyboard holds arrives; the rest of the paste is dropped.
+  ASSERT_TRUE(shows(pty, "AAAAAAAAAAAAAAAAAAAA", 60s)) << vxtest::row_text(pty.screen(), 9);
+  pty.read_for(3s);
+  pty.send("\r");
+  ASSERT_TRUE(shows(pty, "Please do not specify a file name!", 60s));
+  ASSERT_TRUE(answer(pty, "a old version of VIGILOX?", "\x1b"));
+  ASSERT_TRUE(answer(pty, "Abort Installation?", "y"));
+  ASSERT_TRUE(pty.wait_exit(kWait));
+  EXPECT_EQ(pty.exit_status(), 0);
+  EXPECT_FALSE(fs::exists(user.dir / "data" / "vigilox" / "drive_c" / "VIGILOX"));
+}
+
 // Without a terminal on its input vxboot runs nothing.
 TEST(InstallEndToEnd, BootWithoutATerminalDoesNothing) {
   TempDir user("vxuser");
