@@ -6,6 +6,7 @@
 #include "toolkit/errors.h"
 #include "toolkit/input.h"
 #include "toolkit/profile.h"
+#include "toolkit/record_file.h"
 #include "toolkit/screen.h"
 
 namespace vx::install {
@@ -37,7 +38,9 @@ int installer_main(int argc, char** argv) {
   video_init();
   pc::add_exit_hook(exit_hook);
 
-  set_source_path(argc > 0 && argv[0] ? argv[0] : "");
+  const char* own_path = argc > 0 && argv[0] ? argv[0] : "";
+  set_source_path(own_path);
+  set_program_path(own_path);  // the record file's directory: the source
   clear_screen(background_colour);
   mouse_detect();
 

@@ -27,6 +27,7 @@
 #include "toolkit/errors.h"
 #include "toolkit/input.h"
 #include "toolkit/profile.h"
+#include "toolkit/record_file.h"
 #include "toolkit/screen.h"
 #include "support/toolkit_fixture.h"
 
@@ -174,6 +175,7 @@ struct InstallerPc {
     vx::video_init();
     vx::mouse_detect();
     std::strcpy(vx::install::source_path, "A:\\");
+    vx::set_program_path(kInstallerPath);
     vx::install::draw_screen();
     vx::install::draw_boxes();
   }

@@ -40,7 +40,7 @@ TEST(SettingsFile, WrittenBackWithItsDateAndTime) {
   EXPECT_LT(std::chrono::abs(fs::last_write_time(pc.file()) - stamp), std::chrono::seconds(2));
   // The owner name is left to the guard's first start.
   EXPECT_EQ(vx::builtin_settings().owner_name[0], '\0');
-  EXPECT_FALSE(fs::exists(pc.drive('A') / "VIGILOX.$$$"));
+  EXPECT_FALSE(fs::exists(pc.drive('A') / "VIGILOX.$01"));
 }
 
 TEST(SettingsFile, MissingFileFails) {
@@ -71,7 +71,7 @@ TEST(SettingsFile, FailuresLeaveTheOldFileWhole) {
     pc.host.fail_nth(c.op, 1, c.fault);
     EXPECT_EQ(pc.write_settings(), -1);
     EXPECT_EQ(InstallerPc::read(pc.file()), old_bytes);
-    EXPECT_FALSE(fs::exists(pc.drive('A') / "VIGILOX.$$$"));
+    EXPECT_FALSE(fs::exists(pc.drive('A') / "VIGILOX.$01"));
   }
 }
 
