@@ -1,6 +1,7 @@
 // The old-version search over a drive, and the removal of old files.
 #include "installer/old_versions.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "support/installer_fixture.h"
@@ -64,6 +65,16 @@ TEST(OldVersions, InvalidDriveLetterAsksAgain) {
       .say(kLetter, "d")
       .on(" Search completed! ");
   EXPECT_EQ(search(pc), "C:\\VIGILOX\\");
+}
+
+// A drive that fails while it is read: the walk stops and says why.
+TEST(OldVersions, CriticalErrorEndsTheSearch) {
+  InstallerPc pc;
+  put(pc.host.drive_c() / "OLD" / "VIGILOX.EXE");
+  pc.host.fail_nth(pc::DosOp::FindFirst, 1, pc::Fault{EIO});
+  pc.say(kOffer, "y").say(kLetter, "c").on(" Search failed! ", {}, [&] { EXPECT_FALSE(pc.screen_has("Match Found!")); });
+  EXPECT_EQ(search(pc), "C:\\VIGILOX\\");
+  EXPECT_GE(vx::last_disk_error, 0);
 }
 
 TEST(OldVersions, NoSearchWithoutYes) {
