@@ -46,12 +46,30 @@ void reset_installer_state() {
   std::memset(scratch, 0, sizeof scratch);
 }
 
-const char* compose(const char* a, const char* b, const char* c, const char* d, const char* e) {
-  scratch[0] = '\0';
-  for (const char* part : {a, b, c, d, e}) {
-    if (part) append_text(scratch, part, kScratchSize);
+namespace {
+
+const char* assemble(bool double_marks, std::initializer_list<const char*> parts) {
+  int n = 0;
+  for (const char* part : parts) {
+    for (const char* p = part; p && *p; ++p) {
+      const int room = *p == '~' && double_marks ? 2 : 1;
+      if (n + room >= kScratchSize) break;
+      if (room == 2) scratch[n++] = '~';
+      scratch[n++] = *p;
+    }
   }
+  scratch[n] = '\0';
   return scratch;
+}
+
+}  // namespace
+
+const char* compose(const char* a, const char* b, const char* c, const char* d, const char* e) {
+  return assemble(true, {a, b, c, d, e});
+}
+
+const char* join(const char* a, const char* b, const char* c, const char* d, const char* e) {
+  return assemble(false, {a, b, c, d, e});
 }
 
 void help_line(const char* text) { write_text(text, kBottomLine, 80, 1, help_colour); }

@@ -36,6 +36,19 @@ TEST(OldVersions, FindsTheGuardAndTakesItsDirectory) {
   EXPECT_EQ(search(pc), "C:\\OLD\\UTIL\\");
 }
 
+// A directory with a long host name has a DOS short name with a `~`: the
+// box shows it as it is.
+TEST(OldVersions, ShortNamesShowTheirTilde) {
+  InstallerPc pc;
+  put(pc.host.drive_c() / "Old Programs" / "VIGILOX.EXE");
+  std::string shown;
+  pc.say(kOffer, "y").say(kLetter, "c").on("Match Found!", vxtest::typed("y"), [&] { shown = pc.screen(); });
+  pc.on(" Search completed! ");
+  const std::string target = search(pc);
+  ASSERT_NE(target.find('~'), std::string::npos) << target;
+  EXPECT_NE(shown.find(" " + target + "VIGILOX.EXE "), std::string::npos) << shown;
+}
+
 TEST(OldVersions, DecliningEveryMatchWalksTheWholeDrive) {
   InstallerPc pc;
   put(pc.host.drive_c() / "VIGILOX.EXE");
