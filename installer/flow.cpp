@@ -36,24 +36,16 @@ const StaticText kAbortTexts[] = {{990, "Abort Installation?"}, {-1, nullptr}};
 const HotItem kAbortItems[] = {{1072, "~< ~Yes ~>", 'Y'}, {1081, "~< ~No ~>", 'N'}, {-1, nullptr, 0}};
 const BoxSpec kAbortBox{988, 2, 23, nullptr, kAbortTexts, kAbortItems, nullptr};
 
-}  // namespace
-
-void reset_installer_state() {
-  std::memset(source_path, 0, sizeof source_path);
-  std::memset(target_path, 0, sizeof target_path);
-  std::strcpy(target_path, kDefaultTarget);
-  std::memset(search_directory, 0, sizeof search_directory);
-  std::memset(scratch, 0, sizeof scratch);
-}
-
-namespace {
-
+// scratch = the parts in turn, cut where the next character does not fit.
 const char* assemble(bool double_marks, std::initializer_list<const char*> parts) {
   int n = 0;
   for (const char* part : parts) {
     for (const char* p = part; p && *p; ++p) {
       const int room = *p == '~' && double_marks ? 2 : 1;
-      if (n + room >= kScratchSize) break;
+      if (n + room >= kScratchSize) {
+        scratch[n] = '\0';
+        return scratch;
+      }
       if (room == 2) scratch[n++] = '~';
       scratch[n++] = *p;
     }
@@ -63,6 +55,14 @@ const char* assemble(bool double_marks, std::initializer_list<const char*> parts
 }
 
 }  // namespace
+
+void reset_installer_state() {
+  std::memset(source_path, 0, sizeof source_path);
+  std::memset(target_path, 0, sizeof target_path);
+  std::strcpy(target_path, kDefaultTarget);
+  std::memset(search_directory, 0, sizeof search_directory);
+  std::memset(scratch, 0, sizeof scratch);
+}
 
 const char* compose(const char* a, const char* b, const char* c, const char* d, const char* e) {
   return assemble(true, {a, b, c, d, e});
