@@ -103,6 +103,13 @@ uint8_t dos_select_drive(uint8_t drive) {
 uint16_t dos_get_free_space(uint8_t drive, uint16_t* free_clusters, uint16_t* bytes_per_sector,
                             uint16_t* total_clusters) {
   auto fault = begin_call(DosOp::FreeSpace);
+  if (fault && fault->host_errno == 0 && fault->free_space[0] != 0) {
+    if (bytes_per_sector) *bytes_per_sector = fault->free_space[1];
+    if (free_clusters) *free_clusters = fault->free_space[2];
+    if (total_clusters) *total_clusters = fault->free_space[2];
+    ok();
+    return fault->free_space[0];
+  }
   DosState& s = dos_state();
   int d = drive == 0 ? s.current_drive : drive - 1;
   std::string root;

@@ -15,6 +15,9 @@ enum class DosOp : uint8_t {
 struct Fault {
   int host_errno = 0;     // the host error the call meets (EIO, EROFS, ENOSPC ...)
   int32_t partial = -1;   // read/write: move only this many bytes, then succeed short
+  // free space: report these figures (sectors per cluster, bytes per
+  // sector, free clusters) instead of the drive's, when the first is set
+  uint16_t free_space[3] = {0, 0, 0};
 };
 
 class FaultInjector {

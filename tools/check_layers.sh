@@ -23,6 +23,7 @@ allowed() {
     programs/vigilox) echo "pc pc/term toolkit records guard setup programs/vigilox" ;;
     programs/vxpaint) echo "pc pc/term toolkit records editor programs/vxpaint" ;;
     programs/install) echo "pc pc/term toolkit records installer programs/install" ;;
+    programs/vxboot) echo "pc pc/term toolkit records programs/vxboot" ;;
     *) echo "" ;;
   esac
 }

@@ -25,6 +25,7 @@
 #include "pc/term/ansi_writer.h"
 #include "pc/term/child.h"
 #include "pc/term/colour_choice.h"
+#include "pc/term/host_clock.h"
 #include "pc/term/host_settings.h"
 #include "pc/term/input_decoder.h"
 #include "pc/term/printer.h"
@@ -36,12 +37,6 @@ namespace pc {
 namespace {
 
 constexpr int kIn = 0, kOut = 1;
-
-int64_t monotonic_ns() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 bool same_frame(const Frame& a, const Frame& b) {
   return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.mode == b.mode &&
@@ -79,14 +74,7 @@ class TerminalHost final : public Host {
   // ---- Host
   int64_t now_ns() override { return monotonic_ns(); }
 
-  LocalDateTime local_time() override {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm tm{};
-    time_t t = ts.tv_sec;
-    localtime_r(&t, &tm);
-    return date_time_of(tm, static_cast<int>(ts.tv_nsec / 10'000'000));
-  }
+  LocalDateTime local_time() override { return wall_time(); }
 
   void present(const ScreenView& view) override {
     if (!tty::taken() || lost_) return;

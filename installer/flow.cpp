@@ -1,0 +1,172 @@
+#include "installer/flow.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "installer/autoexec.h"
+#include "installer/copying.h"
+#include "installer/old_versions.h"
+#include "installer/paths.h"
+#include "installer/settings_file.h"
+#include "pc/pc.h"
+#include "toolkit/boxes.h"
+#include "toolkit/input.h"
+#include "toolkit/message.h"
+#include "toolkit/screen.h"
+
+namespace vx::install {
+
+char source_path[kPathSize];
+char target_path[kPathSize];
+char search_directory[kPathSize];
+char scratch[kScratchSize];
+
+namespace {
+
+constexpr const char* kDefaultTarget = "C:\\VIGILOX\\";
+constexpr const char* kTitle = "Vigilox 2.0 Install";
+
+const StaticText kPathsTexts[] = {
+    {490, "Source Drive/Path: "}, {650, "Target Drive/Path: "}, {-1, nullptr}};
+const InputArea kPathsFields[] = {{570, 60}, {730, 60}, {-1, 0}};
+const BoxSpec kPathsBox{488, 4, 64, " Paths ", kPathsTexts, nullptr, kPathsFields};
+const BoxSpec kCopyBox{1122, 7, 76, " Copy Files ", nullptr, nullptr, nullptr};
+
+const StaticText kAbortTexts[] = {{990, "Abort Installation?"}, {-1, nullptr}};
+const HotItem kAbortItems[] = {{1072, "~< ~Yes ~>", 'Y'}, {1081, "~< ~No ~>", 'N'}, {-1, nullptr, 0}};
+const BoxSpec kAbortBox{988, 2, 23, nullptr, kAbortTexts, kAbortItems, nullptr};
+
+// scratch = the parts in turn, cut where the next character does not fit.
+const char* assemble(bool double_marks, std::initializer_list<const char*> parts) {
+  int n = 0;
+  for (const char* part : parts) {
+    for (const char* p = part; p && *p; ++p) {
+      const int room = *p == '~' && double_marks ? 2 : 1;
+      if (n + room >= kScratchSize) {
+        scratch[n] = '\0';
+        return scratch;
+      }
+      if (room == 2) scratch[n++] = '~';
+      scratch[n++] = *p;
+    }
+  }
+  scratch[n] = '\0';
+  return scratch;
+}
+
+}  // namespace
+
+void reset_installer_state() {
+  std::memset(source_path, 0, sizeof source_path);
+  std::memset(target_path, 0, sizeof target_path);
+  std::strcpy(target_path, kDefaultTarget);
+  std::memset(search_directory, 0, sizeof search_directory);
+  std::memset(scratch, 0, sizeof scratch);
+}
+
+const char* compose(const char* a, const char* b, const char* c, const char* d, const char* e) {
+  return assemble(true, {a, b, c, d, e});
+}
+
+const char* join(const char* a, const char* b, const char* c, const char* d, const char* e) {
+  return assemble(false, {a, b, c, d, e});
+}
+
+void help_line(const char* text) { write_text(text, kBottomLine, 80, 1, help_colour); }
+
+void draw_screen() {
+  const uint8_t shade = static_cast<uint8_t>(background_colour);
+  for (int cell = 80; cell < 1920; ++cell) put_cell(cell, 0xB1, shade);
+  write_text("", 0, 80, 1, title_colour);
+  write_text(kTitle, static_cast<CellOffset>(40 - text_length(kTitle) / 2), 0, 1, title_colour);
+  help_line("");
+}
+
+void draw_boxes() {
+  write_text("Esc=Abort", 1841, 0, 1, background_colour);
+  draw_box(kPathsBox, dialog_colour);
+  draw_box(kCopyBox, dialog_colour);
+  write_field_text(source_path, kPathSize, false, 570, 60, 1, dialog_colour);
+}
+
+void warn(const char* text) {
+  beep(600, 2);
+  message_box(text, kBoxTimed, 54, error_colour);
+}
+
+void note(const char* text, uint16_t ticks) { message_box(text, kBoxTimed, ticks, dialog_colour); }
+
+bool ask_yes(const char* text, uint16_t attribute) {
+  return message_box(text, kBoxYesNo, 0, attribute) == 89;
+}
+
+void ask_abort() {
+  SavedRegion region;
+  open_box(region, kAbortBox, error_colour);
+  flush_keys();
+  for (;;) {
+    KeyCode key = wait_input();
+    if (key == 0) key = item_at_mouse(kAbortItems);
+    if (key == 'y') key = 'Y';
+    if (key == 'n') key = 'N';
+    flash_item(kAbortItems, key, error_colour);
+    if (key == 'Y') {
+      restore_region(region);
+      pc::dos_exit(0);
+    }
+    if (key == 'N') break;
+  }
+  restore_region(region);
+}
+
+uint32_t free_disk_bytes(char drive_letter) {
+  for (;;) {
+    uint16_t free_clusters = 0, bytes_per_sector = 0, total_clusters = 0;
+    const uint16_t per_cluster = pc::dos_get_free_space(
+        static_cast<uint8_t>(drive_letter - 64), &free_clusters, &bytes_per_sector, &total_clusters);
+    if (per_cluster != 0xFFFF) {
+      return static_cast<uint32_t>(per_cluster) * bytes_per_sector * free_clusters;
+    }
+    if (!ask_yes("Error reading disk drive!\rRetry?", error_colour)) return 0xFFFFFFFFu;
+  }
+}
+
+void install_flow() {
+  insert_mode = 0;
+  hide_cursor();
+  draw_screen();
+  const KeyCode start = message_box(
+      "Vigilox v2.0 Installation Program\r\rDo you wish to install Vigilox now?", kBoxYesNo, 0,
+      dialog_colour, -1, kCentre);
+  if (start == 78) pc::dos_exit(0);
+
+  draw_boxes();
+
+  help_line("Enter complete target path. exp. C:\\VIGILOX\\");
+  while (enter_paths() == -1) ask_abort();
+
+  help_line("Personalize your copy of Vigilox");
+  if (write_settings_file() == -1) ask_abort();
+
+  help_line("Checking target disk size");
+  if (space_too_small(free_disk_bytes(target_path[0]))) {
+    beep(600, 2);
+    message_box("Not enough free disk space on\rtarget disk to install Vigilox!\rNeed 226,000 bytes free.",
+                kBoxOk, 0, error_colour);
+    pc::dos_exit(0);
+  }
+
+  help_line("Delete old Vigilox files from target");
+  delete_old_files();
+
+  help_line("Copying Vigilox Files");
+  if (copy_files() == -1) pc::dos_exit(0);
+
+  help_line("Change AUTOEXEC.BAT file");
+  update_autoexec();
+
+  help_line("Done!");
+  message_box("Vigilox installation completed!", kBoxOk, 0, dialog_colour);
+}
+
+}  // namespace vx::install

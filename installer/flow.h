@@ -1,0 +1,78 @@
+// The installer's flow: its screen, its program-wide state, the order of
+// the steps, the abort question and the free-space rule.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/profile.h"
+#include "toolkit/types.h"
+
+namespace vx::install {
+
+constexpr int kPathSize = 144;
+constexpr int kScratchSize = 512;
+
+// The drive and directory the installer was started from, with a trailing
+// backslash: the distribution directory. Shown, never edited.
+extern char source_path[kPathSize];
+// Where the files go; "C:\VIGILOX\" until the Paths step or the old-version
+// search changes it.
+extern char target_path[kPathSize];
+// The directory the old-version search is in, ending in a backslash.
+extern char search_directory[kPathSize];
+// Messages are assembled here.
+extern char scratch[kScratchSize];
+
+// Bytes the target drive must have free.
+constexpr uint32_t kSpaceNeeded = 226000;
+
+// The colour variables: the toolkit's colour table under the installer's
+// names. The profile starts them at their colour or monochrome values.
+inline uint16_t& background_colour = colours.background;
+inline uint16_t& help_colour = colours.help_line;
+inline uint16_t& dialog_colour = colours.dialog_box;
+inline uint16_t& error_colour = colours.error_box;
+inline uint16_t& flash_colour = colours.flash;
+inline uint16_t& input_colour = colours.input;
+inline uint16_t& title_colour = colours.title;
+
+// Every variable above back to its start value. Called by the installer's
+// start-up and by every test that runs installer code.
+void reset_installer_state();
+
+// The whole installation, step by step; returns after "Done!".
+void install_flow();
+// "Abort Installation?": returns only after No; Yes ends the program.
+void ask_abort();
+// Free bytes of the target drive ('A'-'Z'), or FFFFFFFFh when the drive
+// cannot say and the user declines a retry.
+uint32_t free_disk_bytes(char drive_letter);
+// Whether `free_bytes` is below what the installation needs (an unsigned
+// 32-bit comparison, so FFFFFFFFh is always enough).
+inline bool space_too_small(uint32_t free_bytes) { return free_bytes < kSpaceNeeded; }
+
+// Replaces the help line on row 24.
+void help_line(const char* text);
+// Draws the installer's screen: shaded rows 1-23, the title bar and an
+// empty help line.
+void draw_screen();
+// Writes "Esc=Abort", draws the Paths and Copy Files boxes and shows the
+// source path.
+void draw_boxes();
+// A rejection: a short beep, then `text` for 54 ticks in the error colour.
+void warn(const char* text);
+// A timed note in the dialog colour.
+void note(const char* text, uint16_t ticks);
+// A Yes/No question; true for Yes.
+bool ask_yes(const char* text, uint16_t attribute);
+
+// scratch = the texts in turn, cut to fit, for a message box: a `~` in
+// them (DOS short names have one) is doubled so that the box shows it
+// rather than taking it for a hot-key mark. Returns scratch.
+const char* compose(const char* a, const char* b = nullptr, const char* c = nullptr,
+                    const char* d = nullptr, const char* e = nullptr);
+// The same without doubling, for text shown as it is (progress lines).
+const char* join(const char* a, const char* b = nullptr, const char* c = nullptr,
+                 const char* d = nullptr, const char* e = nullptr);
+
+}  // namespace vx::install

@@ -1,0 +1,45 @@
+#include "installer/settings_file.h"
+
+#include "installer/copying.h"
+#include "installer/flow.h"
+#include "pc/pc.h"
+#include "records/settings_record.h"
+#include "toolkit/record_file.h"
+
+namespace vx::install {
+
+int get_file_stamp(const char* name, uint16_t* date, uint16_t* time) {
+  const int handle = pc::dos_open(name, pc::kOpenReadWrite);
+  if (handle == -1) return pc::dos_last_error();
+  const int r = pc::dos_get_file_time(handle, date, time);
+  const uint16_t error = pc::dos_last_error();
+  pc::dos_close(handle);
+  if (r == 0) return 0;
+  return error != 0 ? static_cast<int>(error) : static_cast<int>(pc::kDosInvalidFunction);
+}
+
+int set_file_stamp(const char* name, uint16_t date, uint16_t time) {
+  const int handle = pc::dos_open(name, pc::kOpenReadWrite);
+  if (handle == -1) return pc::dos_last_error();
+  const int r = pc::dos_set_file_time(handle, date, time);
+  const uint16_t error = pc::dos_last_error();
+  if (pc::dos_close(handle) != 0 && r == 0) return pc::dos_last_error();
+  if (r == 0) return 0;
+  return error != 0 ? static_cast<int>(error) : static_cast<int>(pc::kDosInvalidFunction);
+}
+
+int write_settings_file() {
+  char name[kPathSize];
+  if (!make_file_name(name, source_path, "VIGILOX.001")) return -1;
+  uint16_t date = 0, time = 0;
+  if (get_file_stamp(name, &date, &time) != 0) return -1;
+  // The record file's own writer replaces the file whole (a temporary file
+  // beside it, flushed and renamed over it): a failed write leaves the
+  // distribution's settings file as it was. The installer's directory is
+  // the source directory, where the record file lives.
+  SettingsRecord record = builtin_settings();
+  if (write_header(settings_file, &record) != static_cast<int>(sizeof record)) return -1;
+  return set_file_stamp(name, date, time) == 0 ? 0 : -1;
+}
+
+}  // namespace vx::install
