@@ -1,5 +1,6 @@
 #include "editor/edit_loop.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "editor/file_ops.h"
@@ -175,6 +176,10 @@ void start_edit_loop() {
 }
 
 void edit_key(KeyCode key) {
+  // Every write below goes to the cursor's row of the picture: the cursor
+  // stays inside it whatever a tool left.
+  cursor_row = std::clamp<int16_t>(cursor_row, 0, kLastRow);
+  cursor_column = std::clamp<int16_t>(cursor_column, 0, kLastColumn);
   // The picture before the key: a step of the history when the key changed
   // it, unless the key began a fresh history (New, Open).
   static ScreenRecord before;

@@ -207,15 +207,10 @@ int16_t run_pull_menu(const PullMenu& menu, int16_t index) {
       }
       continue;
     }
-    if (item.kind != kind_handler || !item.handler) continue;
-    if (item.mode == mode_defer) {
-      deferred_action = item.handler;
-      restore_region(region);
-      return kMenuActed;
-    }
-    if (item.mode == mode_close_all) {
-      item.handler();
-      restore_region(region);
+    if (item.kind != kind_handler) continue;
+    // Modes 1 and 2 do not occur in the editor's tables; they close every
+    // menu here too.
+    if (run_entry_handler(item.mode, item.handler, deferred_action, region) != MenuOutcome::stays) {
       return kMenuActed;
     }
   }

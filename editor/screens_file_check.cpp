@@ -9,7 +9,7 @@
 #include "toolkit/message.h"
 #include "toolkit/profile.h"
 
-namespace vx {
+namespace vx::paint {
 
 uint32_t (*screens_file_free_bytes)() = free_disk_bytes;
 
@@ -61,7 +61,7 @@ int check_screens_file() {
 
 int create_screens_file() {
   std::memset(&screen_directory, 0, sizeof screen_directory);
-  paint::clear_picture();
+  clear_picture();
   uint32_t free_bytes = screens_file_free_bytes ? screens_file_free_bytes() : free_disk_bytes();
   if (free_bytes == kGaveUp) return -1;
   if (free_bytes < kSpaceNeeded) {
@@ -88,4 +88,4 @@ uint32_t free_disk_bytes() {
   }
 }
 
-}  // namespace vx
+}  // namespace vx::paint

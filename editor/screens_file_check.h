@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace vx {
+namespace vx::paint {
 
 // Where create_screens_file learns the free space on the program's drive:
 // free_disk_bytes unless replaced (tests give it a chosen figure).
@@ -18,4 +18,4 @@ int create_screens_file();
 // Free bytes on the program's drive, or 0xFFFFFFFF when the user gave up.
 uint32_t free_disk_bytes();
 
-}  // namespace vx
+}  // namespace vx::paint

@@ -171,7 +171,6 @@ class Machine {
   // Ends the program from outside (hosts): runs the hang-up hook once, with
   // the host no longer pumped, then throws ProgramStopped.
   [[noreturn]] void stop(const std::string& reason);
-  bool stopping() const { return stopping_; }
   int random_next();
   // The command line handed to the program (argv[0] is its DOS path).
   int argc() const { return static_cast<int>(argv_.size()) - 1; }

@@ -228,29 +228,11 @@ int16_t run_menu(const MenuSpec& menu, int16_t selection) {
       if (run_menu(*item.submenu, 0) == -2) selection = -2;
       continue;
     }
-    if (item.kind != kind_handler || !item.handler) continue;
-    switch (item.mode) {
-      case mode_stay:
-        item.handler();
-        break;
-      case mode_close_after:
-        item.handler();
-        restore_region(region);
-        return selection;
-      case mode_close_before:
-        restore_region(region);
-        item.handler();
-        return selection;
-      case mode_defer:
-        deferred_action = item.handler;
-        restore_region(region);
-        return -2;
-      case mode_close_all:
-        item.handler();
-        restore_region(region);
-        return -2;
-      default:
-        break;
+    if (item.kind != kind_handler) continue;
+    switch (run_entry_handler(item.mode, item.handler, deferred_action, region)) {
+      case MenuOutcome::stays: break;
+      case MenuOutcome::closed: return selection;
+      case MenuOutcome::closed_all: return -2;
     }
   }
 }

@@ -18,6 +18,34 @@ void frame_line(int p, int width, uint8_t left, uint8_t right, uint8_t attribute
 
 }  // namespace
 
+MenuOutcome run_entry_handler(int16_t mode, void (*handler)(), void (*&deferred)(),
+                              SavedRegion& region) {
+  if (!handler) return MenuOutcome::stays;
+  switch (mode) {
+    case mode_stay:
+      handler();
+      return MenuOutcome::stays;
+    case mode_close_after:
+      handler();
+      restore_region(region);
+      return MenuOutcome::closed;
+    case mode_close_before:
+      restore_region(region);
+      handler();
+      return MenuOutcome::closed;
+    case mode_defer:
+      deferred = handler;
+      restore_region(region);
+      return MenuOutcome::closed_all;
+    case mode_close_all:
+      handler();
+      restore_region(region);
+      return MenuOutcome::closed_all;
+    default:
+      return MenuOutcome::stays;
+  }
+}
+
 int16_t step_entry(int16_t count, int16_t index, int16_t direction) {
   if (count <= 0 || index < 0 || index >= count) return 0;
   if (direction >= 0) return static_cast<int16_t>(index + 1 < count ? index + 1 : 0);

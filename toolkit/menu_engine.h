@@ -30,6 +30,19 @@ enum MenuKind : int16_t {
   kind_value = 3,
 };
 
+// How a menu goes on after a handler entry was chosen.
+enum class MenuOutcome : int16_t {
+  stays,       // the menu waits for the next choice
+  closed,      // this menu closed (modes 1 and 2): its result is the entry's index
+  closed_all,  // every open menu closes (modes 3 and 4)
+};
+
+// Acts on a chosen handler entry as its mode says: calls the handler
+// before or after the menu's saved `region` is put back, or leaves it in
+// `deferred` for the caller to run once every menu is closed.
+MenuOutcome run_entry_handler(int16_t mode, void (*handler)(), void (*&deferred)(),
+                              SavedRegion& region);
+
 template <class Item>
 int16_t entry_count(const Item* items) {
   int16_t n = 0;

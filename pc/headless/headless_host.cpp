@@ -190,7 +190,7 @@ void HeadlessHost::pump(Machine& m, int64_t deadline_ns) {
       }
       case Step::HangUp:
         script_.pop_front();
-        m.stop("hang-up");
+        m.stop("hang-up");  // does not return
       case Step::Wait:
         if (s.ticks == 0) {
           script_.pop_front();

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/dist_copy.h"
 #include "support/pty_session.h"
@@ -23,7 +25,10 @@ constexpr const char* kToken = "Vigilox_7.3_Mara_Holloway";
 
 struct Editor {
   vxtest::DistCopy dist;
-  vxtest::PtySession pty{dist.exe("VXPAINT.EXE"), {kToken}};
+  vxtest::PtySession pty;
+  // VXPAINT.EXE with the token, or another program of the directory.
+  explicit Editor(const char* program = "VXPAINT.EXE", std::vector<std::string> args = {kToken})
+      : pty(dist.exe(program), std::move(args)) {}
 
   bool shows(const std::string& text) {
     return pty.wait_for(
@@ -45,6 +50,27 @@ struct Editor {
     pty.send("\x1b");
     pty.read_for(150ms);
   }
+  // File > Save As into slot `letter` under a new description.
+  void save_as(const std::string& letter, const std::string& description) {
+    esc();
+    pty.send("f");
+    ASSERT_TRUE(shows("save As"));
+    pty.send("a");
+    ASSERT_TRUE(shows("Screen Selection")) << screen_text();
+    pty.send(letter);
+    pty.read_for(200ms);
+    pty.send("\r");
+    pty.read_for(300ms);
+    pty.send(description + "\r");
+    ASSERT_TRUE(shows("Display screen saved!")) << screen_text();
+  }
+  // File > Exit (nothing unsaved: no question).
+  void exit_editor() {
+    esc();
+    pty.send("f");
+    ASSERT_TRUE(shows("Exit"));
+    pty.send("x");
+  }
 };
 
 std::string run_output(const std::string& command) {
@@ -62,23 +88,12 @@ TEST(VxpaintE2E, TypesAndSavesAScreenToASlot) {
   ASSERT_TRUE(e.shows("Vigilox Screen Editor 1.0")) << e.screen_text() << e.pty.error_output();
   e.pty.send("Hi there");
   ASSERT_TRUE(e.shows("01:09"));  // the cursor behind the text
-  e.esc();
-  ASSERT_TRUE(e.shows("Current screen:"));
-  e.pty.send("f");
-  ASSERT_TRUE(e.shows("save As"));
-  e.pty.send("a");
-  ASSERT_TRUE(e.shows("Screen Selection")) << e.screen_text();
-  e.pty.send("c");
-  e.pty.read_for(200ms);
-  e.pty.send("\r");
-  e.pty.read_for(300ms);
-  e.pty.send("From e2e\r");
-  ASSERT_TRUE(e.shows("Display screen saved!")) << e.screen_text();
+  e.save_as("c", "From e2e");
+  if (HasFatalFailure()) return;
   e.esc();
   ASSERT_TRUE(e.shows("C From e2e")) << e.screen_text();  // the bar's current-screen note
-  e.pty.send("f");
-  ASSERT_TRUE(e.shows("Exit"));
-  e.pty.send("x");
+  e.esc();
+  e.exit_editor();
   ASSERT_TRUE(e.pty.wait_exit(kWait)) << e.screen_text();
   EXPECT_EQ(e.pty.exit_status(), 0);
 
@@ -106,6 +121,38 @@ TEST(VxpaintE2E, ALostTerminalLeavesTheRecoveryFile) {
   std::string plain;
   for (uint8_t b : e.dist.bytes("VXPAINT.SAV")) plain.push_back(static_cast<char>(~b));
   EXPECT_EQ(plain.substr(8, 4), std::string("u\x07n\x07", 4));
+}
+
+TEST(VxpaintE2E, TheGuardsScreenEditorEntryStartsItAndGetsItsScreenBack) {
+  Editor e("VIGILOX.EXE", {});
+  for (const auto& [question, answer] :
+       {std::pair<const char*, const char*>{"Personalize your copy of Vigilox!", "Ada Lovelace\r"},
+        {"Is this correct?", "y"},
+        {"Enter Password?", "vigilox\r"}}) {
+    ASSERT_TRUE(e.shows(question)) << e.screen_text() << e.pty.error_output();
+    e.pty.send(answer);
+  }
+  ASSERT_TRUE(e.shows("Run Vigilox using the current settings")) << e.screen_text();
+  e.pty.read_for(300ms);
+  e.pty.send("e");  // Screen Editor: the real editor with the token
+  ASSERT_TRUE(e.shows("Vigilox Screen Editor 1.0")) << e.screen_text();
+  e.pty.send("Via the guard");
+  ASSERT_TRUE(e.shows("01:14"));
+  e.save_as("d", "Guard made");
+  if (HasFatalFailure()) return;
+  e.exit_editor();
+  // The console again, and the new description in its screen selection.
+  ASSERT_TRUE(e.shows("Run Vigilox using the current settings")) << e.screen_text();
+  e.pty.read_for(300ms);
+  e.pty.send("s");
+  ASSERT_TRUE(e.shows("D Guard made")) << e.screen_text();
+  e.esc();
+  e.pty.send("x");
+  ASSERT_TRUE(e.pty.wait_exit(kWait)) << e.screen_text();
+  EXPECT_EQ(e.pty.exit_status(), 0);
+  const std::string file = e.dist.plain("VIGILOX.SCR");
+  ASSERT_EQ(file.size(), 100698u);
+  EXPECT_EQ(file.substr(650 + 3 * 3848 + 8, 6), std::string("V\x07" "i\x07" "a\x07", 6));
 }
 
 TEST(VxpaintE2E, HelpAndVersionNeedNoTerminal) {

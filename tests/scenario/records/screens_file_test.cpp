@@ -76,7 +76,7 @@ TEST(ScreensFile, NewFileIsAnEmptyDirectoryAndTwentySixBlankScreens) {
     vx::paint::screen_changed = 1;
     vx::paint::screen_letter = 'F';
     vx::paint::text_colour = 0x4E;
-    result = vx::create_screens_file();
+    result = vx::paint::create_screens_file();
   });
   EXPECT_EQ(result, 26);
   EXPECT_EQ(e.bytes(), new_file_bytes());
@@ -105,8 +105,8 @@ TEST(ScreensFile, FreeSpaceMustBeTwoBytesMoreThanTheFile) {
     e.host.wait_ticks(12).checkpoint([&] { told = e.shows("Need 100,698 free bytes"); });
     const int code = e.run([&] {
       e.start();
-      vx::screens_file_free_bytes = [] { return free_space; };
-      result = vx::create_screens_file();
+      vx::paint::screens_file_free_bytes = [] { return free_space; };
+      result = vx::paint::create_screens_file();
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(fs::exists(e.scr()), c.created);
@@ -128,7 +128,7 @@ TEST(ScreensFile, FreeSpaceQueryFailureAsksToRetry) {
     e.host.type(answer);
     e.host.run([&] {
       e.start();
-      got = vx::free_disk_bytes();
+      got = vx::paint::free_disk_bytes();
     });
     EXPECT_TRUE(asked);
     if (answer[0] == 'n') {
@@ -156,8 +156,8 @@ TEST(ScreensFile, StartupCheckOfAMissingFile) {
     e.host.type(c.answer);
     e.host.run([&] {
       e.start();
-      vx::screens_file_free_bytes = [] { return free_space; };
-      result = vx::check_screens_file();
+      vx::paint::screens_file_free_bytes = [] { return free_space; };
+      result = vx::paint::check_screens_file();
     });
     EXPECT_TRUE(asked);
     EXPECT_TRUE(e.tone(600));
@@ -187,8 +187,8 @@ TEST(ScreensFile, StartupCheckOfTheFileSize) {
     if (c.answer) e.host.type(c.answer);
     e.host.run([&] {
       e.start();
-      vx::screens_file_free_bytes = [] { return free_space; };
-      result = vx::check_screens_file();
+      vx::paint::screens_file_free_bytes = [] { return free_space; };
+      result = vx::paint::check_screens_file();
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(asked, c.answer != nullptr);
@@ -218,9 +218,9 @@ TEST(ScreensFile, FailedCreationLeavesTheOldFile) {
     e.host.wait_ticks(14).checkpoint([&] { reported = e.shows("Error creating display screen file!"); });
     e.host.run([&] {
       e.start();
-      vx::screens_file_free_bytes = [] { return free_space; };
+      vx::paint::screens_file_free_bytes = [] { return free_space; };
       e.host.fail_nth(c.op, c.nth, c.fault);
-      result = vx::check_screens_file();
+      result = vx::paint::check_screens_file();
     });
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(reported);
@@ -235,8 +235,8 @@ TEST(ScreensFile, ScreensAreAddressedByLetter) {
   vx::ScreenRecord saved, back;
   e.host.run([&] {
     e.start();
-    vx::screens_file_free_bytes = [] { return free_space; };
-    ASSERT_EQ(vx::create_screens_file(), 26);
+    vx::paint::screens_file_free_bytes = [] { return free_space; };
+    ASSERT_EQ(vx::paint::create_screens_file(), 26);
     vx::new_screen_record(saved);
     saved.header = {1912, 0x1E, 82, 0x4F};  // time in the last 8 cells of the picture
     for (int i = 0; i < vx::kPictureCells; ++i) saved.cells[i] = static_cast<uint16_t>(0x1700 + i % 256);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "pc/headless/headless_host.h"
 #include "pc/keymap.h"
@@ -128,6 +129,42 @@ TEST(Printer, StatusBits) {
   host.set_printer_status(0, 0x30);  // out of paper
   EXPECT_NE(pc::bios_printer_write(0, 'B') & 0x29, 0);
   EXPECT_EQ(host.printer_output(0), "A");
+}
+
+// A hang-up ends the program from outside: its hang-up hook runs once and
+// may use DOS files, the exit hooks do not run, and a hook that would wait
+// for a key ends at once instead of hanging.
+int hang_up_calls = 0, exit_calls = 0;
+bool file_written = false;
+
+TEST(RunTime, HangUpRunsTheHookOnceAndNoExitHooks) {
+  for (const bool waits : {false, true}) {
+    pc::HeadlessHost host;
+    hang_up_calls = exit_calls = 0;
+    file_written = false;
+    host.type("ab").hang_up().type("cd");
+    static bool hook_waits;
+    hook_waits = waits;
+    const int rc = host.run_program(
+        [](int, char**) -> int {
+          pc::add_exit_hook([] { ++exit_calls; });
+          pc::set_hang_up_hook([] {
+            ++hang_up_calls;
+            const int h = pc::dos_create("C:\\SAVED.TXT", 0);
+            file_written = h >= 0 && pc::dos_write(h, "x", 1) == 1 && pc::dos_close(h) == 0;
+            if (hook_waits) pc::bios_read_key();
+          });
+          for (;;) pc::bios_read_key();
+        },
+        {"C:\\PROGRAM.EXE"});
+    EXPECT_EQ(rc, -1) << waits;
+    EXPECT_EQ(host.stop_reason(), "hang-up") << waits;
+    EXPECT_EQ(hang_up_calls, 1) << waits;
+    EXPECT_EQ(exit_calls, 0) << waits;
+    EXPECT_TRUE(file_written) << waits;
+    EXPECT_TRUE(std::filesystem::exists(host.drive_c() / "SAVED.TXT")) << waits;
+    EXPECT_FALSE(host.script_done()) << "the keys after the hang-up never came";
+  }
 }
 
 TEST(RunTime, SplitAndMakePath) {
