@@ -141,17 +141,20 @@ constexpr Field kTimeField{&ScreenHeader::time_pos, &ScreenHeader::time_attr, "H
                            "<Esc=Cancel> <Enter=Select> Insert time at cursor postion"};
 
 // Removed at once when the screen has the field, else placed where the
-// user chooses, in the text colour.
+// user chooses, in the text colour. Either is a change to save: the screen
+// is marked changed, so the exit question and the recovery file keep it.
 void toggle_field(const Field& field) {
   ScreenHeader& h = edit_screen.header;
   if (h.*field.pos != -1) {
     h.*field.pos = -1;
     h.*field.attribute = 7;
+    screen_changed = 1;
   } else {
     const int p = place_code(field.placeholder, field.instruction);
     if (p >= 0) {
       h.*field.pos = static_cast<int16_t>(p);
       h.*field.attribute = text_colour;
+      screen_changed = 1;
     }
   }
   show_picture();
@@ -178,6 +181,7 @@ void background_colour_change() {
   if (c != -1) {
     background_colour = static_cast<uint16_t>(c);
     recolour_margins(static_cast<uint8_t>(c));
+    screen_changed = 1;  // the margins' cells changed: a change to save
   }
   show_picture();
   show_edit_cursor();

@@ -137,7 +137,7 @@ TEST(EditorColours, BackgroundRecoloursTheMarginsOfEachRow) {
     EXPECT_EQ(cell(5, 10), 0x0700);
     EXPECT_EQ(cell(5, 9), margin);
     EXPECT_EQ(cell(5, 11), margin);
-    EXPECT_EQ(screen_changed, 0);
+    EXPECT_EQ(screen_changed, chosen ? 1 : 0) << "recoloured margins are a change to save";
     EXPECT_EQ(pc.host.cell(3 * 80 + 40), margin);  // shown
   }
 }
@@ -183,7 +183,7 @@ TEST(LiveFields, PlacingAndRemoving) {
     EXPECT_EQ(c.date ? h.date_pos : h.time_pos, -1);
     EXPECT_EQ(c.date ? h.date_attr : h.time_attr, 7);
     EXPECT_EQ(c.date ? h.time_pos : h.date_pos, -1);  // the other field untouched
-    EXPECT_EQ(screen_changed, 0);
+    EXPECT_EQ(screen_changed, 1) << "a placed or removed field is a change to save";
     EXPECT_TRUE(pc.host.script_done());
   }
 }
