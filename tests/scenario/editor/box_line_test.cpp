@@ -390,8 +390,8 @@ TEST(SmartLine, BackgroundColourInsideTheToolStaysAfterEsc) {
   EXPECT_EQ(line_after, "<Esc=Cancel>");  // the instruction line is back
   EXPECT_EQ(vx::paint::background_colour, 0x0F);
   EXPECT_EQ(edit_screen.cells[3 * 80 + 0], 0x0F20);  // the margins took it
+  EXPECT_EQ(edit_screen.cells[3 * 80 + 2], 0x0741);
   EXPECT_EQ(screen_changed, 1);  // recoloured margins are a change to save
-  EXPECT_EQ(screen_changed, 0);
   EXPECT_TRUE(pc.host.script_done());
 }
 
