@@ -231,6 +231,11 @@ void setup_entry() {
         "occured!",
         kBoxOk, 0);
   }
+  if (settings_damaged == 1) {
+    settings_damaged = 0;  // said once
+    beep(600, 2);
+    error_message("Settings file is damaged!\rBuilt-in settings used", kBoxOk, 0);
+  }
   if (message_header.record_count > kLogWarning) {
     beep(600, 2);
     error_message(

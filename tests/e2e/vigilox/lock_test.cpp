@@ -5,8 +5,12 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "support/dist_copy.h"
 #include "support/pty_session.h"
@@ -26,11 +30,26 @@ bool contains(const std::string& s, const std::string& part) {
 }
 
 
+using Prepare = std::function<void(const DistCopy&)>;
+
+// The arguments of a start: `prepare` has changed the copy's files first;
+// with a shell prefix ("ulimit -v 50000; ") the shell runs it and then
+// becomes the guard.
+std::vector<std::string> lock_args(const DistCopy& dist, const Prepare& prepare,
+                                   const std::string& shell) {
+  if (prepare) prepare(dist);
+  if (shell.empty()) return {"LOCK"};
+  return {"-c", shell + "exec '" + dist.exe() + "' LOCK"};
+}
+
 // The guard started with LOCK and its display screen shown.
 struct Locked {
   DistCopy dist;
-  PtySession pty{dist.exe(), {"LOCK"}};
-  Locked() { EXPECT_TRUE(help_line_shown(kStart)) << pty.error_output(); }
+  PtySession pty;
+  explicit Locked(const Prepare& prepare = {}, const std::string& shell = "")
+      : pty(shell.empty() ? dist.exe() : "/bin/sh", lock_args(dist, prepare, shell)) {
+    EXPECT_TRUE(help_line_shown(kStart)) << pty.error_output();
+  }
 
   bool help_line_shown(std::chrono::milliseconds t) {
     return pty.wait_for(
@@ -121,6 +140,77 @@ TEST(GuardLock, ControlKeysAndAHugePasteLeaveItLocked) {
   g.enter("VIGILOX");
   ASSERT_TRUE(g.pty.wait_exit(kAnswer));
   EXPECT_EQ(g.pty.exit_status(), 0);
+}
+
+// Probes from outside that once froze the keyboard: a mouse press whose
+// release never comes (in the password dialog and in the message editor),
+// and a paste-start marker whose end never comes.
+TEST(GuardLock, AHeldButtonLeavesEscWorking) {
+  struct Case {
+    const char* opens;
+    const char* caption;
+  } cases[] = {{"\x1b", "Enter Password?"}, {" ", "Enter Message"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    Locked g;
+    g.pty.send(c.opens);
+    ASSERT_TRUE(g.shows(c.caption));
+    g.pty.send("\x1b[<0;10;10M");  // a press, no release
+    g.pty.read_for(200ms);
+    g.pty.send("\x1b");
+    EXPECT_TRUE(g.pty.wait_for([&] { return !g.shows(c.caption, 0ms); }, kAnswer))
+        << "Esc closes the dialog";
+    EXPECT_TRUE(g.still_locked());
+  }
+}
+
+TEST(GuardLock, APasteStartWithoutItsEndLeavesEscWorking) {
+  Locked g;
+  g.pty.send("\x1b[200~");
+  g.pty.read_for(300ms);
+  g.pty.send("\x1b");
+  EXPECT_TRUE(g.shows("Enter Password?")) << "Esc opens the dialog again";
+  g.pty.send("VIGILOX\r");
+  ASSERT_TRUE(g.pty.wait_exit(kAnswer));
+  EXPECT_EQ(g.pty.exit_status(), 0);
+}
+
+TEST(GuardLock, ADamagedSettingsRecordStillAsksForThePassword) {
+  // 332 bytes FFh: complemented, every field 0, Password/LOG off.
+  for (const char* file : {"VIGILOX.001", "VIGILOX.002"}) {
+    SCOPED_TRACE(file);
+    Locked g([file](const DistCopy& dist) {
+      std::ofstream(dist.dir / file, std::ios::binary) << std::string(332, '\xFF');
+    });
+    g.enter("VIGILOX");
+    ASSERT_TRUE(g.pty.wait_exit(kAnswer)) << "the built-in password";
+    EXPECT_EQ(g.pty.exit_status(), 0);
+  }
+}
+
+TEST(GuardLock, SignalsNothingSendsOnPurposeAreIgnored) {
+  Locked g;
+  for (int sig : {SIGUSR1, SIGUSR2, SIGIO, SIGPWR, SIGALRM, SIGVTALRM, SIGPROF, SIGURG}) {
+    g.pty.signal(sig);
+    ASSERT_TRUE(g.still_locked()) << strsignal(sig);
+  }
+  EXPECT_TRUE(g.pty.screen().alt_screen());
+  g.enter("VIGILOX");
+  ASSERT_TRUE(g.pty.wait_exit(kAnswer));
+  EXPECT_EQ(g.pty.exit_status(), 0);
+}
+
+TEST(GuardLock, OtherSignalsEndItAsSigtermDoes) {
+  for (int sig : {SIGTERM, SIGXCPU, SIGSTKFLT, SIGRTMIN + 1}) {
+    SCOPED_TRACE(strsignal(sig));
+    Locked g;
+    g.pty.signal(sig);
+    ASSERT_TRUE(g.pty.wait_exit(2s));
+    EXPECT_EQ(g.pty.exit_status(), 128 + sig);
+    EXPECT_FALSE(g.pty.screen().alt_screen()) << "the terminal is restored";
+    EXPECT_TRUE(g.pty.terminal_modes().c_lflag & ECHO);
+    EXPECT_TRUE(std::filesystem::exists(g.dist.dir / "VIGILOX.002")) << "the next start locks again";
+  }
 }
 
 }  // namespace

@@ -176,6 +176,42 @@ TEST_F(RunMode, PasswordDialogTimesOutAfter20Seconds) {
   EXPECT_FALSE(violation_logged()) << "a time-out is no violation";
 }
 
+// A press whose release never comes, in the password dialog and in the
+// message editor: Esc still closes the dialog at once, and without a key
+// the 20-second time-out still closes it.
+TEST(RunModeMouse, AHeldButtonBlocksNeitherEscNorTheTimeOut) {
+  struct Case {
+    const char* name;
+    uint16_t opens;       // the key that opens the dialog
+    const char* caption;  // shown while it is open
+    bool esc;             // Esc after the press, or nothing
+  } cases[] = {{"password dialog, Esc", kEsc, "Enter Password?", true},
+               {"password dialog, time-out", kEsc, "Enter Password?", false},
+               {"message editor, Esc", pc::keys::for_char(' '), " Enter Message ", true},
+               {"message editor, time-out", pc::keys::for_char(' '), " Enter Message ", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_state();
+    vxtest::GuardPc pc;
+    bool open = false, closed = false;
+    // The press lands on the dialog's interior (row 11, column 40).
+    pc.host.wait_ticks(kShown).key(c.opens).wait_ticks(5).press(11, 40).wait_ticks(5);
+    pc.host.checkpoint([&] { open = shows(pc.host, c.caption); });
+    if (c.esc) pc.host.key(kEsc);
+    pc.host.wait_ticks(c.esc ? 5 : 21 * 18).checkpoint([&] { closed = !shows(pc.host, c.caption); });
+    pc.host.checkpoint([] { vx::settings.password_log = 0; }).wait_ticks(40).key(kEsc);
+    pc.host.run([&] {
+      pc.start_guard();
+      vx::settings = vx::builtin_settings();
+      vx::apply_settings_colours();
+      vx::run_mode();
+    });
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(vx::violation_header.record_count, 0) << "nothing was entered";
+  }
+}
+
 // A wrong password is logged and answered by the siren (or a box when the
 // siren time is 0); the right one then ends run mode and the siren.
 TEST(RunModeCases, WrongPasswordIsLoggedAndAnswered) {
