@@ -212,14 +212,20 @@ int16_t handle_run_key(KeyCode key) {
   }
   if (r != 13) return 0;  // cancelled or timed out: nothing is logged
 
-  if (compare_password(password_entry, settings.user_password, kPasswordSize) == 1) {
-    user_password_ok = 1;
-  } else if (compare_password(password_entry, settings.master_password, kPasswordSize) == 1) {
-    master_password_ok = 1;
-  }
-  if (user_password_ok == 1 || master_password_ok == 1) {
+  const int16_t given = check_password(password_entry);
+  if (given == 1) user_password_ok = 1;
+  if (given == 2) master_password_ok = 1;
+  if (given > 0) {
     wipe_entry(password_entry, sizeof password_entry);
     return 1;
+  }
+  if (given == -1) {
+    // No answer is no violation: nothing is logged, the lock holds and
+    // the owner can try again.
+    wipe_entry(password_entry, sizeof password_entry);
+    FieldsOffUnder off(layout_message("Password check failed!\rNot enough memory", kBoxTimed).box);
+    show_check_failed();
+    return 0;
   }
 
   log_violation();

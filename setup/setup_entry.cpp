@@ -131,11 +131,10 @@ void show_title_box() {
 // master's.
 bool password_given() {
   if (enter_password(password_entry, 0) == 13) {
-    if (compare_password(password_entry, settings.user_password, kPasswordSize) == 1) {
-      user_password_ok = 1;
-    } else if (compare_password(password_entry, settings.master_password, kPasswordSize) == 1) {
-      master_password_ok = 1;
-    }
+    const int16_t given = check_password(password_entry);
+    if (given == 1) user_password_ok = 1;
+    if (given == 2) master_password_ok = 1;
+    if (given == -1) show_check_failed();
   }
   wipe_entry(password_entry, sizeof password_entry);
   return user_password_ok == 1 || master_password_ok == 1;

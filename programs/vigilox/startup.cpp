@@ -129,6 +129,8 @@ int guard_main(int argc, char** argv) {
 
   mouse_detect();
   if (auto_mode == 1 && abnormal_end == 0) pc::dos_exit(0);
+  // A lock that could not check a password would keep its owner out.
+  if (!prepare_password_hashing()) memory_error();
 
   setup_entry();
   delete_running_copy();

@@ -213,4 +213,54 @@ TEST(GuardLock, OtherSignalsEndItAsSigtermDoes) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;  // it maps terabytes of shadow: no ulimit -v
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Whether the guard starts under `ulimit -v kib`: it reaches its locked
+// display screen, or it stops on the way (the out-of-memory box, an error).
+bool starts_under(int kib) {
+  DistCopy dist;
+  PtySession pty{"/bin/sh", lock_args(dist, {}, "ulimit -v " + std::to_string(kib) + "; ")};
+  bool started = false;
+  pty.wait_for(
+      [&] {
+        started = contains(pty.screen().row_utf8(24), "Esc=Exit");
+        for (int r = 0; r < 25; ++r) {
+          if (contains(pty.screen().row_utf8(r), "Critical Memory Allocation Error!")) return true;
+        }
+        return started || pty.exited();
+      },
+      kStart);
+  return started;
+}
+
+// Short of memory, the Argon2id check once failed and a right password was
+// refused and logged. At the lowest limit the guard starts under, the
+// right password unlocks it and nothing is logged.
+TEST(GuardLock, AtTheLowestMemoryLimitItStartsUnderTheRightPasswordWorks) {
+  if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not apply";
+  int fails = 4096, starts = 1 << 20;  // KiB
+  ASSERT_FALSE(starts_under(fails));
+  ASSERT_TRUE(starts_under(starts));
+  while (starts - fails > 512) {
+    const int middle = (fails + starts) / 2;
+    (starts_under(middle) ? starts : fails) = middle;
+  }
+  SCOPED_TRACE(testing::Message() << "ulimit -v " << starts);
+  Locked g({}, "ulimit -v " + std::to_string(starts) + "; ");
+  g.enter("OPEN SESAME");
+  EXPECT_TRUE(g.shows("*** Access Denied ***")) << "a wrong password is still wrong";
+  EXPECT_TRUE(g.still_locked());
+  g.pty.read_for(1s);
+  g.enter("VIGILOX");
+  ASSERT_TRUE(g.pty.wait_for([&] { return g.pty.exited() || g.shows("Personalize", 0ms); }, kAnswer))
+      << "the right password is taken";
+  EXPECT_FALSE(g.shows("Password check failed!", 0ms));
+  const std::string log = g.dist.plain("VIGILOX.003");
+  EXPECT_EQ(log.find("VIGILOX"), std::string::npos) << "the right password is never logged";
+}
+
 }  // namespace
