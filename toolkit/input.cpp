@@ -176,6 +176,13 @@ void delay_ticks(uint16_t ticks) {
   }
 }
 
+void hold_ticks(uint16_t ticks) {
+  TickCount waited;
+  while (waited.passed() < ticks) {
+    if (key_pending() == 1) read_key();
+  }
+}
+
 uint16_t tone_divisor(uint16_t frequency) {
   if (frequency == 0) return 0;  // the PIT's longest count, 65536
   return static_cast<uint16_t>(1193180u / frequency);

@@ -49,6 +49,8 @@ int16_t mouse_wait_release();
 // Guard: ends early when a key is pending (the key stays). Editor and
 // installer: the BIOS tick count, the full time.
 void delay_ticks(uint16_t ticks);
+// The full time, whatever is typed: keys that come meanwhile are dropped.
+void hold_ticks(uint16_t ticks);
 void beep(uint16_t frequency, uint16_t ticks);
 // PIT channel 2 count for a tone (low 16 bits of 1193180 / frequency).
 uint16_t tone_divisor(uint16_t frequency);

@@ -2,6 +2,7 @@
 // during the on-time, the password dialog, violations and the siren.
 #include "guard/run_mode.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -391,3 +392,66 @@ TEST(RunModeFields, DialogsKeepTheClockOutOfTheirBoxes) {
     EXPECT_EQ(after, "12/20/26");
   }
 }
+
+namespace {
+
+// Wrong passwords in a row: from the third on, the answer stays on the
+// screen 2, 4, 8, 16, then 30 seconds, counted in the guard's ticks: a key
+// typed meanwhile neither shortens it nor reaches the lock. The right
+// password resets the count.
+TEST(RunModeGuessing, EachWrongPasswordAfterTheThirdWaitsLonger) {
+  EXPECT_EQ(vx::guess_delay_seconds(1), 0);
+  EXPECT_EQ(vx::guess_delay_seconds(2), 0);
+  for (int16_t n = 3, expected = 2; n <= 9; ++n, expected = std::min(expected * 2, 30)) {
+    EXPECT_EQ(vx::guess_delay_seconds(n), expected) << n;
+  }
+  EXPECT_EQ(vx::guess_delay_seconds(INT16_MAX), 30);
+
+  for (uint16_t siren : {uint16_t{0}, uint16_t{20}}) {
+    SCOPED_TRACE(testing::Message() << "siren time " << siren);
+    fresh_state();
+    vxtest::GuardPc pc;
+    const char* answer = siren > 0 ? " *** Access Denied *** " : "*** Access Denied ***";
+    constexpr int kWrong = 7;
+    struct Seen {
+      bool before_end = false, after_end = false;
+    } seen[kWrong + 1];
+    // Each try ends with the password dialog open again for the next.
+    pc.host.wait_ticks(kShown).key(kEsc).wait_ticks(2);
+    for (int n = 1; n <= kWrong; ++n) {
+      pc.host.type("WRONG\r");
+      const uint32_t hold = 18u * vx::guess_delay_seconds(static_cast<int16_t>(n));
+      if (hold == 0) {
+        pc.host.wait_ticks(60).key(kEsc).wait_ticks(3);
+        continue;
+      }
+      // Esc early in the hold would open the dialog: it is dropped.
+      pc.host.wait_ticks(4).key(kEsc).wait_ticks(hold - 8).checkpoint([&pc, &seen, n, answer] {
+        seen[n].before_end = shows(pc.host, answer) && !shows(pc.host, "Enter Password?");
+      });
+      pc.host.wait_ticks(8).key(kEsc).wait_ticks(3).checkpoint([&pc, &seen, n] {
+        seen[n].after_end = shows(pc.host, "Enter Password?");
+      });
+    }
+    int16_t wrong_before_right = 0;
+    pc.host.checkpoint([&] { wrong_before_right = vx::wrong_in_a_row; });
+    pc.host.type("VIGILOX\r");
+    pc.host.run([&] {
+      pc.start_guard();
+      vx::settings = vx::builtin_settings();
+      vx::settings.siren_time = siren;
+      vx::apply_settings_colours();
+      vx::run_mode();
+    });
+    for (int n = 3; n <= kWrong; ++n) {
+      EXPECT_TRUE(seen[n].before_end) << "still answering, the key dropped, try " << n;
+      EXPECT_TRUE(seen[n].after_end) << "Esc opens the dialog after the hold, try " << n;
+    }
+    EXPECT_EQ(wrong_before_right, kWrong);
+    EXPECT_EQ(vx::violation_header.record_count, kWrong) << "every wrong password is logged";
+    EXPECT_EQ(vx::user_password_ok, 1);
+    EXPECT_EQ(vx::wrong_in_a_row, 0) << "the right password resets the count";
+  }
+}
+
+}  // namespace
