@@ -201,11 +201,13 @@ void setup_entry() {
 
   int16_t first_item = 0;
   if (abnormal_end == 1 || lock_mode == 1) {
+    const uint16_t unrecorded_before = unrecorded_violations;
     run_mode();
     // A record that could not be saved counts as news too: the failure is
     // reported only inside the setup console, and after LOCK it would
-    // otherwise never open.
-    if (settings.new_violations > 0 || violation_save_errors > 0) {
+    // otherwise never open. So does a violation the full log could not take.
+    if (settings.new_violations > 0 || violation_save_errors > 0 ||
+        unrecorded_violations > unrecorded_before) {
       first_item = 2;
     } else if (settings.new_messages > 0 || message_save_errors > 0) {
       first_item = 1;
@@ -249,6 +251,16 @@ void setup_entry() {
         "Violation file has exceeded 240 entries!\rNo more will be recorded after 250 "
         "max.\rRecommand deleting violations!",
         kBoxOk, 0);
+    first_item = 2;
+  }
+  if (unrecorded_violations > 0) {
+    char number[8] = {};
+    std::to_chars(number, number + sizeof number - 1, unrecorded_violations);
+    text_buffer[0] = '\0';
+    append_text(text_buffer, number, kTextBufferSize);
+    append_text(text_buffer, " further violations were not recorded", kTextBufferSize);
+    beep(600, 2);
+    error_message(text_buffer, kBoxOk, 0);
     first_item = 2;
   }
 

@@ -5,6 +5,7 @@
 #include "guard/clock.h"
 #include "guard/passwords.h"
 #include "guard/settings.h"
+#include "guard/violations.h"
 #include "pc/pc.h"
 #include "programs/vigilox/profile.h"
 #include "guard/reset.h"
@@ -124,6 +125,7 @@ int guard_main(int argc, char** argv) {
   load_header(screens_file, screen_directory);
   load_header(message_log, message_header);
   load_header(violation_log, violation_header);
+  load_unrecorded_violations();
   load_settings();
   apply_settings_colours();
 
