@@ -100,12 +100,15 @@ int hashed_field_matches(const uint8_t field[25], const uint8_t entry[25], bool 
 }
 
 bool prepare_password_hashing() {
+  // Once a process: the reserve stays for its life.
+  static bool prepared = false;
+  if (prepared) return true;
   // One hash first: what the hash allocates once and keeps (the library's
   // own state, the heap it grows) is in place before the reserve is taken.
   static const uint8_t salt[kSaltSize] = {};
   uint8_t out[kHashPart];
-  if (!hash8("", 0, salt, out)) return false;
-  return pc::reserve_memory(kReserve);
+  prepared = hash8("", 0, salt, out) && pc::reserve_memory(kReserve);
+  return prepared;
 }
 
 bool store_password(uint8_t field[25], const uint8_t entry[25]) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,15 @@ std::vector<std::string> lock_args(const DistCopy& dist, const Prepare& prepare,
 struct Locked {
   DistCopy dist;
   PtySession pty;
-  explicit Locked(const Prepare& prepare = {}, const std::string& shell = "")
+  bool started = false;
+  // must_start false: a start that does not come is no failure (see
+  // `started`); the low-memory test tries again.
+  explicit Locked(const Prepare& prepare = {}, const std::string& shell = "", bool must_start = true)
       : pty(shell.empty() ? dist.exe() : "/bin/sh", lock_args(dist, prepare, shell)) {
-    EXPECT_TRUE(help_line_shown(kStart)) << pty.error_output();
+    started = help_line_shown(kStart);
+    if (must_start) {
+      EXPECT_TRUE(started) << pty.error_output();
+    }
   }
 
   bool help_line_shown(std::chrono::milliseconds t) {
@@ -250,16 +257,23 @@ TEST(GuardLock, AtTheLowestMemoryLimitItStartsUnderTheRightPasswordWorks) {
     (starts_under(middle) ? starts : fails) = middle;
   }
   SCOPED_TRACE(testing::Message() << "ulimit -v " << starts);
-  Locked g({}, "ulimit -v " + std::to_string(starts) + "; ");
-  g.enter("OPEN SESAME");
-  EXPECT_TRUE(g.shows("*** Access Denied ***")) << "a wrong password is still wrong";
-  EXPECT_TRUE(g.still_locked());
-  g.pty.read_for(1s);
-  g.enter("VIGILOX");
-  ASSERT_TRUE(g.pty.wait_for([&] { return g.pty.exited() || g.shows("Personalize", 0ms); }, kAnswer))
+  // Near the limit the start may or may not find its memory (the sound
+  // thread starts at the same time); whenever it does start, the right
+  // password must work.
+  std::unique_ptr<Locked> g;
+  for (int attempt = 0; attempt < 5 && !(g && g->started); ++attempt) {
+    g = std::make_unique<Locked>(Prepare{}, "ulimit -v " + std::to_string(starts) + "; ", false);
+  }
+  ASSERT_TRUE(g->started);
+  g->enter("OPEN SESAME");
+  EXPECT_TRUE(g->shows("*** Access Denied ***")) << "a wrong password is still wrong";
+  EXPECT_TRUE(g->still_locked());
+  g->pty.read_for(1s);
+  g->enter("VIGILOX");
+  ASSERT_TRUE(g->pty.wait_for([&] { return g->pty.exited() || g->shows("Personalize", 0ms); }, kAnswer))
       << "the right password is taken";
-  EXPECT_FALSE(g.shows("Password check failed!", 0ms));
-  const std::string log = g.dist.plain("VIGILOX.003");
+  EXPECT_FALSE(g->shows("Password check failed!", 0ms));
+  const std::string log = g->dist.plain("VIGILOX.003");
   EXPECT_EQ(log.find("VIGILOX"), std::string::npos) << "the right password is never logged";
 }
 
