@@ -127,17 +127,18 @@ void show_title_box() {
   restore_region(region);
 }
 
-// The password asked at the gate; true when it was the user's or the
-// master's.
-bool password_given() {
+// The password asked at the gate: 1 the user's or the master's, 0 not
+// given, -1 it could not be checked (the box has said so).
+int16_t password_given() {
+  int16_t given = 0;
   if (enter_password(password_entry, 0) == 13) {
-    const int16_t given = check_password(password_entry);
+    given = check_password(password_entry);
     if (given == 1) user_password_ok = 1;
     if (given == 2) master_password_ok = 1;
     if (given == -1) show_check_failed();
   }
   wipe_entry(password_entry, sizeof password_entry);
-  return user_password_ok == 1 || master_password_ok == 1;
+  return given > 0 ? 1 : given;
 }
 
 void report_save_errors(int16_t count, const char* what, const SaveError& last) {
@@ -219,10 +220,15 @@ void setup_entry() {
   draw_setup_background();
   owner_name_and_title();
 
-  if (user_password_ok == 0 && master_password_ok == 0 && !password_given()) {
-    beep(600, 2);
-    error_message("*** Access Denied ***", kBoxTimed, 54);
-    pc::dos_exit(0);  // the running copy stays: the next start locks again
+  if (user_password_ok == 0 && master_password_ok == 0) {
+    const int16_t given = password_given();
+    if (given != 1) {
+      if (given == 0) {
+        beep(600, 2);
+        error_message("*** Access Denied ***", kBoxTimed, 54);
+      }
+      pc::dos_exit(0);  // the running copy stays: the next start locks again
+    }
   }
 
   if (abnormal_end == 1) {

@@ -2,9 +2,14 @@
 // during the on-time, the password dialog, violations and the siren.
 #include "guard/run_mode.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -452,6 +457,72 @@ TEST(RunModeGuessing, EachWrongPasswordAfterTheThirdWaitsLonger) {
     EXPECT_EQ(vx::user_password_ok, 1);
     EXPECT_EQ(vx::wrong_in_a_row, 0) << "the right password resets the count";
   }
+}
+
+}  // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The process's address space in bytes.
+size_t address_space() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// A password check without memory for the hash: in a child process whose
+// address space is capped a little above what it uses (the memory reserve
+// handed back first), the right password cannot be checked. It is no wrong
+// password: nothing is logged, no siren, the box says so and the lock holds.
+TEST(RunModeMemory, APasswordThatCannotBeCheckedIsNoWrongPassword) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator needs address space of its own";
+  fresh_state();
+  vxtest::GuardPc pc;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct Seen {
+      bool box = false, siren = true, locked = false, logged = true;
+    } seen;
+    pc.host.wait_ticks(kShown);
+    vxtest::give_password(pc.host, "VIGILOX");
+    pc.host.wait_ticks(10).checkpoint([&] {
+      seen.box = shows(pc.host, "Password check failed!") && shows(pc.host, "Not enough memory");
+      seen.siren = vx::siren_sounding != 0;
+      seen.locked = vx::user_password_ok == 0;
+    });
+    pc.host.wait_ticks(60).checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    auto run = [](void* context) {
+      auto* pc = static_cast<vxtest::GuardPc*>(context);
+      const rlimit cap{address_space() + (4u << 20), RLIM_INFINITY};
+      ::setrlimit(RLIMIT_AS, &cap);
+      pc->host.run([&] {
+        pc->start_guard();
+        vx::settings = vx::builtin_settings();
+        vx::apply_settings_colours();
+        vx::run_mode();
+      });
+      return true;
+    };
+    pc::run_with_reserve(run, &pc);
+    seen.logged = vx::violation_header.record_count != 0 || pc.exists("VIGILOX.003");
+    ::_exit((seen.box ? 0 : 1) | (seen.siren ? 2 : 0) | (seen.locked ? 0 : 4) | (seen.logged ? 8 : 0));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  const int code = WEXITSTATUS(status);
+  EXPECT_EQ(code & 1, 0) << "the box says the check failed";
+  EXPECT_EQ(code & 2, 0) << "no siren";
+  EXPECT_EQ(code & 4, 0) << "the lock holds";
+  EXPECT_EQ(code & 8, 0) << "nothing is logged";
 }
 
 }  // namespace
