@@ -3,7 +3,7 @@
 # packages first when run as root, or print the apt-get line to run.
 
 PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libsodium-dev libsdl2-dev libvterm-dev clang libclang-rt-14-dev
+            libsodium-dev libsdl2-2.0-0 libvterm-dev clang libclang-rt-14-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
@@ -36,8 +36,10 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Starts the guard from the distribution directory on its default data.
-run: build
+# Builds only the distribution directory (the programs and their data) and
+# starts the guard there on its default data.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target dist
 	cd $(BUILD)/dist && ./VIGILOX.EXE
 
 # Every test: the normal build, the AddressSanitizer/UBSan build, and the

@@ -1,6 +1,9 @@
 #include "editor/picture.h"
 
+#include <cstring>
+
 #include "editor/state.h"
+#include "pc/pc.h"
 #include "toolkit/screen.h"
 
 namespace vx::paint {
@@ -22,10 +25,8 @@ void put_placeholder(int16_t at, uint16_t attribute, const char* text) {
 }  // namespace
 
 void show_picture() {
-  for (int i = 0; i < kPictureCells; ++i) {
-    const uint16_t cell = edit_screen.cells[i];
-    put_cell(i, static_cast<uint8_t>(cell & 0xFF), static_cast<uint8_t>(cell >> 8));
-  }
+  // Rows 0-23 of video memory take the picture's cells as they are.
+  std::memcpy(pc::video_memory(video_segment), edit_screen.cells, sizeof edit_screen.cells);
   put_placeholder(edit_screen.header.time_pos, edit_screen.header.time_attr, "HH:MM pm");
   put_placeholder(edit_screen.header.date_pos, edit_screen.header.date_attr, "MM/DD/YY");
 }

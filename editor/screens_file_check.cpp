@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editor/file_ops.h"
 #include "pc/pc.h"
 #include "records/screens_file.h"
 #include "toolkit/input.h"
@@ -10,7 +11,6 @@
 
 namespace vx {
 
-void (*screens_file_reset_editor)();
 uint32_t (*screens_file_free_bytes)() = free_disk_bytes;
 
 namespace {
@@ -23,39 +23,13 @@ KeyCode ask(const char* question) {
   return message_box(question, kBoxYesNo, 0, colours.error_box);
 }
 
-// Writes `count` bytes complemented, leaving the caller's buffer as it was.
-bool write_complemented(int handle, const void* data, uint16_t count) {
-  static uint8_t scratch[sizeof(ScreenRecord)];
-  if (count > sizeof scratch) return false;
-  std::memcpy(scratch, data, count);
-  invert_bytes(scratch, count);
-  return pc::dos_write(handle, scratch, count) == count;
-}
-
-// The name the new file is built under before it takes the real one's
-// place: VIGILOX.$CR.
-bool temporary_path(char* out) {
-  char extension[pc::kMaxExtension];
-  std::strncpy(extension, screens_file.extension, sizeof extension - 1);
-  extension[sizeof extension - 1] = '\0';
-  extension[0] = '$';
-  return pc::make_path(out, program_drive, program_directory, screens_file.base_name, extension);
-}
-
-// The new file's 26 slots behind an empty directory, written to the
-// temporary name; true when it is whole and flushed.
-bool write_new_file(const char* path) {
-  int handle = pc::dos_create(path, 0);
-  if (handle < 0) return false;
-  record_file_handle = handle;
+// The new file's content: an empty directory and 26 blank screens.
+bool fill_new_file(int handle, void*) {
   ScreenDirectory empty{};
   ScreenRecord blank;
   new_screen_record(blank);
   bool ok = write_complemented(handle, &empty, sizeof empty);
   for (int n = 0; ok && n < kScreenCount; ++n) ok = write_complemented(handle, &blank, sizeof blank);
-  ok = ok && pc::dos_commit(handle) == 0;
-  ok = pc::dos_close(handle) == 0 && ok;
-  record_file_handle = -1;
   return ok;
 }
 
@@ -87,7 +61,7 @@ int check_screens_file() {
 
 int create_screens_file() {
   std::memset(&screen_directory, 0, sizeof screen_directory);
-  if (screens_file_reset_editor) screens_file_reset_editor();
+  paint::clear_picture();
   uint32_t free_bytes = screens_file_free_bytes ? screens_file_free_bytes() : free_disk_bytes();
   if (free_bytes == kGaveUp) return -1;
   if (free_bytes < kSpaceNeeded) {
@@ -96,14 +70,9 @@ int create_screens_file() {
                 colours.error_box);
     pc::dos_exit(0);
   }
-  char temporary[pc::kMaxPath];
-  if (!make_record_path(screens_file) || !temporary_path(temporary)) return -1;
   // The old file (one of the wrong size, say) stays until the new one is
   // whole: a failure never leaves a half file behind.
-  if (!write_new_file(temporary) || pc::dos_replace_file(temporary, record_path) != 0) {
-    pc::dos_delete(temporary);
-    return -1;
-  }
+  if (!replace_record_file(screens_file, fill_new_file, nullptr)) return -1;
   return kScreenCount;
 }
 

@@ -6,17 +6,14 @@
 
 namespace vx {
 
-// What creating the file resets in the editor (its picture and state, as
-// New does). Null: nothing to reset.
-extern void (*screens_file_reset_editor)();
-
 // Where create_screens_file learns the free space on the program's drive:
 // free_disk_bytes unless replaced (tests give it a chosen figure).
 extern uint32_t (*screens_file_free_bytes)();
 
 // 0 usable, -1 not usable.
 int check_screens_file();
-// Writes a new file: 26, or -1.
+// Clears the editor's picture as New does, then writes a new file under
+// a temporary name and renames it into place: 26, or -1.
 int create_screens_file();
 // Free bytes on the program's drive, or 0xFFFFFFFF when the user gave up.
 uint32_t free_disk_bytes();

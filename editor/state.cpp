@@ -1,5 +1,7 @@
 #include "editor/state.h"
 
+#include "editor/undo.h"
+
 namespace vx::paint {
 
 ScreenRecord edit_screen;
@@ -20,6 +22,7 @@ void reset_editor_state() {
   exit_requested = 0;
   deferred_action = nullptr;
   last_char = 0;
+  reset_undo_history();
 }
 
 }  // namespace vx::paint

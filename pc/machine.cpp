@@ -128,7 +128,7 @@ void Machine::run_due_ticks() {
 }
 
 void Machine::service() {
-  if (in_tick_handler_) return;
+  if (in_tick_handler_ || stopping_) return;
   host_.pump(*this, host_.now_ns());  // a look without blocking
   uint64_t before = ticks_elapsed_;
   run_due_ticks();
@@ -138,6 +138,8 @@ void Machine::service() {
 }
 
 void Machine::idle() {
+  // A hang-up hook that would wait ends there: nothing comes any more.
+  if (stopping_) throw ProgramStopped{"waited while ending"};
   if (in_tick_handler_) return;
   service();
   if (something_new_) {
@@ -421,6 +423,23 @@ void Machine::exit(uint8_t code) {
   throw ProgramExit{code};
 }
 
+void Machine::stop(const std::string& reason) {
+  if (!stopping_) {
+    stopping_ = true;
+    if (ExitHook hook = hang_up_hook_) {
+      hang_up_hook_ = nullptr;
+      try {
+        hook();
+      } catch (const ProgramExit&) {
+        // the hook ended the program itself: it ends as stopped all the same
+      } catch (const ProgramStopped&) {
+        // the hook waited for input that can no longer come
+      }
+    }
+  }
+  throw ProgramStopped{reason};
+}
+
 int Machine::random_next() {
   random_seed_ = random_seed_ * 214013u + 2531011u;
   return static_cast<int>((random_seed_ >> 16) & 0x7FFF);
@@ -478,6 +497,7 @@ uint8_t bios_printer_write(uint16_t printer, uint8_t byte) {
 uint8_t bios_printer_status(uint16_t printer) { return machine().printer_status(printer); }
 int add_exit_hook(ExitHook hook) { return machine().add_exit_hook(hook); }
 void dos_exit(uint8_t code) { machine().exit(code); }
+void set_hang_up_hook(ExitHook hook) { machine().set_hang_up_hook(hook); }
 int random_next() { return machine().random_next(); }
 
 }  // namespace pc

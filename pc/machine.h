@@ -167,6 +167,11 @@ class Machine {
   int add_exit_hook(ExitHook hook);
   [[noreturn]] void exit(uint8_t code);
   void run_exit_hooks();
+  void set_hang_up_hook(ExitHook hook) { hang_up_hook_ = hook; }
+  // Ends the program from outside (hosts): runs the hang-up hook once, with
+  // the host no longer pumped, then throws ProgramStopped.
+  [[noreturn]] void stop(const std::string& reason);
+  bool stopping() const { return stopping_; }
   int random_next();
   // The command line handed to the program (argv[0] is its DOS path).
   int argc() const { return static_cast<int>(argv_.size()) - 1; }
@@ -218,6 +223,8 @@ class Machine {
   std::vector<char*> argv_;
   std::vector<ExitHook> exit_hooks_;
   bool exiting_ = false;
+  ExitHook hang_up_hook_ = nullptr;
+  bool stopping_ = false;
   uint32_t random_seed_ = 1;
 };
 

@@ -198,6 +198,12 @@ int dos_exec(const char* program, const char* const* args);
 using ExitHook = void (*)();
 int add_exit_hook(ExitHook hook);   // atexit: hooks run last-in first-out
 [[noreturn]] void dos_exit(uint8_t code);  // 4Ch: runs exit hooks, ends
+// The host ends a program from outside when its terminal goes away or a
+// signal ends it (SIGHUP, SIGTERM): the exit hooks do not run then. One
+// routine registered here runs first, once, in normal context, while the
+// machine no longer takes input: it may write a file, never wait for a key
+// (the program ends within a second). Null removes it.
+void set_hang_up_hook(ExitHook hook);
 
 // -------------------------------------------------- run-time facilities
 constexpr int kMaxDrive = 3, kMaxDirectory = 66, kMaxName = 9, kMaxExtension = 5;

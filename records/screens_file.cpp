@@ -39,7 +39,7 @@ int read_screen(uint16_t n, ScreenRecord& record) {
 
 int save_screen(uint16_t n, ScreenDirectory& directory, ScreenRecord& record) {
   if (n >= kScreenCount) return -1;
-  return write_records_at(screens_file, &directory, &record, n);
+  return replace_records_at(screens_file, &directory, &record, n);
 }
 
 int show_screen_list(CellOffset origin, uint16_t attribute) {

@@ -48,7 +48,8 @@ void reset_screens_file_state();
 int read_screen_directory(ScreenDirectory& directory);
 // Screen n (0-25): bytes read (3848; fewer on a short file) or -1.
 int read_screen(uint16_t n, ScreenRecord& record);
-// Rewrites the whole directory and screen n: 3848 or -1.
+// Rewrites the whole directory and screen n: 3848 or -1. The file is
+// replaced as a whole, so a failure leaves the old directory and screen.
 int save_screen(uint16_t n, ScreenDirectory& directory, ScreenRecord& record);
 
 // Reads the directory and draws the two-column list into a selection box

@@ -17,21 +17,12 @@ void (*deferred_action)();
 
 namespace {
 
-constexpr uint8_t kShadow = 0x07;
 constexpr KeyCode kEnter = 13;
 
 // The menu attributes of the settings record.
 uint16_t box_colour() { return scheme_colour(colour_menu_box); }
 uint16_t text_colour() { return scheme_colour(colour_menu_text); }
 uint16_t bar_colour() { return scheme_colour(colour_menu_bar); }
-
-int16_t entry_count(const MenuItem* items) {
-  int16_t n = 0;
-  if (items) {
-    while (items[n].at != -1) ++n;
-  }
-  return n;
-}
 
 int16_t text_size(const char* text) { return static_cast<int16_t>(text_length(text ? text : "")); }
 
@@ -54,14 +45,9 @@ void write_help(const MenuItem& item) {
   write_text(item.help, kBottomLine, 80, 1, scheme_colour(colour_setup_help));
 }
 
-void put_frame_cell(int offset, uint8_t character) {
-  put_cell(offset, character, static_cast<uint8_t>(box_colour()));
-}
-
-void frame_line(int p, int width, uint8_t left, uint8_t right) {
-  put_frame_cell(p - 1, left);
-  for (int i = 0; i < width; ++i) put_frame_cell(p + i, 0xC4);
-  put_frame_cell(p + width, right);
+// The next (direction 1) or previous (-1) entry in list order, wrapping.
+int16_t step_item(const MenuItem* items, int16_t index, int16_t direction) {
+  return step_entry(entry_count(items), index, direction);
 }
 
 }  // namespace
@@ -108,32 +94,12 @@ void draw_menu_item(const MenuItem* items, int16_t index, uint16_t attribute) {
 
 void draw_menu_frame(const MenuSpec& menu) {
   const uint16_t box = box_colour();
-  const int width = menu.width;
   for (int r = 0; r < menu.rows; ++r) {
-    for (int c = 0; c < width; ++c) put_cell(menu.origin + r * 80 + c, ' ', static_cast<uint8_t>(box));
-  }
-  frame_line(menu.origin - 80, width, 0xDA, 0xBF);
-  int p = menu.origin;
-  const MenuItem* items = menu.items;
-  const int16_t count = entry_count(items);
-  int prev = count > 0 ? items[0].at / 80 : menu.origin / 80;
-  for (int i = 0; i < menu.rows && i <= count; ++i) {
-    if (i == count) break;  // the end mark draws nothing
-    const int row = items[i].at / 80;
-    if (row > prev + 1) {
-      frame_line(p, width, 0xC3, 0xB4);
-      put_attribute(p + width + 1, kShadow);
-      p += 80;
+    for (int c = 0; c < menu.width; ++c) {
+      put_cell(menu.origin + r * 80 + c, ' ', static_cast<uint8_t>(box));
     }
-    put_frame_cell(p - 1, 0xB3);
-    put_frame_cell(p + width, 0xB3);
-    put_attribute(p + width + 1, kShadow);
-    p += 80;
-    prev = row;
   }
-  frame_line(p, width, 0xC0, 0xD9);
-  put_attribute(p + width + 1, kShadow);
-  for (int i = 0; i < width + 2; ++i) put_attribute(p + 80 + i, kShadow);
+  draw_entry_frame(menu.origin, menu.width, menu.items, menu.rows, box);
 }
 
 void draw_menu(const MenuSpec& menu) {
@@ -152,29 +118,14 @@ void draw_menu(const MenuSpec& menu) {
   }
 }
 
-int16_t step_item(const MenuItem* items, int16_t index, int16_t direction) {
-  const int16_t count = entry_count(items);
-  if (count == 0) return 0;
-  if (index < 0 || index >= count) return 0;
-  if (direction >= 0) return static_cast<int16_t>(index + 1 < count ? index + 1 : 0);
-  return static_cast<int16_t>(index > 0 ? index - 1 : count - 1);
-}
-
 int16_t item_under_mouse(const MenuSpec& menu, int16_t selection) {
-  const int16_t count = entry_count(menu.items);
-  for (int16_t i = 0; i < count; ++i) {
-    const MenuItem& item = menu.items[i];
-    const int column = item.at % 80;
-    // The entry's visible cells, its blanks on the right included.
-    if (item.at / 80 != mouse_row) continue;
-    if (mouse_col < column || mouse_col > column + visible_width(item.text) - 1) continue;
-    if (selection >= 0 && selection < count) {
-      write_text(menu.items[selection].text, menu.items[selection].at, 0, 1, text_colour());
-    }
-    write_text(item.text, item.at, 0, 1, bar_colour());
-    return i;
+  const int16_t i = entry_at_mouse(menu.items);
+  if (i == -1) return -1;
+  if (selection >= 0 && selection < entry_count(menu.items)) {
+    write_text(menu.items[selection].text, menu.items[selection].at, 0, 1, text_colour());
   }
-  return -1;
+  write_text(menu.items[i].text, menu.items[i].at, 0, 1, bar_colour());
+  return i;
 }
 
 int16_t edit_item_number(const ValueSpec& value, CellOffset end) {

@@ -12,24 +12,10 @@
 #include <cstdint>
 
 #include "toolkit/boxes.h"
+#include "toolkit/menu_engine.h"
 #include "toolkit/types.h"
 
 namespace vx {
-
-// What a kind_handler entry does around its handler.
-enum MenuMode : int16_t {
-  mode_stay = 0,          // call it; the menu stays open
-  mode_close_after = 1,   // call it over the menu, then close; result = the index
-  mode_close_before = 2,  // close, then call it; result = the index
-  mode_defer = 3,         // leave it in deferred_action, close; result -2
-  mode_close_all = 4,     // call it, then close; result -2
-};
-
-enum MenuKind : int16_t {
-  kind_submenu = 1,
-  kind_handler = 2,
-  kind_value = 3,
-};
 
 enum ValueType : int16_t {
   value_on_off = 0,   // 0 = Off, 1 = On
@@ -97,8 +83,6 @@ int16_t edit_item_number(const ValueSpec& value, CellOffset end);
 // Blanks skipped, then up to the sixth character digits until a blank or
 // the end (16-bit arithmetic); -1 when another character comes first.
 int16_t parse_number(const char* text);
-// The next (direction 1) or previous (-1) entry in list order, wrapping.
-int16_t step_item(const MenuItem* items, int16_t index, int16_t direction);
 // The entry under the last click (mouse_row, mouse_col), or -1.
 int16_t item_under_mouse(const MenuSpec& menu, int16_t selection);
 

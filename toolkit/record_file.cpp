@@ -186,23 +186,75 @@ int read_header(const FileSpec& desc, void* buffer) {
 }
 
 int write_header(const FileSpec& desc, void* buffer) {
-  record_file_handle = -1;
   if (!buffer && desc.header_size) return -1;
+  struct Header {
+    void* buffer;
+    uint16_t size;
+  } header{buffer, desc.header_size};
+  auto fill = [](int handle, void* context) {
+    auto* h = static_cast<Header*>(context);
+    return write_complemented(handle, h->buffer, h->size);
+  };
+  return replace_record_file(desc, fill, &header) ? desc.header_size : -1;
+}
+
+bool write_complemented(int handle, void* buffer, uint16_t count) {
+  Complemented plain_again(buffer, count);
+  return write_exactly(handle, buffer, count);
+}
+
+bool replace_record_file(const FileSpec& desc, bool (*fill)(int handle, void* context),
+                         void* context) {
+  record_file_handle = -1;
   char temporary[pc::kMaxPath];
-  if (!make_record_path(desc) || !build_path(temporary, desc, true)) return -1;
+  if (!fill || !make_record_path(desc) || !build_path(temporary, desc, true)) return false;
   int handle = pc::dos_create(temporary, 0);
-  if (handle < 0) return -1;
+  if (handle < 0) return false;
   record_file_handle = handle;
-  bool ok;
-  {
-    Complemented plain_again(buffer, desc.header_size);
-    ok = write_exactly(handle, buffer, desc.header_size);
-  }
+  bool ok = fill(handle, context);
   ok = ok && pc::dos_commit(handle) == 0;
   ok = close_record_file() == 0 && ok;
-  if (ok && pc::dos_replace_file(temporary, record_path) == 0) return desc.header_size;
+  if (ok && pc::dos_replace_file(temporary, record_path) == 0) return true;
   pc::dos_delete(temporary);
-  return -1;
+  return false;
+}
+
+int replace_records_at(const FileSpec& desc, void* header, void* records, uint16_t index) {
+  struct Patch {
+    const FileSpec& desc;
+    void* header;
+    void* records;
+    uint16_t length;
+    int64_t position;
+    int source;
+  };
+  const int32_t length = append_length(desc);
+  const int64_t position = desc.header_size + int64_t{index} * desc.record_size;
+  if (length < 0 || (!header && desc.header_size) || (!records && length)) return -1;
+  if (position + length > kMaxPosition + 1) return -1;
+  if (!make_record_path(desc)) return -1;
+  // The old file is opened for writing, as an update in place would, so a
+  // read-only file is refused rather than replaced.
+  int source = pc::dos_open(record_path, pc::kOpenReadWrite);
+  if (source < 0 && pc::dos_last_error() != pc::kDosFileNotFound) return -1;
+  Patch patch{desc, header, records, static_cast<uint16_t>(length), position, source};
+  auto fill = [](int handle, void* context) {
+    auto* p = static_cast<Patch*>(context);
+    static uint8_t chunk[0x4000];
+    if (p->source >= 0) {
+      for (;;) {
+        const int got = pc::dos_read(p->source, chunk, sizeof chunk);
+        if (got < 0) return false;
+        if (got == 0) break;
+        if (!write_exactly(handle, chunk, static_cast<uint16_t>(got))) return false;
+      }
+    }
+    return seek_to(handle, 0) && write_complemented(handle, p->header, p->desc.header_size) &&
+           seek_to(handle, p->position) && write_complemented(handle, p->records, p->length);
+  };
+  const bool ok = replace_record_file(desc, fill, &patch);
+  if (source >= 0) pc::dos_close(source);
+  return ok ? length : -1;
 }
 
 int read_records(const FileSpec& desc, void* buffer, uint16_t index) {

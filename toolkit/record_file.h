@@ -15,6 +15,9 @@
 //   whose header carries a record count (`count_offset`) finds the slot from
 //   that count, so after a failure or a crash the header still counts
 //   exactly the records stored, and the next append reuses the slot.
+// - replace_records_at and replace_record_file build the whole new file
+//   under the temporary name and rename it over the old one: a failure or a
+//   cut at any moment leaves the old file whole.
 // - The caller's header and record buffers come back in plain form on every
 //   path.
 #pragma once
@@ -81,6 +84,24 @@ int append_records(const FileSpec& desc, void* header, void* records);
 // extending the file), then the header. Creates the file when missing.
 int write_records_at(const FileSpec& desc, void* header, void* records, uint16_t index);
 
+// write_records_at in its safe form for files small enough to copy: the
+// file (which must be writable) is copied whole into a temporary file, the
+// header and the records at `index` are written over the copy (extending
+// it when needed), and the copy is flushed and renamed over the old file.
+// A missing file is created. Bytes of records written, or -1 with the old
+// file as it was.
+int replace_records_at(const FileSpec& desc, void* header, void* records, uint16_t index);
+
+// Builds a new version of desc's file under its temporary name: `fill`
+// writes the content through the open handle and says whether it all went
+// out; the file is then flushed, closed and renamed over the old one. On
+// any failure the temporary file is removed, the old file stays as it was
+// and the result is false.
+bool replace_record_file(const FileSpec& desc, bool (*fill)(int handle, void* context),
+                         void* context);
+// Writes count bytes of buffer complemented (the buffer comes back plain):
+// whether all of them were written.
+bool write_complemented(int handle, void* buffer, uint16_t count);
 
 // No program path, no open record file (start-up state).
 void reset_record_file_state();

@@ -98,6 +98,11 @@ HeadlessHost& HeadlessHost::checkpoint(std::function<void()> callback) {
   return *this;
 }
 
+HeadlessHost& HeadlessHost::hang_up() {
+  script_.push_back(Step{Step::HangUp});
+  return *this;
+}
+
 int HeadlessHost::run_program(ProgramMain main, std::vector<std::string> args) {
   machine_->set_arguments(args);
   idle_ticks_ = 0;
@@ -155,7 +160,10 @@ LocalDateTime HeadlessHost::local_time() {
   return date_time_of(out, static_cast<int>(centis % 100));
 }
 
-void HeadlessHost::present(const ScreenView&) { ++frames_; }
+void HeadlessHost::present(const ScreenView& view) {
+  ++frames_;
+  if (present_hook_) present_hook_(view);
+}
 
 void HeadlessHost::pump(Machine& m, int64_t deadline_ns) {
   if (deadline_ns <= now_ns_) return;  // a non-blocking look: the user waits
@@ -180,6 +188,9 @@ void HeadlessHost::pump(Machine& m, int64_t deadline_ns) {
         m.mouse_event(copy.row, copy.column, copy.buttons);
         return;
       }
+      case Step::HangUp:
+        script_.pop_front();
+        m.stop("hang-up");
       case Step::Wait:
         if (s.ticks == 0) {
           script_.pop_front();

@@ -62,6 +62,9 @@ class HeadlessHost final : public Host, public FaultInjector {
   HeadlessHost& click(int row, int column, uint16_t buttons = 1);
   HeadlessHost& wait_ticks(uint32_t ticks);
   HeadlessHost& checkpoint(std::function<void()> callback);
+  // The terminal goes away: the program is ended from outside (its hang-up
+  // hook runs) and run_program returns -1 with stop_reason() "hang-up".
+  HeadlessHost& hang_up();
   bool script_done() const { return script_.empty(); }
   void set_idle_limit(uint64_t ticks) { options_.idle_limit = ticks; }
 
@@ -84,6 +87,9 @@ class HeadlessHost final : public Host, public FaultInjector {
   std::string text(int row, int column, int count) const;  // characters as bytes
   std::string row_text(int row) const;                     // 80 characters
   uint64_t frames() const { return frames_; }
+  // Called with every frame the machine presents, as the terminal host
+  // would be handed it (benchmarks feed them to the ANSI writer).
+  void on_present(std::function<void(const ScreenView&)> hook) { present_hook_ = std::move(hook); }
 
   // ---- speaker, printers, exec
   const std::vector<SpeakerEvent>& speaker_log() const { return speaker_log_; }
@@ -119,7 +125,7 @@ class HeadlessHost final : public Host, public FaultInjector {
 
  private:
   struct Step {
-    enum Kind { Key, Mouse, Wait, Checkpoint } kind;
+    enum Kind { Key, Mouse, Wait, Checkpoint, HangUp } kind;
     uint16_t key = 0;
     int row = 0, column = 0;
     uint16_t buttons = 0;
@@ -136,6 +142,7 @@ class HeadlessHost final : public Host, public FaultInjector {
   std::deque<Step> script_;
   uint64_t idle_ticks_ = 0;
   uint64_t frames_ = 0;
+  std::function<void(const ScreenView&)> present_hook_;
   std::string stop_reason_;
   std::vector<SpeakerEvent> speaker_log_;
   std::string printer_out_[4];

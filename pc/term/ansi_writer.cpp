@@ -1,12 +1,23 @@
-// The ANSI writer. It keeps a shadow of what the terminal shows and sends
-// only the difference: changed cells, SGR codes when the pen changes, and
-// the shortest cursor move to the next changed cell.
+// The ANSI writer. It keeps a shadow of what the terminal shows (the look
+// of every cell: glyph and pen) and sends only the difference: changed
+// cells, SGR codes when the pen changes, and the shortest cursor move to
+// the next changed cell (absolute, or CR, LF, BS, CUU/CUD/CUF/CUB, CHA, or
+// writing a short gap again). Runs of blanks are erased (ECH, EL, and ED
+// for a first frame) in the pen whose background they show: every terminal
+// family we support erases in the current background. A frame whose rows
+// moved up or down as a block is scrolled with IL/DL inside a scroll region
+// when the terminal is exactly 80 columns wide.
+//
+// Every frame is worked out more than one way (with and without erasing,
+// with and without a scroll) on a copy of the terminal's state, and the
+// shortest bytes are sent; each way ends with the shadow equal to the frame.
 //
 // Terminal cells are never written so that the terminal scrolls: the cell
 // at the terminal's bottom-right corner is written with autowrap switched
 // off around it, and after any write into the last column the cursor
 // position counts as unknown (pending wrap), so the next write starts with
-// an absolute move.
+// an absolute move. Nothing scrolls into the scrollback: a block scroll
+// never starts at the top row.
 #include "pc/term/ansi_writer.h"
 #include "pc/cp437.h"
 
@@ -65,6 +76,13 @@ class Params {
   bool first_ = true;
 };
 
+// "ESC [ n X" with the parameter left out when it is 1.
+void append_csi(int n, char final, std::string& out) {
+  out += "\x1b[";
+  if (n != 1) append_int(n, out);
+  out += final;
+}
+
 }  // namespace
 
 Frame Frame::from(const ScreenView& view) {
@@ -92,7 +110,7 @@ void AnsiWriter::set_size(int rows, int columns) {
 
 void AnsiWriter::invalidate() {
   valid_ = false;
-  cursor_row_ = cursor_column_ = -1;
+  now_.cursor_row = now_.cursor_column = -1;
   cursor_shown_ = -1;
   cursor_style_ = -1;
 }
@@ -104,8 +122,17 @@ void AnsiWriter::layout() {
   if (rows_ == 0 || columns_ == 0) picture_rows_ = picture_columns_ = 0;
 }
 
+namespace {
+
+bool plain_blank(const auto& l) {
+  return l.ch == ' ' && !l.pen.bold && !l.pen.underline && !l.pen.blink && !l.pen.reverse;
+}
+
+}  // namespace
+
 AnsiWriter::Look AnsiWriter::look(uint16_t cell) const {
-  const auto ch = static_cast<uint8_t>(cell & 0xFF);
+  auto ch = static_cast<uint8_t>(cell & 0xFF);
+  if (ch == 0x00) ch = ' ';  // drawn as a blank
   const auto attr = static_cast<uint8_t>(cell >> 8);
   Look l{Pen{}, ch};
   const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
@@ -142,8 +169,8 @@ void AnsiWriter::append_colour(bool foreground, int colour, std::string& out) co
   }
 }
 
-void AnsiWriter::set_pen(const Pen& pen, std::string& out) {
-  if (pen == pen_) return;
+void AnsiWriter::set_pen(State& s, const Pen& pen, std::string& out) {
+  if (pen == s.pen) return;
   // Two ways there: change what differs, or reset and set what is on.
   // Both are built; the shorter one is sent.
   std::string& delta = delta_scratch_;
@@ -151,12 +178,12 @@ void AnsiWriter::set_pen(const Pen& pen, std::string& out) {
   delta.assign("\x1b[");
   {
     Params p(delta);
-    if (pen.bold != pen_.bold) p.add(pen.bold ? 1 : 22);
-    if (pen.underline != pen_.underline) p.add(pen.underline ? 4 : 24);
-    if (pen.blink != pen_.blink) p.add(pen.blink ? 5 : 25);
-    if (pen.reverse != pen_.reverse) p.add(pen.reverse ? 7 : 27);
-    if (pen.fg != pen_.fg) append_colour(true, pen.fg, p.raw());
-    if (pen.bg != pen_.bg) append_colour(false, pen.bg, p.raw());
+    if (pen.bold != s.pen.bold) p.add(pen.bold ? 1 : 22);
+    if (pen.underline != s.pen.underline) p.add(pen.underline ? 4 : 24);
+    if (pen.blink != s.pen.blink) p.add(pen.blink ? 5 : 25);
+    if (pen.reverse != s.pen.reverse) p.add(pen.reverse ? 7 : 27);
+    if (pen.fg != s.pen.fg) append_colour(true, pen.fg, p.raw());
+    if (pen.bg != s.pen.bg) append_colour(false, pen.bg, p.raw());
   }
   delta += 'm';
   reset.assign("\x1b[0");
@@ -174,82 +201,255 @@ void AnsiWriter::set_pen(const Pen& pen, std::string& out) {
   }
   reset += 'm';
   out += delta.size() <= reset.size() ? delta : reset;
-  pen_ = pen;
+  s.pen = pen;
 }
 
-void AnsiWriter::move_to(int row, int column, std::string& out) {
-  if (cursor_row_ == row && cursor_column_ == column) return;
-  if (cursor_row_ == row && cursor_column_ >= 0 && column > cursor_column_) {
-    const int gap = column - cursor_column_;
-    const size_t forward = gap > 1 ? (gap > 9 ? 5u : 4u) : 3u;  // ESC [ n C
-    // A short gap of unchanged cells in the current pen is cheaper to
-    // write again than to skip.
-    if (valid_ && row < picture_rows_ && gap <= 4) {
-      std::string again;
-      bool same_pen = true;
-      for (int c = cursor_column_; c < column && same_pen; ++c) {
-        Look l = look(shadow_[row * kColumns + c]);
-        same_pen = l.pen == pen_;
-        again += cp437_utf8(l.ch);
-      }
-      if (same_pen && again.size() <= forward) {
-        out += again;
-        cursor_column_ = column;
-        return;
-      }
-    }
-    out += "\x1b[";
-    if (gap > 1) append_int(gap, out);
-    out += 'C';
-    cursor_column_ = column;
-    return;
-  }
-  out += "\x1b[";
-  append_int(row + 1, out);
+void AnsiWriter::move_to(State& s, int row, int column, std::string& out) {
+  if (s.cursor_row == row && s.cursor_column == column) return;
+  // The absolute move: ESC [ row ; column H, defaults left out.
+  std::string best = "\x1b[";
+  if (row > 0 || column > 0) append_int(row + 1, best);
   if (column > 0) {
-    out += ';';
-    append_int(column + 1, out);
+    best += ';';
+    append_int(column + 1, best);
   }
-  out += 'H';
-  cursor_row_ = row;
-  cursor_column_ = column;
+  best += 'H';
+  if (s.cursor_row >= 0 && s.cursor_column >= 0) {
+    std::string rel;
+    const int down = row - s.cursor_row;
+    if (down > 0 && down <= 3) {
+      rel.append(static_cast<size_t>(down), '\n');  // no output processing: LF keeps the column
+    } else if (down > 0) {
+      append_csi(down, 'B', rel);
+    } else if (down < 0) {
+      append_csi(-down, 'A', rel);
+    }
+    const int from = s.cursor_column, right = column - from;
+    if (right != 0) {
+      std::string h;
+      if (column == 0) {
+        h = "\r";
+      } else if (right == -1) {
+        h = "\b";
+      } else {
+        append_csi(column + 1, 'G', h);
+        std::string step;
+        append_csi(right > 0 ? right : -right, right > 0 ? 'C' : 'D', step);
+        if (step.size() < h.size()) h = step;
+        // A short gap of cells already shown in the current pen is cheaper
+        // to write again than to skip.
+        if (right > 0 && right <= 4 && valid_ && row < picture_rows_) {
+          std::string again;
+          bool same_pen = true;
+          for (int c = from; c < column && same_pen; ++c) {
+            const Look& l = s.shadow[row * kColumns + c];
+            same_pen = l.pen == s.pen;
+            again += cp437_utf8(l.ch);
+          }
+          if (same_pen && again.size() < h.size()) h = again;
+        }
+      }
+      rel += h;
+    }
+    if (rel.size() < best.size()) best = rel;
+  }
+  out += best;
+  s.cursor_row = row;
+  s.cursor_column = column;
 }
 
-void AnsiWriter::put_glyph(int row, int column, uint8_t ch, std::string& out) {
-  move_to(row, column, out);
+void AnsiWriter::put_glyph(State& s, int row, int column, uint8_t ch, std::string& out) {
+  move_to(s, row, column, out);
   const bool corner = row == rows_ - 1 && column == columns_ - 1;
   if (corner) out += "\x1b[?7l";  // no autowrap: the corner cell cannot scroll
   out += cp437_utf8(ch);
   if (corner) out += "\x1b[?7h";
   if (column + 1 >= columns_) {
-    cursor_row_ = cursor_column_ = -1;  // pending wrap or stuck at the margin
+    s.cursor_row = s.cursor_column = -1;  // pending wrap or stuck at the margin
   } else {
-    cursor_column_ = column + 1;
+    s.cursor_column = column + 1;
   }
 }
 
-void AnsiWriter::put_cell(int row, int column, uint16_t cell, std::string& out) {
-  const Look l = look(cell);
-  move_to(row, column, out);
-  set_pen(l.pen, out);
-  put_glyph(row, column, l.ch, out);
+void AnsiWriter::put_look(State& s, int row, int column, const Look& l, std::string& out) {
+  move_to(s, row, column, out);
+  set_pen(s, l.pen, out);
+  put_glyph(s, row, column, l.ch, out);
+  s.shadow[row * kColumns + column] = l;
 }
 
-void AnsiWriter::full_redraw(const Frame& frame, std::string& out) {
-  out += "\x1b[0m";
-  pen_ = Pen{};
-  if (rows_ > kRows || columns_ > kColumns) out += "\x1b[2J";  // the margin stays blank
+void AnsiWriter::erase_run(State& s, int row, int column, int count, const Look& l,
+                           std::string& out) {
+  set_pen(s, l.pen, out);
+  move_to(s, row, column, out);
+  if (column + count >= columns_) {
+    out += "\x1b[K";  // to the end of the line
+  } else {
+    append_csi(count, 'X', out);  // the cursor stays
+  }
+  for (int c = column; c < column + count; ++c) s.shadow[row * kColumns + c] = l;
+}
+
+void AnsiWriter::draw_difference(const Look* target, State& s, std::string& out) {
+  // Erasing pays from a few cells on; the exact figure depends on the
+  // move that follows, so the caller also tries the plain way.
+  constexpr int kEraseToEnd = 3, kEraseRun = 7;
   for (int r = 0; r < picture_rows_; ++r) {
-    for (int c = 0; c < picture_columns_; ++c) put_cell(r, c, frame.cells[r * kColumns + c], out);
+    const Look* want = target + r * kColumns;
+    Look* have = s.shadow + r * kColumns;
+    if (std::equal(want, want + picture_columns_, have)) continue;
+    for (int c = 0; c < picture_columns_;) {
+      if (want[c] == have[c]) {
+        ++c;
+        continue;
+      }
+      const Look& l = want[c];
+      if (erase_runs_ && plain_blank(l)) {
+        int n = 1;
+        while (c + n < picture_columns_ && want[c + n] == l) ++n;
+        const bool to_end = c + n >= columns_;
+        if (!to_end) {
+          while (n > 1 && have[c + n - 1] == l) --n;  // a tail already blank stays
+        }
+        if (n >= (to_end ? kEraseToEnd : kEraseRun)) {
+          erase_run(s, r, c, n, l, out);
+          c += n;
+          continue;
+        }
+      }
+      put_look(s, r, c, l, out);
+      ++c;
+    }
   }
+}
+
+bool AnsiWriter::try_scroll(const Look* target, std::string& out) {
+  if (columns_ != kColumns || small_) return false;
+  // The band of rows that changed.
+  int top = -1, bottom = -1;
+  for (int r = 0; r < picture_rows_; ++r) {
+    if (!std::equal(target + r * kColumns, target + (r + 1) * kColumns, now_.shadow + r * kColumns)) {
+      if (top < 0) top = r;
+      bottom = r;
+    }
+  }
+  if (top <= 0 || bottom - top < 2) return false;  // never from the top row: no scrollback
+  bool found = false;
+  for (int shift : {1, -1, 2, -2}) {
+    // shift > 0: the rows moved down (insert lines at the top of the band);
+    // shift < 0: they moved up (delete lines there).
+    int same = 0;
+    for (int r = top; r <= bottom; ++r) {
+      const int from = r - shift;
+      if (from < top || from > bottom) continue;
+      same += std::equal(target + r * kColumns, target + (r + 1) * kColumns, now_.shadow + from * kColumns);
+    }
+    if (same * 2 < bottom - top + 1) continue;
+    // The lines that come in are erased in the pen of the band's commonest
+    // blank.
+    const Look* blank = nullptr;
+    for (int i = top * kColumns; i < (bottom + 1) * kColumns && !blank; ++i) {
+      if (plain_blank(target[i])) blank = &target[i];
+    }
+    if (!blank) continue;
+    trial_ = now_;
+    candidate_.clear();
+    set_pen(trial_, blank->pen, candidate_);
+    const bool region = bottom < rows_ - 1;
+    if (region) {
+      candidate_ += "\x1b[";
+      append_int(top + 1, candidate_);
+      candidate_ += ';';
+      append_int(bottom + 1, candidate_);
+      candidate_ += 'r';
+      trial_.cursor_row = trial_.cursor_column = 0;  // setting the region homes the cursor
+    }
+    move_to(trial_, top, 0, candidate_);
+    append_csi(shift > 0 ? shift : -shift, shift > 0 ? 'L' : 'M', candidate_);
+    if (region) {
+      candidate_ += "\x1b[r";
+      trial_.cursor_row = trial_.cursor_column = 0;
+    } else {
+      trial_.cursor_row = trial_.cursor_column = -1;
+    }
+    Look moved[kCells];
+    std::copy(std::begin(trial_.shadow), std::end(trial_.shadow), moved);
+    const Look erased{Pen{.fg = blank->pen.fg, .bg = blank->pen.bg}, ' '};
+    for (int r = top; r <= bottom; ++r) {
+      const int from = r - shift;
+      for (int c = 0; c < kColumns; ++c) {
+        moved[r * kColumns + c] = from >= top && from <= bottom ? trial_.shadow[from * kColumns + c] : erased;
+      }
+    }
+    std::copy(std::begin(moved), std::end(moved), trial_.shadow);
+    erase_runs_ = true;
+    draw_difference(target, trial_, candidate_);
+    if (!found || candidate_.size() < out.size()) {
+      out = candidate_;
+      scrolled_ = trial_;
+      found = true;
+    }
+  }
+  return found;
+}
+
+void AnsiWriter::full_redraw(std::string& out) {
+  out += "\x1b[0m";
+  now_.pen = Pen{};
+  // The whole terminal is erased: in the commonest blank of the picture
+  // when the picture covers the terminal exactly, else in the default pen
+  // so that the margin stays the terminal's own blank.
+  Pen erase_pen{};
+  if (rows_ == kRows && columns_ == kColumns) {
+    int best = 0;
+    for (int i = 0; i < kCells; ++i) {
+      if (!plain_blank(target_[i])) continue;
+      int n = 0;
+      for (int j = i; j < kCells && n <= kCells / 2; j += 7) n += target_[j] == target_[i];
+      if (n > best) {
+        best = n;
+        erase_pen = target_[i].pen;
+      }
+      if (best > kCells / 14) break;  // clearly the background
+    }
+  }
+  set_pen(now_, erase_pen, out);
+  out += "\x1b[2J";
+  const Look erased{Pen{.fg = erase_pen.fg, .bg = erase_pen.bg}, ' '};
+  std::fill(std::begin(now_.shadow), std::end(now_.shadow), erased);
+  valid_ = true;
+  draw_best(out);
   if (small_) {
     const int row = rows_ - 1;
     const int length = std::min(columns_, static_cast<int>(sizeof kSizeNotice - 1));
-    move_to(row, 0, out);
-    set_pen(Pen{.reverse = true}, out);
-    for (int c = 0; c < length; ++c) put_glyph(row, c, static_cast<uint8_t>(kSizeNotice[c]), out);
-    set_pen(Pen{}, out);
+    move_to(now_, row, 0, out);
+    set_pen(now_, Pen{.reverse = true}, out);
+    for (int c = 0; c < length; ++c) put_glyph(now_, row, c, static_cast<uint8_t>(kSizeNotice[c]), out);
+    set_pen(now_, Pen{}, out);
     if (length < columns_) out += "\x1b[K";  // the rest of the row, blank
+  }
+}
+
+void AnsiWriter::draw_best(std::string& out) {
+  // With erasing and without; the shorter wins.
+  trial_ = now_;
+  std::string& plain = plain_scratch_;
+  plain.clear();
+  erase_runs_ = false;
+  draw_difference(target_, trial_, plain);
+  erase_runs_ = true;
+  std::string& erased = erase_scratch_;
+  erased.clear();
+  State& keep = scrolled_keep_;
+  keep = trial_;
+  trial_ = now_;
+  draw_difference(target_, trial_, erased);
+  if (plain.size() < erased.size()) {
+    out += plain;
+    now_ = keep;
+  } else {
+    out += erased;
+    now_ = trial_;
   }
 }
 
@@ -268,7 +468,7 @@ void AnsiWriter::place_cursor(const Frame& frame, std::string& out) {
     out += " q";
     cursor_style_ = style;
   }
-  move_to(frame.cursor_row, frame.cursor_column, out);
+  move_to(now_, frame.cursor_row, frame.cursor_column, out);
   if (cursor_shown_ != 1) out += "\x1b[?25h";
   cursor_shown_ = 1;
 }
@@ -278,6 +478,7 @@ void AnsiWriter::render(const Frame& frame, std::string& out) {
   const bool mono = colour_ == ColourMode::Mono || frame.mode == 0x07;
   if (mono != mono_) valid_ = false;
   mono_ = mono;
+  for (int i = 0; i < kCells; ++i) target_[i] = look(frame.cells[i]);
   // A cursor that goes away is hidden before the drawing, not after it.
   const bool hide = frame.cursor == CursorKind::Hidden || frame.cursor_row >= picture_rows_ ||
                     frame.cursor_column >= picture_columns_;
@@ -286,19 +487,19 @@ void AnsiWriter::render(const Frame& frame, std::string& out) {
     cursor_shown_ = 0;
   }
   if (!valid_) {
-    full_redraw(frame, out);
-    std::memcpy(shadow_, frame.cells, sizeof shadow_);
-    valid_ = true;
+    full_redraw(out);
   } else {
-    for (int r = 0; r < picture_rows_; ++r) {
-      const uint16_t* row = frame.cells + r * kColumns;
-      if (std::memcmp(row, shadow_ + r * kColumns, picture_columns_ * sizeof *row) == 0) continue;
-      for (int c = 0; c < picture_columns_; ++c) {
-        const int i = r * kColumns + c;
-        if (frame.cells[i] == shadow_[i]) continue;
-        shadow_[i] = frame.cells[i];
-        put_cell(r, c, frame.cells[i], out);
-      }
+    std::string& scroll = scroll_scratch_;
+    scroll.clear();
+    const bool scrolled = try_scroll(target_, scroll);
+    std::string& diff = diff_scratch_;
+    diff.clear();
+    draw_best(diff);
+    if (scrolled && scroll.size() < diff.size()) {
+      out += scroll;
+      now_ = scrolled_;
+    } else {
+      out += diff;
     }
   }
   place_cursor(frame, out);

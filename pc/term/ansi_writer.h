@@ -1,6 +1,8 @@
 // The ANSI writer: turns the 80x25 text screen into the bytes that bring a
 // terminal from the last frame it was sent to this one. Only changed cells
-// are sent, style codes only when they change, nothing when nothing changed.
+// are sent, style codes only when they change, nothing when nothing changed;
+// blank runs are erased, the cursor moves the shortest way, and a picture
+// that moved up or down as a block is scrolled.
 #pragma once
 
 #include <cstdint>
@@ -43,18 +45,32 @@ class AnsiWriter {
     bool bold = false, underline = false, blink = false, reverse = false;
     bool operator==(const Pen&) const = default;
   };
-  // What one cell shows: the pen and the CP437 byte whose glyph is drawn.
+  // What one cell shows: the pen and the CP437 byte whose glyph is drawn
+  // (00h, drawn as a blank, is kept as 20h).
   struct Look {
     Pen pen;
     uint8_t ch;
+    bool operator==(const Look&) const = default;
+  };
+  // What the terminal's state is while a frame is worked out: the shadow,
+  // the pen and the cursor. A candidate way of drawing a frame works on a
+  // copy; the shortest candidate's state is kept.
+  struct State {
+    Look shadow[kCells];
+    Pen pen;
+    int cursor_row = -1, cursor_column = -1;  // -1 unknown
   };
   Look look(uint16_t cell) const;
   void layout();
-  void full_redraw(const Frame& frame, std::string& out);
-  void put_cell(int row, int column, uint16_t cell, std::string& out);
-  void put_glyph(int row, int column, uint8_t ch, std::string& out);
-  void move_to(int row, int column, std::string& out);
-  void set_pen(const Pen& pen, std::string& out);
+  void full_redraw(std::string& out);
+  void draw_best(std::string& out);
+  void draw_difference(const Look* target, State& s, std::string& out);
+  bool try_scroll(const Look* target, std::string& out);
+  void put_look(State& s, int row, int column, const Look& l, std::string& out);
+  void put_glyph(State& s, int row, int column, uint8_t ch, std::string& out);
+  void erase_run(State& s, int row, int column, int count, const Look& l, std::string& out);
+  void move_to(State& s, int row, int column, std::string& out);
+  void set_pen(State& s, const Pen& pen, std::string& out);
   void append_colour(bool foreground, int colour, std::string& out) const;
   void place_cursor(const Frame& frame, std::string& out);
 
@@ -64,12 +80,16 @@ class AnsiWriter {
   bool small_ = false;      // the last terminal row holds the size notice
   bool valid_ = false;      // shadow_ is what the terminal shows
   bool mono_ = false;       // the shadow was drawn with the monochrome rules
-  uint16_t shadow_[kCells] = {};
-  Pen pen_;                 // the terminal's pen (known after a full redraw)
-  int cursor_row_ = -1, cursor_column_ = -1;  // the terminal's cursor, -1 unknown
+  State now_;               // what the terminal shows: shadow, pen, cursor
+  State trial_;             // a candidate's state while it is tried
+  State scrolled_;          // the state after the best scrolling candidate
+  State scrolled_keep_;     // the plain candidate's state while the other is tried
+  bool erase_runs_ = true;  // draw_difference erases blank runs
+  Look target_[kCells];     // the frame as looks
   int cursor_shown_ = -1;   // -1 unknown, 0 hidden, 1 shown
   int cursor_style_ = -1;   // DECSCUSR value last sent, -1 unknown
   std::string delta_scratch_, reset_scratch_;  // SGR candidates, kept to reuse their storage
+  std::string candidate_, plain_scratch_, erase_scratch_, scroll_scratch_, diff_scratch_;
 };
 
 }  // namespace pc

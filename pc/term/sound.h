@@ -1,11 +1,13 @@
-// The PC speaker on the host's audio device (SDL2 audio only): a
-// band-limited square wave at 1193180 / divisor Hz while the speaker is on.
+// The PC speaker on the host's audio device (SDL2 audio, loaded when the
+// first tone plays): a band-limited square wave at 1193180 / divisor Hz
+// while the speaker is on.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "pc/machine.h"
@@ -14,8 +16,9 @@ namespace pc {
 
 class Speaker {
  public:
-  // `enabled` false: silence, no device is opened. Otherwise the device is
-  // opened on a thread of its own, so that the start is not held up.
+  // `enabled` false: silence, no device is opened. Otherwise the audio
+  // library is loaded and the device opened when the first tone starts, on
+  // a thread of its own, so that neither the start nor the tone is held up.
   explicit Speaker(bool enabled);
   ~Speaker();
   Speaker(const Speaker&) = delete;
@@ -29,7 +32,7 @@ class Speaker {
   // asks on every poll).
   bool take_owed_bell();
 
-  enum Status { Opening, Ready, Failed, Off };
+  enum Status { Unopened, Opening, Ready, Failed, Off };
   Status status() const { return shared_->status.load(); }
 
   // One block of samples (mono float) for `state` (packed as in state_),
@@ -52,6 +55,9 @@ class Speaker {
     double rate = 48000.0;
     double phase = 0.0;
   };
+  void start_opener();
+  void give_sound_server_a_runtime_directory();
+  void close_device();
   static void open_device(std::shared_ptr<Shared> shared);
   static void callback(void* shared, uint8_t* stream, int length);
 
@@ -59,6 +65,7 @@ class Speaker {
   std::thread opener_;
   bool was_on_ = false;
   bool bell_owed_ = false;
+  std::string runtime_directory_;  // ours, for the sound server's client; removed at the end
 };
 
 }  // namespace pc

@@ -110,6 +110,10 @@ class TerminalHost final : public Host {
     int64_t now = now_ns();
     for (PrinterPort& p : printers_) p.poll(now);
     bool blocking = deadline_ns > now;
+    // A look that does not wait, just after a poll that found nothing, would
+    // find nothing either: a key that arrives now is seen at once by the
+    // blocking poll that follows. So an idle tick costs one poll.
+    if (!blocking && now < quiet_until_ns_ && events_.empty()) return;
     for (;;) {
       // A non-blocking look (deadline in the past, even INT64_MIN) waits 0.
       int64_t wait = 0;
@@ -121,6 +125,7 @@ class TerminalHost final : public Host {
       timespec ts{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
       int r = ::ppoll(fds, tty::wake_fd() >= 0 ? 2 : 1, &ts, nullptr);
       now = now_ns();
+      quiet_until_ns_ = r == 0 ? now + kQuietNs : 0;
       if (r > 0 && (fds[1].revents & POLLIN)) tty::drain_wake();
       check_stop();
       if (tty::take_resize()) {
@@ -167,9 +172,19 @@ class TerminalHost final : public Host {
   uint8_t startup_video_mode() override { return video_mode_; }
 
  private:
+  // Ends the program when a signal asked for it or the terminal is gone;
+  // the program's hang-up hook runs first.
   void check_stop() {
-    if (tty::stop_signal() != 0) throw ProgramStopped{std::string("signal ") + std::to_string(tty::stop_signal())};
-    if (lost_) throw ProgramStopped{"terminal lost"};
+    std::string reason;
+    if (tty::stop_signal() != 0) {
+      reason = "signal " + std::to_string(tty::stop_signal());
+    } else if (lost_) {
+      reason = "terminal lost";
+    } else {
+      return;
+    }
+    if (machine_installed()) machine().stop(reason);
+    throw ProgramStopped{reason};
   }
 
   void update_size() {
@@ -224,6 +239,9 @@ class TerminalHost final : public Host {
   InputDecoder decoder_;
   uint8_t video_mode_;
   Speaker speaker_;
+  // Until when a non-waiting look may skip its poll (see pump).
+  static constexpr int64_t kQuietNs = 1'000'000;
+  int64_t quiet_until_ns_ = 0;
   PrinterPort printers_[3];
   std::string out_;
   Frame last_{};

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,73 @@ struct Locked {
     return !pty.exited();
   }
 };
+
+// The shared objects a process has mapped, by path.
+std::set<std::string> shared_objects(pid_t pid) {
+  std::set<std::string> found;
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const size_t slash = line.find('/');
+    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) {
+      found.insert(line.substr(slash));
+    }
+  }
+  return found;
+}
+
+bool any_named(const std::set<std::string>& objects, const std::string& part) {
+  for (const std::string& o : objects) {
+    if (contains(o, part)) return true;
+  }
+  return false;
+}
+
+TEST(GuardLock, TheSoundLibraryIsLoadedOnlyWhenTheFirstToneSounds) {
+  {
+    // The setup console's first screens sound nothing: no audio library.
+    DistCopy dist;
+    PtySession console{dist.exe(), {}};
+    ASSERT_TRUE(console.wait_for(
+        [&] {
+          for (int r = 0; r < 25; ++r) {
+            if (contains(console.screen().row_utf8(r), "Personalize your copy")) return true;
+          }
+          return false;
+        },
+        kStart))
+        << console.error_output();
+    console.read_for(500ms);
+    const std::set<std::string> at_start = shared_objects(console.pid());
+    EXPECT_FALSE(any_named(at_start, "libSDL2"));
+    EXPECT_TRUE(any_named(at_start, "libsodium"));
+    EXPECT_LE(at_start.size(), 15u) << "shared objects at the start";
+  }
+  // LOCK beeps before its display screen (the default screen's notice):
+  // the library comes with that tone.
+  Locked g;
+  EXPECT_TRUE(any_named(shared_objects(g.pty.pid()), "libSDL2"));
+}
+
+// A start that sounds a tone on the real audio path (no dummy driver, no
+// runtime directory) leaves nothing in the temporary directory.
+TEST(GuardLock, NothingIsLeftInTheTemporaryDirectory) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "vxtmp.XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path tmp = pattern;
+  {
+    DistCopy dist;
+    vxtest::PtyOptions options;
+    options.env = {{"TMPDIR", tmp.string()}, {"SDL_AUDIODRIVER", ""}, {"XDG_RUNTIME_DIR", ""},
+                   {"PULSE_RUNTIME_PATH", ""}};
+    PtySession pty{dist.exe(), {"LOCK"}, options};
+    ASSERT_TRUE(pty.wait_row_contains(24, "Esc=Exit", kStart)) << pty.error_output();
+    pty.signal(SIGTERM);
+    ASSERT_TRUE(pty.wait_exit(kAnswer));
+  }
+  EXPECT_TRUE(fs::is_empty(tmp)) << (fs::is_empty(tmp) ? "" : fs::directory_iterator(tmp)->path().string());
+  fs::remove_all(tmp);
+}
 
 TEST(GuardLock, ShowsTheDefaultDisplayScreenWithItsHelpLine) {
   Locked g;

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "support/editor_fixture.h"
 #include "support/programs.h"
 #include "editor/screens_file_check.h"
+#include "editor/state.h"
 #include "records/screens_file.h"
 #include "pc/headless/headless_host.h"
 #include "pc/pc.h"
@@ -24,32 +26,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr const char* kEditorPath = "C:\\VIGILOX\\VXPAINT.EXE";
+using vxtest::kEditorPath;
 
 uint32_t free_space = 1000000;
-int resets = 0;
 
-struct EditorPc {
-  pc::HeadlessHost host;
-  EditorPc() { fs::create_directories(dir()); }
-  fs::path dir() const { return host.drive_c() / "VIGILOX"; }
-  fs::path scr() const { return dir() / "VIGILOX.SCR"; }
-  std::vector<uint8_t> bytes() const {
-    std::ifstream in(scr(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+struct EditorPc : vxtest::EditorPc {
+  std::vector<uint8_t> bytes() const { return vxtest::EditorPc::bytes(scr()); }
   void write_bytes(const std::vector<uint8_t>& b) const {
     std::ofstream out(scr(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-  }
-  // The editor's state after start-up, up to its screens file check.
-  void start() {
-    vxtest::toolkit_start(vxtest::ProgramKind::Editor);
-    vx::install_error_handlers();
-    vx::set_program_path(kEditorPath);
-    vx::video_init();
-    vx::mouse_detect();
-    vx::screens_file_reset_editor = [] { ++resets; };
   }
   // Runs `body` as the editor's main: the exit code (0 also when the code
   // ended the program), -1 when the script ran out.
@@ -63,18 +48,6 @@ struct EditorPc {
           return 0;
         },
         {kEditorPath});
-  }
-  bool screen_shows(const std::string& text) const {
-    for (int r = 0; r < 25; ++r) {
-      if (host.row_text(r).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  bool tone(uint32_t hz) const {
-    for (const auto& e : host.speaker_log()) {
-      if (e.on && e.hz() == hz) return true;
-    }
-    return false;
   }
 };
 
@@ -98,11 +71,20 @@ TEST(ScreensFile, NewFileIsAnEmptyDirectoryAndTwentySixBlankScreens) {
   e.host.run([&] {
     e.start();
     std::memset(&vx::screen_directory, 'x', sizeof vx::screen_directory);
+    // A picture with changes in a colour of its own: creation clears it as New does.
+    vx::paint::edit_screen.cells[5] = 0x4E41;
+    vx::paint::screen_changed = 1;
+    vx::paint::screen_letter = 'F';
+    vx::paint::text_colour = 0x4E;
     result = vx::create_screens_file();
   });
   EXPECT_EQ(result, 26);
   EXPECT_EQ(e.bytes(), new_file_bytes());
-  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(vx::paint::edit_screen.cells[5], 0x0720);
+  EXPECT_EQ(vx::paint::screen_changed, 0);
+  EXPECT_EQ(vx::paint::screen_letter, 0);
+  EXPECT_EQ(vx::paint::text_colour, 0x07);
+  EXPECT_EQ(e.host.cell(5), 0x0720);
   for (const auto& d : vx::screen_directory.description) {
     for (char c : d) EXPECT_EQ(c, '\0');
   }
@@ -120,7 +102,7 @@ TEST(ScreensFile, FreeSpaceMustBeTwoBytesMoreThanTheFile) {
     free_space = c.free;
     bool told = false;
     int result = -2;
-    e.host.wait_ticks(12).checkpoint([&] { told = e.screen_shows("Need 100,698 free bytes"); });
+    e.host.wait_ticks(12).checkpoint([&] { told = e.shows("Need 100,698 free bytes"); });
     const int code = e.run([&] {
       e.start();
       vx::screens_file_free_bytes = [] { return free_space; };
@@ -142,7 +124,7 @@ TEST(ScreensFile, FreeSpaceQueryFailureAsksToRetry) {
     bool asked = false;
     uint32_t got = 0;
     e.host.fail_nth(pc::DosOp::FreeSpace, 1, pc::Fault{EIO});
-    e.host.checkpoint([&] { asked = e.screen_shows("Error reading disk drive!"); });
+    e.host.checkpoint([&] { asked = e.shows("Error reading disk drive!"); });
     e.host.type(answer);
     e.host.run([&] {
       e.start();
@@ -170,7 +152,7 @@ TEST(ScreensFile, StartupCheckOfAMissingFile) {
     free_space = 1000000;
     bool asked = false;
     int result = -2;
-    e.host.wait_ticks(12).checkpoint([&] { asked = e.screen_shows("Display screen file not found!"); });
+    e.host.wait_ticks(12).checkpoint([&] { asked = e.shows("Display screen file not found!"); });
     e.host.type(c.answer);
     e.host.run([&] {
       e.start();
@@ -201,7 +183,7 @@ TEST(ScreensFile, StartupCheckOfTheFileSize) {
     e.write_bytes(std::vector<uint8_t>(c.size, 0x5A));
     bool asked = false;
     int result = -2;
-    e.host.checkpoint([&] { asked = e.screen_shows("Display screen file size invalid!"); });
+    e.host.checkpoint([&] { asked = e.shows("Display screen file size invalid!"); });
     if (c.answer) e.host.type(c.answer);
     e.host.run([&] {
       e.start();
@@ -233,7 +215,7 @@ TEST(ScreensFile, FailedCreationLeavesTheOldFile) {
     bool reported = false;
     int result = -2;
     e.host.type("y");
-    e.host.wait_ticks(14).checkpoint([&] { reported = e.screen_shows("Error creating display screen file!"); });
+    e.host.wait_ticks(14).checkpoint([&] { reported = e.shows("Error creating display screen file!"); });
     e.host.run([&] {
       e.start();
       vx::screens_file_free_bytes = [] { return free_space; };
@@ -340,7 +322,7 @@ TEST(ScreenList, UnreadableDirectoryDrawsNothing) {
   EditorPc e;
   bool reported = false;
   int result = 0;
-  e.host.wait_ticks(6).checkpoint([&] { reported = e.screen_shows("Error reading display screens list!"); });
+  e.host.wait_ticks(6).checkpoint([&] { reported = e.shows("Error reading display screens list!"); });
   e.host.run([&] {
     e.start();
     vx::clear_screen(0x07);

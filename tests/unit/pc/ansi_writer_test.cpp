@@ -418,6 +418,70 @@ TEST(AnsiWriter, LongSequenceOfChangesStaysExact) {
   }
 }
 
+// A 6x30 box of line and text characters at (row, column) on a blank
+// screen, like the screen saver's.
+Frame saver_frame(int row, int column, uint16_t blank) {
+  Frame f = filled(blank);
+  for (int r = 0; r < 6; ++r) {
+    for (int c = 0; c < 30; ++c) {
+      const bool edge = r == 0 || r == 5 || c == 0 || c == 29;
+      const uint8_t ch = edge ? (r == 0 || r == 5 ? 0xCD : 0xBA) : static_cast<uint8_t>('a' + (r * 7 + c) % 26);
+      f.cells[(row + r) * pc::kColumns + column + c] = cell_of(ch, edge ? 0x1E : 0x1F);
+    }
+  }
+  return f;
+}
+
+TEST(AnsiWriter, BlankRunsAreErasedAndABoxMovingUpOrDownIsScrolled) {
+  struct Case {
+    const char* name;
+    int columns;       // the terminal's width
+    uint16_t blank;    // the screen behind the box
+    size_t step_limit; // bytes for one row's move of the box
+  };
+  const Case cases[] = {
+      {"80 columns, black", 80, 0x0720, 60},
+      {"80 columns, blue", 80, 0x1720, 60},
+      {"100 columns: no scroll, still exact", 100, 0x0720, 700},
+  };
+  for (ColourMode mode : kModes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(mode_name(mode)) + ": " + c.name);
+      AnsiWriter w(mode);
+      w.set_size(25, c.columns);
+      VtermScreen term(25, c.columns);
+      std::string out;
+      // A blank first frame is one erase.
+      const Frame blank = filled(c.blank);
+      w.render(blank, out);
+      term.feed(out);
+      ASSERT_TRUE(shows(term, blank, mode));
+      if (c.columns == 80) {
+        EXPECT_LE(out.size(), 48u);  // pen, erase, cursor
+      }
+      // The box appears, goes down 12 rows, comes back up, and goes away.
+      std::vector<int> rows;
+      for (int r = 3; r <= 15; ++r) rows.push_back(r);
+      for (int r = 14; r >= 4; --r) rows.push_back(r);
+      size_t largest_step = 0;
+      for (size_t k = 0; k < rows.size(); ++k) {
+        const Frame f = saver_frame(rows[k], 20, c.blank);
+        out.clear();
+        w.render(f, out);
+        term.feed(out);
+        ASSERT_TRUE(shows(term, f, mode)) << "box at row " << rows[k];
+        if (k > 0) largest_step = std::max(largest_step, out.size());
+      }
+      EXPECT_LE(largest_step, c.step_limit);
+      out.clear();
+      w.render(blank, out);
+      term.feed(out);
+      EXPECT_TRUE(shows(term, blank, mode));
+      EXPECT_LE(out.size(), 6u * 12u) << "the box's rows erased";
+    }
+  }
+}
+
 TEST(AnsiWriter, InvalidateAndSetSizeRedrawEverything) {
   std::mt19937 rng(5);
   const Frame f = realistic_frame(rng);

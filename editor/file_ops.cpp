@@ -1,0 +1,220 @@
+#include "editor/file_ops.h"
+
+#include <cstring>
+
+#include "editor/picture.h"
+#include "editor/state.h"
+#include "editor/undo.h"
+#include "pc/pc.h"
+#include "records/screens_file.h"
+#include "toolkit/input.h"
+#include "toolkit/line_input.h"
+#include "toolkit/message.h"
+#include "toolkit/record_file.h"
+#include "toolkit/screen.h"
+
+namespace vx::paint {
+
+namespace {
+
+constexpr StaticText kSelectionTexts[] = {
+    {331, "Screen: "},
+    {410, "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+          "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+          "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"},
+    {1530, "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+           "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+           "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"},
+    {-1, nullptr},
+};
+
+constexpr CellOffset kLetterAt = 339;
+constexpr CellOffset kDescriptionAt = 341;
+constexpr int kRowsPerColumn = 13;
+// From the interior origin to the first description of each list column.
+constexpr int kListColumnOffset[2] = {163, 193};
+
+KeyCode ask(const char* question, uint16_t attribute) {
+  return message_box(question, kBoxYesNo, 0, attribute);
+}
+
+// The entry's 25 description cells in the list, in `attribute`.
+void mark_entry(int k, uint16_t attribute) {
+  const int column = k / kRowsPerColumn, row = k % kRowsPerColumn;
+  const int p = kSelectionOrigin + kListColumnOffset[column] + 80 * row;
+  for (int i = 0; i < kDescriptionSize; ++i) put_attribute(p + i, static_cast<uint8_t>(attribute));
+}
+
+// The header field: the entry's letter and its description.
+void show_header(int k, const char* description) {
+  put_cell(kLetterAt, static_cast<uint8_t>('A' + k), static_cast<uint8_t>(info_colour));
+  write_field_text(description, kDescriptionSize, false, kDescriptionAt, kDescriptionSize, 1,
+                   info_colour);
+}
+
+// Edits entry k's description in the header field; true when it was
+// accepted (Enter, or a click on <Enter=Select>), the new text then in the
+// directory.
+bool edit_description(int k) {
+  char work[kDescriptionSize];
+  std::memcpy(work, screen_directory.description[k], sizeof work);
+  put_cell(kLetterAt, static_cast<uint8_t>('A' + k), static_cast<uint8_t>(info_colour));
+  mark_entry(k, select_colour);
+  mouse_row = -1;  // tells a click that ends the field from a cancel by key
+  const KeyCode result = input_field(work, kDescriptionAt, kDescriptionSize, input_colour);
+  const bool on_select =
+      result == -1 && mouse_buttons == 1 && item_at_mouse(screen_selection_items) == 13;
+  mark_entry(k, info_colour);
+  if (result != 13 && !on_select) return false;
+  std::memcpy(screen_directory.description[k], work, sizeof work);
+  return true;
+}
+
+// Saves the picture to slot k with the directory; reports the outcome.
+void store(int16_t k, const char* failure) {
+  // A copy goes to the file: the picture itself is never seen complemented.
+  static ScreenRecord copy;
+  copy = edit_screen;
+  if (save_screen(static_cast<uint16_t>(k), screen_directory, copy) == -1) {
+    beep(600, 9);
+    error_box(failure);
+    return;
+  }
+  screen_changed = 0;
+  message_box("Display screen saved!", kBoxTimed, 54, info_colour);
+}
+
+}  // namespace
+
+const BoxSpec screen_selection_box{kSelectionOrigin, 17, 59, " Screen Selection ", kSelectionTexts,
+                                   screen_selection_items, nullptr};
+
+const HotItem screen_selection_items[] = {
+    {1610, "~<Esc=Cancel~>", -1},
+    {1624, "~<Tab=Next~>", 9},
+    {1636, "~<Enter=Select~>", 13},
+    {-1, nullptr, 0},
+};
+
+void clear_picture() {
+  screen_changed = 0;
+  background_colour = 0x07;
+  text_colour = 0x07;
+  new_screen_record(edit_screen);  // blanks in 07h, no fields
+  screen_letter = 0;
+  cursor_row = 0;
+  cursor_column = 0;
+  show_picture();
+}
+
+void file_new() {
+  if (screen_changed == 1 && is_yes(ask("Display screen has been changed!\rSave screen?", error_colour))) {
+    file_save();
+  }
+  clear_picture();
+  reset_undo_history();
+}
+
+void file_open() {
+  if (screen_changed == 1 &&
+      is_yes(ask("This screen has been changed\rSave screen before opening?", info_colour))) {
+    file_save();
+  }
+  const int16_t letter_before = screen_letter;
+  const int16_t k = choose_screen();
+  if (k == -1) return;
+  // The screen is read aside and taken only when it came whole: a failed
+  // or short read leaves the picture, its letter and its changed flag.
+  static ScreenRecord read;
+  if (read_screen(static_cast<uint16_t>(k), read) != static_cast<int>(sizeof read)) {
+    screen_letter = letter_before;
+    beep(600, 9);
+    error_box("Error reading display screen!");
+    return;
+  }
+  edit_screen = read;
+  screen_changed = 0;
+  reset_undo_history();
+}
+
+void file_save() {
+  if (screen_letter == 0) {
+    file_save_as();
+    return;
+  }
+  store(static_cast<int16_t>(screen_letter - 'A'), "Error saving display screen!");
+}
+
+void file_save_as() {
+  show_help_line(" Select a discription to save screen as.", 68);
+  const int16_t k = choose_screen();
+  if (k == -1) return;
+  store(k, "Error saving display screen");
+}
+
+void file_exit() { exit_requested = 1; }
+
+int16_t choose_screen() {
+  uint16_t attributes = 0;
+  if (!make_record_path(screens_file) || pc::dos_get_attributes(record_path, &attributes) != 0) {
+    beep(600, 9);
+    message_box("Display screens not found!", kBoxTimed, 54, error_colour);
+    return -1;
+  }
+  SavedRegion region;
+  open_box(region, screen_selection_box, info_colour);
+  if (show_screen_list(kSelectionOrigin, info_colour) == -1) {
+    restore_region(region);
+    return -1;
+  }
+  int k = screen_letter >= 'A' && screen_letter <= 'Z' ? screen_letter - 'A' : 0;
+  int column = k / kRowsPerColumn, row = k % kRowsPerColumn;
+  for (;;) {
+    k = kRowsPerColumn * column + row;
+    show_header(k, screen_directory.description[k]);
+    mark_entry(k, select_colour);
+    KeyCode key = wait_input();
+    mark_entry(k, info_colour);
+    if (key == 0) {
+      key = item_at_mouse(screen_selection_items);
+      if (key == 0) {
+        const char hit = screen_list_hit(kSelectionOrigin);
+        if (hit != 0) {
+          column = (hit - 'A') / kRowsPerColumn;
+          row = (hit - 'A') % kRowsPerColumn;
+        }
+        continue;
+      }
+    }
+    flash_item(screen_selection_items, key, info_colour);
+    if (key > 0 && key < 255 && (key & ~0x20) >= 'A' && (key & ~0x20) <= 'Z') {
+      const int letter = (key & ~0x20) - 'A';
+      column = letter / kRowsPerColumn;
+      row = letter % kRowsPerColumn;
+      continue;
+    }
+    if (key == -1) {
+      restore_region(region);
+      return -1;
+    }
+    if (key == 13) {
+      if (edit_description(k)) {
+        screen_letter = static_cast<int16_t>('A' + k);
+        restore_region(region);
+        return static_cast<int16_t>(k);
+      }
+      continue;
+    }
+    if (key == kKeyUp && --row < 0) {
+      row = kRowsPerColumn - 1;
+      column = 1 - column;
+    } else if (key == kKeyDown && ++row >= kRowsPerColumn) {
+      row = 0;
+      column = 1 - column;
+    } else if (key == kKeyLeft || key == kKeyRight) {
+      column = 1 - column;
+    }
+  }
+}
+
+}  // namespace vx::paint

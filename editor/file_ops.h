@@ -1,0 +1,33 @@
+// The editor's file operations: New, Open, Save, Save As and Exit, and the
+// Screen Selection dialog in which a slot of the screens file is chosen
+// and its description edited.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/boxes.h"
+
+namespace vx::paint {
+
+// The Screen Selection box and its buttons.
+extern const BoxSpec screen_selection_box;
+extern const HotItem screen_selection_items[];
+// Interior origin of the box: the list of descriptions is drawn from here.
+constexpr CellOffset kSelectionOrigin = 330;
+
+// New without its question: a blank untitled picture in 07h, no fields,
+// the cursor at the top left, nothing changed.
+void clear_picture();
+
+void file_new();
+void file_open();
+void file_save();     // Save As when the picture is untitled
+void file_save_as();
+void file_exit();     // sets exit_requested
+
+// The Screen Selection dialog: index 0-25 of the chosen slot (screen_letter
+// is then its letter, and an edited description is in screen_directory),
+// or -1 when nothing was chosen.
+int16_t choose_screen();
+
+}  // namespace vx::paint

@@ -1,0 +1,179 @@
+#include "editor/joins.h"
+
+namespace vx::paint {
+
+namespace {
+
+// Arms of a character, each 0 (none), 1 (single) or 2 (double).
+struct Arms {
+  uint8_t up = 0, down = 0, left = 0, right = 0;
+  constexpr bool operator==(const Arms&) const = default;
+};
+
+// The arms of B3h-DAh, in code order.
+constexpr Arms kArms[kJoinChars] = {
+    {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 2, 0}, {2, 2, 1, 0},  // B3 B4 B5 B6
+    {0, 2, 1, 0}, {0, 1, 2, 0}, {2, 2, 2, 0}, {2, 2, 0, 0},  // B7 B8 B9 BA
+    {0, 2, 2, 0}, {2, 0, 2, 0}, {2, 0, 1, 0}, {1, 0, 2, 0},  // BB BC BD BE
+    {0, 1, 1, 0}, {1, 0, 0, 1}, {1, 0, 1, 1}, {0, 1, 1, 1},  // BF C0 C1 C2
+    {1, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 0, 2},  // C3 C4 C5 C6
+    {2, 2, 0, 1}, {2, 0, 0, 2}, {0, 2, 0, 2}, {2, 0, 2, 2},  // C7 C8 C9 CA
+    {0, 2, 2, 2}, {2, 2, 0, 2}, {0, 0, 2, 2}, {2, 2, 2, 2},  // CB CC CD CE
+    {1, 0, 2, 2}, {2, 0, 1, 1}, {0, 1, 2, 2}, {0, 2, 1, 1},  // CF D0 D1 D2
+    {2, 0, 0, 1}, {1, 0, 0, 2}, {0, 1, 0, 2}, {0, 2, 0, 1},  // D3 D4 D5 D6
+    {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},  // D7 D8 D9 DA
+};
+
+// One axis of a merge: the piece's arms (a, b) take the existing arms
+// (ea, eb) only where the piece has none and only of the piece's weight;
+// a piece without arms on the axis keeps the existing ones.
+constexpr void merge_axis(uint8_t& a, uint8_t& b, uint8_t ea, uint8_t eb) {
+  if (a == 0 && b == 0) {
+    a = ea;
+    b = eb;
+    return;
+  }
+  const uint8_t weight = a ? a : b;
+  if (a == 0 && ea == weight) a = ea;
+  if (b == 0 && eb == weight) b = eb;
+}
+
+constexpr Arms merge(Arms piece, Arms existing) {
+  merge_axis(piece.up, piece.down, existing.up, existing.down);
+  merge_axis(piece.left, piece.right, existing.left, existing.right);
+  return piece;
+}
+
+// The character with exactly these arms; a single arm is the plain line of
+// its weight and axis. 0 when there is none (no merge gives such arms).
+constexpr uint8_t char_with(Arms a) {
+  const int count = (a.up != 0) + (a.down != 0) + (a.left != 0) + (a.right != 0);
+  if (count == 1) {
+    const uint8_t vertical = a.up | a.down, horizontal = a.left | a.right;
+    if (vertical) return vertical == 1 ? 0xB3 : 0xBA;
+    return horizontal == 1 ? 0xC4 : 0xCD;
+  }
+  for (int i = 0; i < kJoinChars; ++i) {
+    if (kArms[i] == a) return static_cast<uint8_t>(kFirstJoinChar + i);
+  }
+  return 0;
+}
+
+// Weights (horizontal, vertical) of the drawing box types.
+constexpr uint8_t kBoxWeights[kBoxDrawTypes][2] = {{1, 1}, {2, 2}, {2, 1}, {1, 2}};
+
+constexpr Arms box_piece_arms(int type, int piece) {
+  const uint8_t h = kBoxWeights[type][0], v = kBoxWeights[type][1];
+  switch (piece) {
+    case piece_top_left: return {0, v, 0, h};
+    case piece_top_right: return {0, v, h, 0};
+    case piece_bottom_left: return {v, 0, 0, h};
+    case piece_bottom_right: return {v, 0, h, 0};
+    case piece_horizontal: return {0, 0, h, h};
+    default: return {v, v, 0, 0};
+  }
+}
+
+// A line's start points along the line (right or down), its end back
+// (left or up), its middle both ways.
+constexpr Arms line_piece_arms(int type, int direction, int piece) {
+  const uint8_t w = static_cast<uint8_t>(type + 1);
+  const bool forward = piece != piece_end, back = piece != piece_start;
+  if (direction == direction_horizontal) return {0, 0, back ? w : uint8_t{0}, forward ? w : uint8_t{0}};
+  return {back ? w : uint8_t{0}, forward ? w : uint8_t{0}, 0, 0};
+}
+
+// The entries that differ from the rule.
+struct BoxException {
+  int type, piece;
+  uint8_t existing, value;
+};
+constexpr BoxException kBoxExceptions[] = {
+    {0, piece_top_left, 0xBD, 0xDA},     {0, piece_top_right, 0xD1, 0xC2},
+    {0, piece_bottom_right, 0xC0, 0xC5}, {2, piece_top_left, 0xCF, 0xD1},
+    {2, piece_bottom_right, 0xC5, 0xBE}, {3, piece_top_right, 0xD0, 0xB6},
+};
+struct LineException {
+  int type, direction, piece;
+  uint8_t existing, value;
+};
+constexpr LineException kLineExceptions[] = {
+    {0, direction_vertical, piece_end, 0xC8, 0xC0},
+    {0, direction_vertical, piece_end, 0xD7, 0xCF},
+    {1, direction_vertical, piece_start, 0xC7, 0xD6},
+    {1, direction_vertical, piece_start, 0xD4, 0xCC},
+};
+
+constexpr BoxJoinTable make_box_table() {
+  BoxJoinTable t{};
+  for (int type = 0; type < kBoxDrawTypes; ++type) {
+    for (int piece = 0; piece < kBoxPieces; ++piece) {
+      for (int e = 0; e < kJoinChars; ++e) {
+        t.entry[type][piece][e] = char_with(merge(box_piece_arms(type, piece), kArms[e]));
+      }
+    }
+  }
+  for (const BoxException& x : kBoxExceptions) {
+    t.entry[x.type][x.piece][x.existing - kFirstJoinChar] = x.value;
+  }
+  return t;
+}
+
+constexpr LineJoinTable make_line_table() {
+  LineJoinTable t{};
+  for (int type = 0; type < kLineDrawTypes; ++type) {
+    for (int direction = 0; direction < 2; ++direction) {
+      for (int piece = 0; piece < kLinePieces; ++piece) {
+        for (int e = 0; e < kJoinChars; ++e) {
+          t.entry[type][direction][piece][e] =
+              char_with(merge(line_piece_arms(type, direction, piece), kArms[e]));
+        }
+      }
+    }
+  }
+  for (const LineException& x : kLineExceptions) {
+    t.entry[x.type][x.direction][x.piece][x.existing - kFirstJoinChar] = x.value;
+  }
+  return t;
+}
+
+constexpr bool all_line_chars(const BoxJoinTable& box, const LineJoinTable& line) {
+  for (const auto& type : box.entry) {
+    for (const auto& piece : type) {
+      for (uint8_t c : piece) {
+        if (!is_join_char(c)) return false;
+      }
+    }
+  }
+  for (const auto& type : line.entry) {
+    for (const auto& direction : type) {
+      for (const auto& piece : direction) {
+        for (uint8_t c : piece) {
+          if (!is_join_char(c)) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+constexpr BoxJoinTable box_join_table = make_box_table();
+constexpr LineJoinTable line_join_table = make_line_table();
+static_assert(all_line_chars(box_join_table, line_join_table),
+              "every merge gives a line-drawing character");
+
+uint8_t box_join(int type, int piece, uint8_t existing) {
+  if (is_join_char(existing)) return box_join_table.entry[type][piece][existing - kFirstJoinChar];
+  return char_with(box_piece_arms(type, piece));
+}
+
+uint8_t line_join(int type, int direction, int piece, uint8_t existing) {
+  if (is_join_char(existing)) {
+    return line_join_table.entry[type][direction][piece][existing - kFirstJoinChar];
+  }
+  return char_with(line_piece_arms(type, direction, piece));
+}
+
+}  // namespace vx::paint

@@ -1,0 +1,51 @@
+#include "editor/recovery.h"
+
+#include "editor/picture.h"
+#include "editor/state.h"
+#include "editor/undo.h"
+#include "pc/pc.h"
+#include "records/screens_file.h"
+#include "toolkit/message.h"
+
+namespace vx::paint {
+
+const FileSpec recovery_file{"VXPAINT", "SAV", sizeof(ScreenRecord), 0, 0, 0};
+
+namespace {
+
+// A field position of a picture from a file: -1, or a cell where the
+// field's 8 cells fit in one row of the picture.
+int16_t checked_position(int16_t at) {
+  if (at < 0 || at >= kPictureCells || at % 80 > 72) return -1;
+  return at;
+}
+
+}  // namespace
+
+void save_recovery_file() {
+  if (screen_changed != 1) return;
+  static ScreenRecord copy;
+  copy = edit_screen;
+  write_header(recovery_file, &copy);
+}
+
+void offer_recovery() {
+  static ScreenRecord saved;
+  if (read_header(recovery_file, &saved) == -1) return;
+  const KeyCode answer = message_box("Recover the unsaved screen?", kBoxYesNo, 0, info_colour);
+  if (!is_yes(answer) && !is_no(answer)) return;
+  if (is_yes(answer)) {
+    saved.header.time_pos = checked_position(saved.header.time_pos);
+    saved.header.date_pos = checked_position(saved.header.date_pos);
+    saved.header.time_attr &= 0xFF;
+    saved.header.date_attr &= 0xFF;
+    edit_screen = saved;
+    screen_letter = 0;
+    screen_changed = 1;
+    reset_undo_history();
+    show_picture();
+  }
+  if (make_record_path(recovery_file)) pc::dos_delete(record_path);
+}
+
+}  // namespace vx::paint
