@@ -73,7 +73,7 @@ int16_t compare_password(const uint8_t* a, const uint8_t* b, int16_t n) {
     // stored side, whichever argument it came in.
     const bool a_hashed = a[0] == kHashedMarker, b_hashed = b[0] == kHashedMarker;
     if (a_hashed != b_hashed) {
-      return hashed_field_matches(a_hashed ? a : b, a_hashed ? b : a, exact) ? 1 : 0;
+      return static_cast<int16_t>(hashed_field_matches(a_hashed ? a : b, a_hashed ? b : a, exact));
     }
   }
   for (int i = 0; i < n; ++i) {
@@ -82,6 +82,18 @@ int16_t compare_password(const uint8_t* a, const uint8_t* b, int16_t n) {
   return 1;
 }
 
+int16_t check_password(const uint8_t* entry) {
+  const int16_t user = compare_password(entry, settings.user_password, kPasswordSize);
+  if (user == 1) return 1;
+  const int16_t master = compare_password(entry, settings.master_password, kPasswordSize);
+  if (master == 1) return 2;
+  return user == -1 || master == -1 ? -1 : 0;
+}
+
+void show_check_failed() {
+  message_box("Password check failed!\rNot enough memory", kBoxTimed, 54, colours.error_box,
+              colours.error_text);
+}
 
 void reset_password_state() {
   wipe_entry(password_entry, sizeof password_entry);

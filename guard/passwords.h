@@ -26,10 +26,17 @@ extern const BoxSpec password_dialog;
 // 13 (Enter) with the shifted form in `buffer`, or -1 (Esc, right click,
 // 20 s without a key) with 25 blanks there.
 int16_t enter_password(uint8_t* buffer, int16_t caption);
-// 1 when equal under the case rule. n = 4 compares plain command-line
-// words; n = 25 compares a shifted entry with a shifted entry, or with a
-// stored field (hashed or older shifted form) in b.
+// 1 when equal under the case rule, 0 when not. n = 4 compares plain
+// command-line words; n = 25 compares a shifted entry with a shifted
+// entry, or with a stored field (hashed or older shifted form) in b; -1
+// then when the hash could not be computed (out of memory).
 int16_t compare_password(const uint8_t* a, const uint8_t* b, int16_t n);
+// A shifted entry against both passwords: 1 the user's, 2 the master's,
+// 0 neither, -1 a check could not be computed, so no answer: such an
+// entry is never a wrong password.
+int16_t check_password(const uint8_t* entry);
+// The box for -1: "Password check failed!" / "Not enough memory", 54 ticks.
+void show_check_failed();
 
 
 // Entries wiped, neither password given yet (start-up state).

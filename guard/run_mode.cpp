@@ -21,6 +21,7 @@
 namespace vx {
 
 DisplayScreen display_screen = default_display_screen();
+int16_t wrong_in_a_row = 0;
 
 namespace {
 
@@ -103,7 +104,9 @@ class FieldsOffUnder {
   CellOffset time_, date_;
 };
 
-void start_siren() {
+// The siren with its box; the box stands for `hold` ticks whatever is
+// typed, then the siren time runs (a key ends it).
+void start_siren(uint16_t hold) {
   siren_elapsed_seconds = 0;
   pc::port_out(kPortTimerControl, 0xB6);
   pc::port_out(kPortSpeaker, static_cast<uint8_t>(pc::port_in(kPortSpeaker) | 0x03));
@@ -112,6 +115,7 @@ void start_siren() {
   // the fields anew.
   fields_off_under(area_of(siren_box));
   draw_box(siren_box, colours.error_box, colours.error_text);
+  hold_ticks(hold);
   delay_ticks(seconds_to_ticks(settings.siren_time));
 }
 
@@ -212,27 +216,46 @@ int16_t handle_run_key(KeyCode key) {
   }
   if (r != 13) return 0;  // cancelled or timed out: nothing is logged
 
-  if (compare_password(password_entry, settings.user_password, kPasswordSize) == 1) {
-    user_password_ok = 1;
-  } else if (compare_password(password_entry, settings.master_password, kPasswordSize) == 1) {
-    master_password_ok = 1;
-  }
-  if (user_password_ok == 1 || master_password_ok == 1) {
+  const int16_t given = check_password(password_entry);
+  if (given == 1) user_password_ok = 1;
+  if (given == 2) master_password_ok = 1;
+  if (given > 0) {
+    wrong_in_a_row = 0;
     wipe_entry(password_entry, sizeof password_entry);
     return 1;
+  }
+  if (given == -1) {
+    // No answer is no violation: nothing is logged, the lock holds and
+    // the owner can try again.
+    wipe_entry(password_entry, sizeof password_entry);
+    FieldsOffUnder off(layout_message("Password check failed!\rNot enough memory", kBoxTimed).box);
+    show_check_failed();
+    return 0;
   }
 
   log_violation();
   wipe_entry(password_entry, sizeof password_entry);
+  if (wrong_in_a_row < INT16_MAX) ++wrong_in_a_row;
+  const uint16_t hold = seconds_to_ticks(guess_delay_seconds(wrong_in_a_row));
   if (settings.siren_time > 0) {
-    start_siren();
+    start_siren(hold);
   } else {
     beep(600, 2);
     const char* denied = "*** Access Denied ***";
     FieldsOffUnder off(layout_message(denied, kBoxTimed).box);
-    message_box(denied, kBoxTimed, 54, colours.error_box, colours.error_text);
+    if (hold > 0) {
+      hold_message(denied, hold, colours.error_box, colours.error_text);
+    } else {
+      message_box(denied, kBoxTimed, 54, colours.error_box, colours.error_text);
+    }
   }
   return 0;
+}
+
+uint16_t guess_delay_seconds(int16_t wrong) {
+  if (wrong < kFreeGuesses) return 0;
+  const int doublings = wrong - kFreeGuesses;  // 0 after the third: 2 s
+  return doublings >= 4 ? kMaxGuessDelay : static_cast<uint16_t>(2u << doublings);
 }
 
 void build_help_line() {
@@ -246,6 +269,9 @@ void build_help_line() {
 }
 
 
-void reset_run_mode_state() { display_screen = default_display_screen(); }
+void reset_run_mode_state() {
+  display_screen = default_display_screen();
+  wrong_in_a_row = 0;
+}
 
 }  // namespace vx

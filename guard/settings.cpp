@@ -11,6 +11,7 @@ LogHeader violation_header = empty_log_header();
 
 int16_t settings_changed = 0;
 int16_t abnormal_end = 0;
+int16_t settings_damaged = 0;
 int16_t lock_mode = 0;
 int16_t auto_mode = 0;
 
@@ -52,6 +53,7 @@ void reset_settings_state() {
   violation_header = empty_log_header();
   settings_changed = 0;
   abnormal_end = 0;
+  settings_damaged = 0;
   lock_mode = 0;
   auto_mode = 0;
 }

@@ -17,6 +17,9 @@ extern LogHeader violation_header;
 extern int16_t settings_changed;
 // Start-up state.
 extern int16_t abnormal_end;
+// 1 when the settings file was read whole but is not plausibly ours (the
+// built-in record is used instead); the setup console reports it once.
+extern int16_t settings_damaged;
 extern int16_t lock_mode;
 extern int16_t auto_mode;
 

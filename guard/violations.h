@@ -16,11 +16,20 @@ extern SaveError last_violation_error;
 void format_stamp(char* buffer, uint16_t number);
 // Appends a record for password_entry (a wrong password in run mode). A
 // log that holds kLogLimit records takes no more: nothing is appended and
-// nothing is counted, neither as a violation nor as a disk error.
+// it counts neither as a new violation nor as a disk error, but as an
+// unrecorded one.
 void log_violation();
 
+// Wrong passwords the full log could not take. Kept across runs in the
+// log's slot kLogLimit, behind the counted records, where no reader of the
+// log looks: the stamp of the latest, the count in decimal in place of a
+// password. It goes when the log is deleted.
+extern uint16_t unrecorded_violations;
+// Reads the count from a full log (after violation_header is loaded).
+void load_unrecorded_violations();
 
-// No failed violation save yet (start-up state).
+
+// No failed violation save, none unrecorded yet (start-up state).
 void reset_violation_state();
 
 }  // namespace vx

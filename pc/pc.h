@@ -221,6 +221,15 @@ bool make_path(char* out, const char* drive, const char* directory,
 void* zero_alloc(size_t count, size_t size);  // calloc: null on failure
 void zero_free(void* block);
 
+// Memory held back for a large allocation that must not fail later on.
+// reserve_memory takes `bytes` of address space for the process's life
+// (false when the process cannot have them; a second call keeps the first
+// reserve). run_with_reserve gives the reserve back to the system while
+// `work` runs, so that what `work` allocates fits where the reserve was,
+// then takes it again; without a reserve it simply runs `work`.
+bool reserve_memory(size_t bytes);
+bool run_with_reserve(bool (*work)(void* context), void* context);
+
 int random_next();  // 0-32767; the same sequence from 1 on every run
 
 }  // namespace pc

@@ -1,4 +1,7 @@
-// Run-time facilities: path splitting and making, zero-filled allocation.
+// Run-time facilities: path splitting and making, zero-filled allocation,
+// the memory reserve.
+#include <sys/mman.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +21,35 @@ void copy_part(char* out, size_t size, const char* from, size_t n) {
   out[n] = '\0';
 }
 
+// The memory reserve: address space mapped without access, so it counts
+// against the process's limit but uses no memory.
+void* reserve_base = nullptr;
+size_t reserve_size = 0;
+
+void* map_reserve(size_t bytes) {
+  void* p = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
 }  // namespace
+
+bool reserve_memory(size_t bytes) {
+  if (reserve_base) return true;
+  reserve_base = map_reserve(bytes);
+  reserve_size = reserve_base ? bytes : 0;
+  return reserve_base != nullptr;
+}
+
+bool run_with_reserve(bool (*work)(void* context), void* context) {
+  if (!reserve_base) return work(context);
+  ::munmap(reserve_base, reserve_size);
+  reserve_base = nullptr;
+  const bool result = work(context);
+  // Taken again; should the space have gone meanwhile, the next work runs
+  // without a reserve.
+  reserve_base = map_reserve(reserve_size);
+  return result;
+}
 
 void split_path(const char* path, char* drive, char* directory, char* name, char* extension) {
   if (!path) path = "";

@@ -4,12 +4,16 @@
 
 #include <cstring>
 
+#include "pc/pc.h"
+
 namespace vx {
 namespace {
 
 constexpr int kHashPart = 8;
 constexpr unsigned long long kOpsLimit = 2;
 constexpr size_t kMemLimit = 19u * 1024u * 1024u;
+// Held for the hash's work area, with room for its small allocations.
+constexpr size_t kReserve = kMemLimit + 1024u * 1024u;
 
 bool sodium_ready() {
   static const bool ready = sodium_init() >= 0;
@@ -19,6 +23,22 @@ bool sodium_ready() {
 // Argon2id wants a 16-byte salt and at least 16 bytes of output: the
 // stored 8-byte salt is followed by a fixed tail, and the first 8 bytes of
 // the output are kept.
+struct HashCall {
+  uint8_t* out;
+  const char* password;
+  unsigned long long length;
+  const uint8_t* salt;
+};
+
+bool run_hash(void* context) {
+  const auto* c = static_cast<const HashCall*>(context);
+  return crypto_pwhash(c->out, 16, c->password, c->length, c->salt, kOpsLimit, kMemLimit,
+                       crypto_pwhash_ALG_ARGON2ID13) == 0;
+}
+
+// Argon2id wants a 16-byte salt and at least 16 bytes of output: the
+// stored 8-byte salt is followed by a fixed tail, and the first 8 bytes of
+// the output are kept. The work area goes where the memory reserve was.
 bool hash8(const char* password, int length, const uint8_t salt[kSaltSize], uint8_t out[kHashPart]) {
   if (!sodium_ready()) return false;
   static_assert(crypto_pwhash_SALTBYTES == 16);
@@ -26,10 +46,8 @@ bool hash8(const char* password, int length, const uint8_t salt[kSaltSize], uint
   std::memcpy(full_salt, salt, kSaltSize);
   std::memcpy(full_salt + kSaltSize, "VxPwSalt", 8);
   uint8_t hash[16];
-  if (crypto_pwhash(hash, sizeof hash, password, static_cast<unsigned long long>(length), full_salt,
-                    kOpsLimit, kMemLimit, crypto_pwhash_ALG_ARGON2ID13) != 0) {
-    return false;
-  }
+  HashCall call{hash, password, static_cast<unsigned long long>(length), full_salt};
+  if (!pc::run_with_reserve(run_hash, &call)) return false;
   std::memcpy(out, hash, kHashPart);
   sodium_memzero(hash, sizeof hash);
   return true;
@@ -68,16 +86,29 @@ bool hash_password_field(uint8_t field[25], const uint8_t entry[25], const uint8
   return ok;
 }
 
-bool hashed_field_matches(const uint8_t field[25], const uint8_t entry[25], bool case_sensitive) {
-  if (field[0] != kHashedMarker) return false;
+int hashed_field_matches(const uint8_t field[25], const uint8_t entry[25], bool case_sensitive) {
+  if (field[0] != kHashedMarker) return 0;
   char plain[26];
   const int length = unshift_entry(entry, plain);
   if (!case_sensitive) fold(plain);
   uint8_t hash[kHashPart];
   const bool ok = hash8(plain, length, field + 1, hash);
   sodium_memzero(plain, sizeof plain);
+  if (!ok) return -1;
   const uint8_t* stored = field + 1 + kSaltSize + (case_sensitive ? 0 : kHashPart);
-  return ok && sodium_memcmp(hash, stored, kHashPart) == 0;
+  return sodium_memcmp(hash, stored, kHashPart) == 0 ? 1 : 0;
+}
+
+bool prepare_password_hashing() {
+  // Once a process: the reserve stays for its life.
+  static bool prepared = false;
+  if (prepared) return true;
+  // One hash first: what the hash allocates once and keeps (the library's
+  // own state, the heap it grows) is in place before the reserve is taken.
+  static const uint8_t salt[kSaltSize] = {};
+  uint8_t out[kHashPart];
+  prepared = hash8("", 0, salt, out) && pc::reserve_memory(kReserve);
+  return prepared;
 }
 
 bool store_password(uint8_t field[25], const uint8_t entry[25]) {

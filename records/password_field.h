@@ -18,8 +18,14 @@ int unshift_entry(const uint8_t entry[25], char out[26]);
 bool hash_password_field(uint8_t field[25], const uint8_t entry[25], const uint8_t salt[kSaltSize]);
 
 // Whether the shifted entry matches a hashed field: the exact hash when
-// case_sensitive, else the folded one. False also when hashing failed.
-bool hashed_field_matches(const uint8_t field[25], const uint8_t entry[25], bool case_sensitive);
+// case_sensitive, else the folded one. 1 it does, 0 it does not, -1 the
+// hash could not be computed (out of memory): no answer either way.
+int hashed_field_matches(const uint8_t field[25], const uint8_t entry[25], bool case_sensitive);
+
+// Makes sure a password can be checked for the rest of the run: computes
+// one hash, then holds back the memory the next ones need (see
+// pc::reserve_memory). False when there is not enough memory.
+bool prepare_password_hashing();
 
 // Stores the shifted entry into a field in the hashed form with a fresh
 // random salt. False when hashing failed (the field is then unchanged).

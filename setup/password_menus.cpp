@@ -38,8 +38,11 @@ void change_password(uint8_t field[kPasswordSize], const char* mismatch) {
 void passwords_gate() {
   if (master_password_ok != 1) {
     if (enter_password(password_entry, 0) == 13) {
-      if (compare_password(password_entry, settings.master_password, kPasswordSize) == 1) {
+      const int16_t r = compare_password(password_entry, settings.master_password, kPasswordSize);
+      if (r == 1) {
         master_password_ok = 1;
+      } else if (r == -1) {
+        show_check_failed();
       } else {
         access_denied("*** Access Denied ***");
       }

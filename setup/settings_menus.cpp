@@ -5,6 +5,7 @@
 #include "guard/passwords.h"
 #include "setup/password_menus.h"
 #include "guard/settings.h"
+#include "records/settings_check.h"
 #include "setup/menu.h"
 #include "setup/printer_codes.h"
 #include "toolkit/boxes.h"
@@ -33,16 +34,21 @@ constexpr MenuItem handler(CellOffset at, const char* text, const char* help, in
 constexpr MenuItem value(CellOffset at, const char* text, const char* help, const ValueSpec* v) {
   return {at, text, help, 0, kind_value, nullptr, nullptr, v};
 }
+// A value of the settings record in the range the plausibility check of a
+// stored record allows as well.
+constexpr ValueSpec ranged(int16_t type, uint16_t* field, ValueRange range) {
+  return {type, field, range.minimum, range.maximum};
+}
 
 // ---- Settings: timings and on/off options (texts 24 cells wide).
 
-const ValueSpec dissolve_value{value_number, &settings.dissolve_factor, 1, 80};
-const ValueSpec on_time_value{value_number, &settings.on_time, 1, 1800};
-const ValueSpec off_time_value{value_number, &settings.off_time, 5, 1800};
-const ValueSpec siren_value{value_number, &settings.siren_time, 0, 1800};
-const ValueSpec password_log_value{value_on_off, &settings.password_log, 0, 1};
-const ValueSpec leave_messages_value{value_on_off, &settings.leave_messages, 0, 1};
-const ValueSpec beep_value{value_on_off, &settings.beep_on_errors, 0, 1};
+const ValueSpec dissolve_value = ranged(value_number, &settings.dissolve_factor, kDissolveFactorRange);
+const ValueSpec on_time_value = ranged(value_number, &settings.on_time, kOnTimeRange);
+const ValueSpec off_time_value = ranged(value_number, &settings.off_time, kOffTimeRange);
+const ValueSpec siren_value = ranged(value_number, &settings.siren_time, kSirenTimeRange);
+const ValueSpec password_log_value = ranged(value_on_off, &settings.password_log, kOnOffRange);
+const ValueSpec leave_messages_value = ranged(value_on_off, &settings.leave_messages, kOnOffRange);
+const ValueSpec beep_value = ranged(value_on_off, &settings.beep_on_errors, kOnOffRange);
 
 const MenuItem settings_items[] = {
     submenu(750, "  Screen ~Colors         ",
@@ -65,11 +71,12 @@ const MenuItem settings_items[] = {
 
 // ---- Printer settings (texts 23 cells wide).
 
-const ValueSpec port_value{value_number, &settings.printer_port, 1, 3};
-const ValueSpec lines_value{value_number, &settings.lines_per_page, 20, 132};
-const ValueSpec line_feed_value{value_number, &settings.line_feed_code, 0, 255};
-const ValueSpec carriage_return_value{value_number, &settings.carriage_return_code, 0, 255};
-const ValueSpec form_feed_value{value_number, &settings.form_feed_code, 0, 255};
+const ValueSpec port_value = ranged(value_number, &settings.printer_port, kPrinterPortRange);
+const ValueSpec lines_value = ranged(value_number, &settings.lines_per_page, kLinesPerPageRange);
+const ValueSpec line_feed_value = ranged(value_number, &settings.line_feed_code, kPrinterByteRange);
+const ValueSpec carriage_return_value =
+    ranged(value_number, &settings.carriage_return_code, kPrinterByteRange);
+const ValueSpec form_feed_value = ranged(value_number, &settings.form_feed_code, kPrinterByteRange);
 
 const MenuItem printer_items[] = {
     value(667, " ~Printer port     LPT  ", "Printer port LPT1, LPT2 or LPT3", &port_value),
@@ -88,7 +95,7 @@ const MenuItem printer_items[] = {
 
 // ---- Passwords (texts 23 cells wide).
 
-const ValueSpec case_value{value_on_off, &settings.case_sensitive, 0, 1};
+const ValueSpec case_value = ranged(value_on_off, &settings.case_sensitive, kOnOffRange);
 
 const MenuItem password_items[] = {
     handler(1149, "  ~User password        ", "Change user password", mode_stay,
@@ -105,15 +112,14 @@ const MenuItem password_items[] = {
 // ---- Colors: the 22 entries of the colour scheme in two columns (20 and
 // 25 cells wide), the value being the attribute in decimal.
 
-constexpr ValueSpec colour(int entry, int16_t maximum = 255) {
-  return {value_number, &settings.colors.entry[entry], static_cast<int16_t>(maximum == 15 ? 0 : 1),
-          maximum};
+constexpr ValueSpec colour(int entry) {
+  return ranged(value_number, &settings.colors.entry[entry], colour_range(entry));
 }
 
 const ValueSpec colour_values[kColourEntries] = {
     colour(0),  colour(1),  colour(2),  colour(3),  colour(4),  colour(5),
     colour(6),  colour(7),  colour(8),  colour(9),  colour(10), colour(11),
-    colour(12), colour(13), colour(14), colour(15, 15), colour(16), colour(17),
+    colour(12), colour(13), colour(14), colour(15), colour(16), colour(17),
     colour(18), colour(19), colour(20), colour(21),
 };
 

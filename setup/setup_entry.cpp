@@ -127,18 +127,18 @@ void show_title_box() {
   restore_region(region);
 }
 
-// The password asked at the gate; true when it was the user's or the
-// master's.
-bool password_given() {
+// The password asked at the gate: 1 the user's or the master's, 0 not
+// given, -1 it could not be checked (the box has said so).
+int16_t password_given() {
+  int16_t given = 0;
   if (enter_password(password_entry, 0) == 13) {
-    if (compare_password(password_entry, settings.user_password, kPasswordSize) == 1) {
-      user_password_ok = 1;
-    } else if (compare_password(password_entry, settings.master_password, kPasswordSize) == 1) {
-      master_password_ok = 1;
-    }
+    given = check_password(password_entry);
+    if (given == 1) user_password_ok = 1;
+    if (given == 2) master_password_ok = 1;
+    if (given == -1) show_check_failed();
   }
   wipe_entry(password_entry, sizeof password_entry);
-  return user_password_ok == 1 || master_password_ok == 1;
+  return given > 0 ? 1 : given;
 }
 
 void report_save_errors(int16_t count, const char* what, const SaveError& last) {
@@ -202,11 +202,13 @@ void setup_entry() {
 
   int16_t first_item = 0;
   if (abnormal_end == 1 || lock_mode == 1) {
+    const uint16_t unrecorded_before = unrecorded_violations;
     run_mode();
     // A record that could not be saved counts as news too: the failure is
     // reported only inside the setup console, and after LOCK it would
-    // otherwise never open.
-    if (settings.new_violations > 0 || violation_save_errors > 0) {
+    // otherwise never open. So does a violation the full log could not take.
+    if (settings.new_violations > 0 || violation_save_errors > 0 ||
+        unrecorded_violations > unrecorded_before) {
       first_item = 2;
     } else if (settings.new_messages > 0 || message_save_errors > 0) {
       first_item = 1;
@@ -218,10 +220,15 @@ void setup_entry() {
   draw_setup_background();
   owner_name_and_title();
 
-  if (user_password_ok == 0 && master_password_ok == 0 && !password_given()) {
-    beep(600, 2);
-    error_message("*** Access Denied ***", kBoxTimed, 54);
-    pc::dos_exit(0);  // the running copy stays: the next start locks again
+  if (user_password_ok == 0 && master_password_ok == 0) {
+    const int16_t given = password_given();
+    if (given != 1) {
+      if (given == 0) {
+        beep(600, 2);
+        error_message("*** Access Denied ***", kBoxTimed, 54);
+      }
+      pc::dos_exit(0);  // the running copy stays: the next start locks again
+    }
   }
 
   if (abnormal_end == 1) {
@@ -230,6 +237,11 @@ void setup_entry() {
         "Vigilox terminated abnormaly\rthe last time it was used!\rPossible a system ReBoot "
         "occured!",
         kBoxOk, 0);
+  }
+  if (settings_damaged == 1) {
+    settings_damaged = 0;  // said once
+    beep(600, 2);
+    error_message("Settings file is damaged!\rBuilt-in settings used", kBoxOk, 0);
   }
   if (message_header.record_count > kLogWarning) {
     beep(600, 2);
@@ -245,6 +257,16 @@ void setup_entry() {
         "Violation file has exceeded 240 entries!\rNo more will be recorded after 250 "
         "max.\rRecommand deleting violations!",
         kBoxOk, 0);
+    first_item = 2;
+  }
+  if (unrecorded_violations > 0) {
+    char number[8] = {};
+    std::to_chars(number, number + sizeof number - 1, unrecorded_violations);
+    text_buffer[0] = '\0';
+    append_text(text_buffer, number, kTextBufferSize);
+    append_text(text_buffer, " further violations were not recorded", kTextBufferSize);
+    beep(600, 2);
+    error_message(text_buffer, kBoxOk, 0);
     first_item = 2;
   }
 

@@ -247,19 +247,21 @@ void run_viewer(const Viewer& v) {
   restore_region(view);
 }
 
-void delete_log(const FileSpec& log, LogHeader& header, uint16_t& new_count,
+// True when the log was deleted.
+bool delete_log(const FileSpec& log, LogHeader& header, uint16_t& new_count,
                 const char* question, const char* failed, const char* done) {
   if (!is_yes(message_box(question, kBoxYesNo, 0, scheme_colour(colour_dialog_box),
                           scheme_colour(colour_dialog_text)))) {
-    return;
+    return false;
   }
   if (!make_record_path(log) || pc::dos_delete(record_path) != 0) {
     error_box(failed);
-    return;
+    return false;
   }
   message_box(done, kBoxTimed, 54, scheme_colour(colour_dialog_box), scheme_colour(colour_dialog_text));
   header.record_count = 0;
   new_count = 0;
+  return true;
 }
 
 }  // namespace
@@ -287,9 +289,12 @@ void delete_all_messages() {
 }
 
 void delete_all_violations() {
-  delete_log(violation_log, violation_header, settings.new_violations,
-             "Delete all violations saved?", "Error deleting violation file!",
-             "Violation file deleted!");
+  // The count of violations a full log could not take goes with the log.
+  if (delete_log(violation_log, violation_header, settings.new_violations,
+                 "Delete all violations saved?", "Error deleting violation file!",
+                 "Violation file deleted!")) {
+    unrecorded_violations = 0;
+  }
 }
 
 

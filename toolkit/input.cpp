@@ -21,6 +21,48 @@ bool timed_out() {
          wait_elapsed_seconds >= wait_timeout_seconds;
 }
 
+// Ticks since it was made: counted by the program's tick handler where it
+// counts time (so the BIOS midnight flag stays the handler's), otherwise
+// read from the BIOS tick count.
+class TickCount {
+ public:
+  TickCount() : by_handler_(profile().handler_counts_time) {
+    if (by_handler_) {
+      delay_tick_count = 0;
+      delay_counting = 1;
+    } else {
+      start_ = pc::bios_get_tick_count(nullptr);
+    }
+  }
+  ~TickCount() {
+    if (by_handler_) delay_counting = 0;
+  }
+  TickCount(const TickCount&) = delete;
+  TickCount& operator=(const TickCount&) = delete;
+
+  uint32_t passed() const {
+    if (by_handler_) return delay_tick_count;
+    const uint32_t now = pc::bios_get_tick_count(nullptr);
+    return now >= start_ ? now - start_ : now + pc::kTicksPerDay - start_;
+  }
+
+ private:
+  bool by_handler_;
+  uint32_t start_ = 0;
+};
+
+// Buttons held since a wait for their release gave up: they do not count
+// as a new press until the driver reports them let go.
+uint16_t stuck_buttons = 0;
+
+// The buttons pressed now, leaving out stuck ones.
+uint16_t mouse_buttons_down(uint16_t* x, uint16_t* y) {
+  uint16_t buttons = 0;
+  pc::mouse_get_status(&buttons, x, y);
+  stuck_buttons &= buttons;
+  return static_cast<uint16_t>(buttons & ~stuck_buttons);
+}
+
 }  // namespace
 
 KeyCode read_key() {
@@ -54,14 +96,18 @@ KeyCode wait_input() {
         result = read_key();
         break;
       }
-      uint16_t buttons = 0, x = 0, y = 0;
-      pc::mouse_get_status(&buttons, &x, &y);
+      uint16_t x = 0, y = 0;
+      const uint16_t buttons = mouse_buttons_down(&x, &y);
       if (buttons != 0) {
         mouse_row = static_cast<int16_t>(y / 8);
         mouse_col = static_cast<int16_t>(x / 8);
         mouse_buttons = static_cast<int16_t>(buttons);
-        mouse_wait_release();
-        result = buttons == 2 ? -1 : 0;
+        const int16_t end = mouse_wait_release();
+        if (end == 0) {
+          result = read_key();  // the press never became a click
+        } else {
+          result = end == -1 || buttons == 2 ? -1 : 0;
+        }
         break;
       }
       if (timed_out()) {
@@ -107,30 +153,33 @@ void mouse_show(int16_t on) {
   mouse_shown = on;
 }
 
-void mouse_wait_release() {
+int16_t mouse_wait_release() {
+  TickCount waited;
   for (;;) {
-    uint16_t buttons = 0, x = 0, y = 0;
-    pc::mouse_get_status(&buttons, &x, &y);
+    uint16_t x = 0, y = 0;
+    const uint16_t buttons = mouse_buttons_down(&x, &y);
     if (hooks.poll) hooks.poll();
-    if (buttons == 0) return;
+    if (buttons == 0) return 1;
+    const bool key = key_pending() == 1;
+    if (key || timed_out() || waited.passed() >= kReleaseWaitTicks) {
+      stuck_buttons = buttons;
+      return key ? 0 : timed_out() ? -1 : 1;
+    }
   }
 }
 
 void delay_ticks(uint16_t ticks) {
-  if (profile().handler_counts_time) {
-    delay_tick_count = 0;
-    delay_counting = 1;
-    while (delay_tick_count < ticks && key_pending() == 0) {
-    }
-    delay_counting = 0;
-    return;
+  const bool ends_at_key = profile().handler_counts_time;
+  if (ticks == 0 && !ends_at_key) return;
+  TickCount waited;
+  while (waited.passed() < ticks && (!ends_at_key || key_pending() == 0)) {
   }
-  if (ticks == 0) return;
-  const uint32_t start = pc::bios_get_tick_count(nullptr);
-  for (;;) {
-    uint32_t now = pc::bios_get_tick_count(nullptr);
-    uint32_t passed = now >= start ? now - start : now + pc::kTicksPerDay - start;
-    if (passed >= ticks) return;
+}
+
+void hold_ticks(uint16_t ticks) {
+  TickCount waited;
+  while (waited.passed() < ticks) {
+    if (key_pending() == 1) read_key();
   }
 }
 
@@ -161,6 +210,7 @@ void reset_input_state() {
   wait_elapsed_seconds = 0;
   delay_tick_count = 0;
   delay_counting = 0;
+  stuck_buttons = 0;
 }
 
 }  // namespace vx

@@ -39,10 +39,18 @@ KeyCode wait_input();
 // program starts it.
 void mouse_detect();
 void mouse_show(int16_t on);
-void mouse_wait_release();
+// Waits for the buttons of a press to be let go, but never holds up keys
+// or time: 1 when they were let go or kReleaseWaitTicks passed (the press
+// counts as released), 0 when a key came first (it stays pending), -1 at
+// the time-out of the wait_input under way. Buttons still held when the
+// wait gives up count as a new press only after they have been let go.
+constexpr uint32_t kReleaseWaitTicks = 18;
+int16_t mouse_wait_release();
 // Guard: ends early when a key is pending (the key stays). Editor and
 // installer: the BIOS tick count, the full time.
 void delay_ticks(uint16_t ticks);
+// The full time, whatever is typed: keys that come meanwhile are dropped.
+void hold_ticks(uint16_t ticks);
 void beep(uint16_t frequency, uint16_t ticks);
 // PIT channel 2 count for a tone (low 16 bits of 1193180 / frequency).
 uint16_t tone_divisor(uint16_t frequency);

@@ -100,18 +100,35 @@ KeyCode await_answer(const HotItem* items, bool ok_box, uint16_t attribute, KeyC
   }
 }
 
-KeyCode message_box(const char* text, int16_t kind, uint16_t ticks, uint16_t attribute,
-                    int text_attribute, CellOffset centre) {
-  const Profile& p = profile();
-  const uint16_t text_attr =
-      (p.two_attributes && text_attribute >= 0) ? static_cast<uint16_t>(text_attribute) : attribute;
-  MessageLayout m = layout_message(text, kind, centre);
+namespace {
+
+// Saves what the box covers (frame and shadow), then draws it.
+SavedRegion show_message(const MessageLayout& m, uint16_t attribute, int text_attribute) {
+  const uint16_t text_attr = (profile().two_attributes && text_attribute >= 0)
+                                 ? static_cast<uint16_t>(text_attribute)
+                                 : attribute;
   SavedRegion region;
   region.origin = static_cast<CellOffset>(m.box.origin - 81);
   region.last_row = static_cast<int16_t>(m.box.height + 2);
   region.last_col = static_cast<int16_t>(m.box.width + 2);
   save_region(region);
   draw_message(m, attribute, text_attr);
+  return region;
+}
+
+}  // namespace
+
+void hold_message(const char* text, uint16_t ticks, uint16_t attribute, int text_attribute) {
+  SavedRegion region = show_message(layout_message(text, kBoxTimed), attribute, text_attribute);
+  hold_ticks(ticks);
+  restore_region(region);
+}
+
+KeyCode message_box(const char* text, int16_t kind, uint16_t ticks, uint16_t attribute,
+                    int text_attribute, CellOffset centre) {
+  const Profile& p = profile();
+  MessageLayout m = layout_message(text, kind, centre);
+  SavedRegion region = show_message(m, attribute, text_attribute);
   KeyCode result = 0;
   if (ticks > 0) {
     delay_ticks(ticks);

@@ -60,9 +60,7 @@ int run_child(const std::string& host_path, const std::vector<std::string>& args
     ::close(report[0]);
     // A stop signal that comes before the exec must end the child, not run
     // the parent's handlers in it.
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGALRM, SIGPIPE}) {
-      ::signal(sig, SIG_DFL);
-    }
+    tty::default_signal_actions();
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);

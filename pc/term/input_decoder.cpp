@@ -81,18 +81,27 @@ void InputDecoder::feed(const uint8_t* data, size_t size, int64_t now_ns,
 }
 
 void InputDecoder::advance(int64_t now_ns, std::vector<InputEvent>& out) {
-  if (times_out() && now_ns >= deadline_ns()) time_out(out);
+  if (now_ns < deadline_ns()) return;
+  if (times_out()) {
+    time_out(out);
+  } else if (paste_) {
+    // The end marker never came: what is held back of it (or of a UTF-8
+    // character) is dropped, and the keys that follow are keys again.
+    reset();
+    paste_ = false;
+    paste_cr_ = false;
+  }
 }
 
 int64_t InputDecoder::deadline_ns() const {
-  if (!times_out()) return INT64_MAX;
-  if (last_ns_ > INT64_MAX - kEscTimeoutNs) return INT64_MAX;
-  return last_ns_ + kEscTimeoutNs;
+  const int64_t wait = times_out() ? kEscTimeoutNs : paste_ ? kPasteTimeoutNs : 0;
+  if (wait == 0 || last_ns_ > INT64_MAX - wait) return INT64_MAX;
+  return last_ns_ + wait;
 }
 
-// Only escape sequences wait for a time-out. A paste waits for its end
-// marker however slowly it comes, and a UTF-8 character cut short is
-// dropped by the next byte that does not continue it.
+// Escape sequences wait for a short time-out, a paste for a longer one
+// (its end marker may follow a pause of the sender); a UTF-8 character cut
+// short is dropped by the next byte that does not continue it.
 bool InputDecoder::times_out() const {
   switch (state_) {
     case State::Esc: case State::Csi: case State::Ss3: case State::LinuxFn:

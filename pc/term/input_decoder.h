@@ -23,6 +23,8 @@ struct InputEvent {
 class InputDecoder {
  public:
   static constexpr int64_t kEscTimeoutNs = 25'000'000;  // a lone ESC after 25 ms
+  // A paste whose end marker does not come ends after this much silence.
+  static constexpr int64_t kPasteTimeoutNs = 100'000'000;
   explicit InputDecoder(TermFamily family);
   // Bytes received at time `now_ns`; decoded events are appended.
   void feed(const uint8_t* data, size_t size, int64_t now_ns, std::vector<InputEvent>& out);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,7 +27,17 @@ volatile sig_atomic_t g_resize = 0;
 volatile sig_atomic_t g_child = -1;
 int g_wake[2] = {-1, -1};
 
-const int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Every signal whose default action ends the process is handled. These end
+// the program as SIGTERM does (the real-time signals too, see
+// for_each_stop_signal); the fatal ones below restore the terminal and take
+// their course; the ignored ones are those nothing sends on purpose to a
+// program that holds the terminal.
+const int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU, SIGXFSZ,
+#ifdef SIGSTKFLT
+                            SIGSTKFLT,
+#endif
+};
+const int kIgnoredSignals[] = {SIGUSR1, SIGUSR2, SIGIO, SIGPWR, SIGVTALRM, SIGPROF, SIGURG};
 const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 struct sigaction g_old_fatal[sizeof kFatalSignals / sizeof kFatalSignals[0]];
 
@@ -37,6 +48,37 @@ void wake() {
     (void)r;
   }
 }
+
+template <class F>
+void for_each_stop_signal(F f) {
+  for (int sig : kStopSignals) f(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
+
+// The signals between the kernel's first real-time signal (32) and
+// SIGRTMIN belong to the C library, whose sigaction refuses them; until
+// the library uses them their action is the default, which ends the
+// process. Their action is set with the system call itself, to ignore
+// (which needs no return trampoline) or back to the default.
+void set_library_signals(void (*action)(int)) {
+#if defined(__linux__) && defined(SYS_rt_sigaction)
+  struct {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    unsigned long mask;
+  } kernel_action{action, 0, nullptr, 0};
+  for (int sig = 32; sig < SIGRTMIN; ++sig) {
+    ::syscall(SYS_rt_sigaction, sig, &kernel_action, nullptr, sizeof kernel_action.mask);
+  }
+#else
+  (void)action;
+#endif
+}
+
+// A handler that does nothing, rather than SIG_IGN: a child program starts
+// with the default action again.
+void on_ignored(int) {}
 
 void on_stop(int sig) {
   int saved = errno;
@@ -157,9 +199,11 @@ void install_signal_handlers() {
   if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_wake[0] = g_wake[1] = -1;
   }
-  for (int sig : kStopSignals) handle(sig, on_stop);
+  for_each_stop_signal([](int sig) { handle(sig, on_stop); });
+  for (int sig : kIgnoredSignals) handle(sig, on_ignored);
+  set_library_signals(SIG_IGN);
   handle(SIGWINCH, on_resize);
-  handle(SIGALRM, on_alarm);
+  handle(SIGALRM, on_alarm);  // outside a stop, an alarm is ignored too
   ::signal(SIGPIPE, SIG_IGN);
   // The program holds the terminal: a suspend from outside would leave it
   // raw and a lock stopped, so job-control stops are ignored.
@@ -173,6 +217,13 @@ void install_signal_handlers() {
     sa.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
     ::sigaction(kFatalSignals[i], &sa, &g_old_fatal[i]);
   }
+}
+
+void default_signal_actions() {
+  for_each_stop_signal([](int sig) { ::signal(sig, SIG_DFL); });
+  for (int sig : kIgnoredSignals) ::signal(sig, SIG_DFL);
+  for (int sig : {SIGWINCH, SIGALRM, SIGPIPE}) ::signal(sig, SIG_DFL);
+  set_library_signals(SIG_DFL);
 }
 
 int wake_fd() { return g_wake[0]; }
@@ -199,7 +250,7 @@ void set_child(pid_t pid) {
 void block_stop_signals(bool block) {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : kStopSignals) sigaddset(&set, sig);
+  for_each_stop_signal([&set](int sig) { sigaddset(&set, sig); });
   sigaddset(&set, SIGALRM);
   ::sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }

@@ -24,12 +24,17 @@ bool take(int in_fd, int out_fd, std::string* error);
 void release();
 bool taken();
 
-// Handlers: SIGTERM, SIGHUP, SIGINT, SIGQUIT ask the program to stop (the
-// first one counts; with a child running it is passed on to the child,
-// otherwise the process is ended after a second when the program has not
-// come back); SIGWINCH notes a resize; fatal signals restore the terminal
-// and then take their course. SIGPIPE is ignored.
+// Handlers: SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU, SIGXFSZ, SIGSTKFLT
+// and the real-time signals ask the program to stop (the first one counts;
+// with a child running it is passed on to the child, otherwise the process
+// is ended after a second when the program has not come back); SIGWINCH
+// notes a resize; fatal signals restore the terminal and then take their
+// course. SIGPIPE, the job-control stops, SIGUSR1, SIGUSR2, SIGIO, SIGPWR,
+// SIGALRM, SIGVTALRM, SIGPROF and SIGURG are ignored.
 void install_signal_handlers();
+// Every signal the handlers above took back to its default action (in a
+// child before its exec).
+void default_signal_actions();
 // The read end of the pipe the handlers write to (poll it for input).
 int wake_fd();
 void drain_wake();

@@ -5,10 +5,12 @@
 #include "guard/clock.h"
 #include "guard/passwords.h"
 #include "guard/settings.h"
+#include "guard/violations.h"
 #include "pc/pc.h"
 #include "programs/vigilox/profile.h"
 #include "guard/reset.h"
 #include "records/screens_file.h"
+#include "records/settings_check.h"
 #include "setup/reset.h"
 #include "setup/setup_entry.h"
 #include "toolkit/errors.h"
@@ -34,12 +36,25 @@ bool load_header(const FileSpec& desc, T& target) {
   return true;
 }
 
+// A settings record is taken only when it was read whole and is plausibly
+// ours. 1 taken, 0 missing or short, -1 read but damaged (or not ours).
+int load_settings_record(const FileSpec& desc) {
+  SettingsRecord buffer;
+  if (read_header(desc, &buffer) == -1) return 0;
+  if (!plausible_settings(buffer)) return -1;
+  settings = buffer;
+  return 1;
+}
+
+// The running copy, else the settings file, else the built-in record. A
+// damaged record counts as unreadable: a record whose values nobody set
+// could turn the password off or hold passwords nobody knows.
 void load_settings() {
-  if (load_header(running_copy, settings)) {
+  if (load_settings_record(running_copy) == 1) {
     abnormal_end = 1;
     return;
   }
-  load_header(settings_file, settings);
+  settings_damaged = load_settings_record(settings_file) == -1 ? 1 : 0;
   abnormal_end = 0;
   settings.new_messages = 0;
   settings.new_violations = 0;
@@ -110,11 +125,14 @@ int guard_main(int argc, char** argv) {
   load_header(screens_file, screen_directory);
   load_header(message_log, message_header);
   load_header(violation_log, violation_header);
+  load_unrecorded_violations();
   load_settings();
   apply_settings_colours();
 
   mouse_detect();
   if (auto_mode == 1 && abnormal_end == 0) pc::dos_exit(0);
+  // A lock that could not check a password would keep its owner out.
+  if (!prepare_password_hashing()) memory_error();
 
   setup_entry();
   delete_running_copy();

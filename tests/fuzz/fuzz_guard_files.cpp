@@ -7,7 +7,7 @@
 //   2  the setup console: the password is given, the viewers page through
 //      both logs and the screen selection reads the directory.
 // The sessions never type a password that needs the slow hash: session 2
-// stores a known password in the older form in the fuzzed settings.
+// stores a known password in the older form in the built-in settings.
 //
 // Input layout: byte 0 the session, byte 1 which files exist (bit n for
 // file n, bit 5: stamp the program's id text into every header), then per
@@ -115,6 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       put_plain(file, 0, vx::builtin_id_text(), vx::kIdTextSize);
     }
     if (session == 2 && record) {
+      // Only a plausible record is used: the setup session starts from the
+      // built-in one (sessions 0 and 1 give the check its fuzzed records).
+      put_plain(file, 0, &vx::builtin_settings(), sizeof(vx::SettingsRecord));
       uint8_t password[vx::kPasswordSize];
       put_known_password(password);
       put_plain(file, offsetof(vx::SettingsRecord, user_password), password, sizeof password);

@@ -4,7 +4,8 @@
 // times; the same bytes are fed again in the fewest pieces the time-outs
 // allow, and once more one byte at a time. All three runs must give the
 // same events, every event must be well formed, and the decoder must never
-// ask to be woken in the past.
+// ask to be woken in the past. Whatever came before, 100 ms of silence and
+// then ESC give exactly the Esc key.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -20,6 +21,9 @@ using pc::InputDecoder;
 using pc::InputEvent;
 
 constexpr int64_t kT = InputDecoder::kEscTimeoutNs;
+constexpr int64_t kPaste = InputDecoder::kPasteTimeoutNs;
+constexpr int64_t kSilence = 100'000'000;
+static_assert(kPaste <= kSilence);
 // Gaps between chunks: around the time-out, and far from it.
 constexpr int64_t kGaps[16] = {0, 0, 0, 1, 1'000'000, 10'000'000, kT / 2, kT - 1,
                                kT, kT + 1, 2 * kT, 100'000'000, 0, 0, 1, kT - 1};
@@ -47,6 +51,17 @@ void check_events(const std::vector<InputEvent>& events) {
       buttons = e.buttons;
     }
   }
+}
+
+// After `silence` without a byte, a lone ESC must be the Esc key and
+// nothing else, whatever state the decoder was left in.
+void check_esc_after_silence(InputDecoder d, int64_t last) {
+  std::vector<InputEvent> ignored, after;
+  d.advance(last + kSilence, ignored);
+  const uint8_t esc = 0x1B;
+  d.feed(&esc, 1, last + kSilence, after);
+  d.advance(last + kSilence + kT, after);
+  if (after.size() != 1 || after[0].kind != InputEvent::Key || after[0].key != 0x011B) std::abort();
 }
 
 bool same(const std::vector<InputEvent>& a, const std::vector<InputEvent>& b) {
@@ -92,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check_deadline(d, ch.time);
       previous = ch.time;
     }
+    check_esc_after_silence(d, previous);
     d.advance(INT64_MAX, timed);
     if (d.deadline_ns() != INT64_MAX && d.deadline_ns() <= INT64_MAX - kT) std::abort();
   }
@@ -101,6 +117,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // of its last chunk (then byte by byte): nothing may change. An empty
   // read brings no byte, so it neither starts nor ends a run.
   std::erase_if(chunks, [](const Chunk& ch) { return ch.size == 0; });
+  // A run fed at the time of its last chunk moves its start later: when a
+  // paste's silence between two runs would then cross the paste time-out
+  // although it did not in the timed feed, the comparison does not hold.
+  for (size_t k = 0; k + 1 < chunks.size(); ++k) {
+    if (chunks[k + 1].time - chunks[k].time < kT) continue;
+    size_t next_end = k + 1;
+    while (next_end + 1 < chunks.size() && chunks[next_end + 1].time - chunks[next_end].time < kT)
+      ++next_end;
+    const int64_t timed_gap = chunks[k + 1].time - chunks[k].time;
+    const int64_t fed_gap = chunks[next_end].time - chunks[k].time;
+    if (timed_gap < kPaste && fed_gap >= kPaste) return 0;
+  }
   for (bool one_at_a_time : {false, true}) {
     InputDecoder d(family);
     std::vector<InputEvent> out;

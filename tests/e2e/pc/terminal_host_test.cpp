@@ -5,10 +5,12 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/pty_session.h"
 
@@ -120,17 +122,6 @@ TEST(TerminalHost, KeysReachTheProgramAsBiosCodes) {
   }
 }
 
-TEST(TerminalHost, JobControlStopsAreIgnored) {
-  Demo demo;
-  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
-    SCOPED_TRACE(strsignal(sig));
-    demo.pty.signal(sig);
-  }
-  demo.pty.send("b");
-  EXPECT_TRUE(demo.echoed("key 3062h")) << "still running and reading keys";
-  EXPECT_FALSE(demo.pty.exited());
-}
-
 TEST(TerminalHost, MouseClickReachesTheProgram) {
   Demo demo;
   demo.pty.send("\x1b[<0;11;6M\x1b[<0;11;6m");  // SGR: column 11, row 6 (1-based)
@@ -145,27 +136,43 @@ TEST(TerminalHost, EscEndsWithStatusZeroAndRestores) {
   expect_restored(demo.pty);
 }
 
-TEST(TerminalHost, StopSignalsEndWithinASecondAndRestore) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
-    SCOPED_TRACE(strsignal(sig));
-    Demo demo;
-    auto sent = std::chrono::steady_clock::now();
-    demo.pty.signal(sig);
-    ASSERT_TRUE(demo.pty.wait_exit(1000ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, 1000ms);
-    EXPECT_EQ(demo.pty.exit_status(), 128 + sig);
-    EXPECT_FALSE(demo.pty.killed_by_signal()) << "it ended itself";
-    expect_restored(demo.pty);
+// What each catchable signal does to a program that holds the terminal.
+enum class SignalEffect { Ignored, Stops, Fatal };
+
+SignalEffect effect_of(int sig) {
+  switch (sig) {
+    case SIGSEGV: case SIGBUS: case SIGFPE: case SIGILL: case SIGABRT: case SIGSYS: case SIGTRAP:
+      return SignalEffect::Fatal;
+    case SIGTERM: case SIGHUP: case SIGINT: case SIGQUIT: case SIGXCPU: case SIGXFSZ:
+    case SIGSTKFLT:
+      return SignalEffect::Stops;
+    default:
+      // The real-time signals end a process by default: they stop it as
+      // SIGTERM does; the two below SIGRTMIN belong to the C library and
+      // are ignored.
+      return sig >= SIGRTMIN ? SignalEffect::Stops : SignalEffect::Ignored;
   }
 }
 
-TEST(TerminalHost, FatalSignalsRestoreTheTerminalThenTakeTheirCourse) {
-  for (int sig : {SIGSEGV, SIGABRT, SIGBUS}) {
-    SCOPED_TRACE(strsignal(sig));
+TEST(TerminalHost, EveryCatchableSignalIsIgnoredOrEndsWithTheTerminalRestored) {
+  std::vector<int> ignored;
+  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+    if (sig == SIGKILL || sig == SIGSTOP) continue;  // not catchable
+    SCOPED_TRACE(testing::Message() << "signal " << sig << " " << strsignal(sig));
+    const SignalEffect effect = effect_of(sig);
+    if (effect == SignalEffect::Ignored) {
+      ignored.push_back(sig);
+      continue;
+    }
     Demo demo;
+    auto sent = std::chrono::steady_clock::now();
     demo.pty.signal(sig);
-    ASSERT_TRUE(demo.pty.wait_exit(2s));
-    if (kSanitized) {
+    ASSERT_TRUE(demo.pty.wait_exit(effect == SignalEffect::Stops ? 1000ms : 2000ms));
+    if (effect == SignalEffect::Stops) {
+      EXPECT_LT(std::chrono::steady_clock::now() - sent, 1000ms);
+      EXPECT_EQ(demo.pty.exit_status(), 128 + sig);
+      EXPECT_FALSE(demo.pty.killed_by_signal()) << "it ended itself";
+    } else if (kSanitized) {
       // The sanitizer's own handler, chained after ours, reports and exits.
       EXPECT_NE(demo.pty.exit_status(), 0);
     } else {
@@ -174,6 +181,17 @@ TEST(TerminalHost, FatalSignalsRestoreTheTerminalThenTakeTheirCourse) {
     }
     expect_restored(demo.pty);
   }
+  // The rest, all sent to one program: it keeps running and reading keys.
+  Demo demo;
+  for (int sig : ignored) {
+    demo.pty.signal(sig);
+    demo.pty.read_for(50ms);
+    ASSERT_FALSE(demo.pty.exited()) << "signal " << sig << " " << strsignal(sig);
+  }
+  demo.pty.send("b");
+  EXPECT_TRUE(demo.echoed("key 3062h")) << "still running and reading keys";
+  EXPECT_FALSE(demo.pty.exited());
+  EXPECT_TRUE(demo.pty.screen().alt_screen());
 }
 
 TEST(TerminalHost, TypeAheadIsDiscardedAtTheEnd) {

@@ -204,6 +204,15 @@ INSTANTIATE_TEST_SUITE_P(Editor, GuardEditorLaunch, testing::ValuesIn(kLaunchCas
 
 TEST(GuardLostTerminal, ClosedWhileLockedEndsItAndTheNextStartLocksAgain) {
   DistCopy dist;
+  // Children's processor time adds up over the test binary's life: only
+  // this guard's counts.
+  auto children_seconds = [] {
+    rusage usage{};
+    EXPECT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
+  const double busy_before = children_seconds();
   const auto started = std::chrono::steady_clock::now();
   {
     Guard g(dist, {"LOCK"});
@@ -217,10 +226,7 @@ TEST(GuardLostTerminal, ClosedWhileLockedEndsItAndTheNextStartLocksAgain) {
   // It waited for the terminal rather than polling it: the processor time
   // of its whole life is a small part of that life.
   const double alive = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  rusage usage{};
-  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-  const double busy = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  const double busy = children_seconds() - busy_before;
   EXPECT_LT(busy, alive / 4) << "busy " << busy << " s of " << alive << " s";
 
   // The running copy stays: the sign of an abnormal end.

@@ -5,10 +5,14 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/dist_copy.h"
 #include "support/pty_session.h"
@@ -28,11 +32,32 @@ bool contains(const std::string& s, const std::string& part) {
 }
 
 
+using Prepare = std::function<void(const DistCopy&)>;
+
+// The arguments of a start: `prepare` has changed the copy's files first;
+// with a shell prefix ("ulimit -v 50000; ") the shell runs it and then
+// becomes the guard.
+std::vector<std::string> lock_args(const DistCopy& dist, const Prepare& prepare,
+                                   const std::string& shell) {
+  if (prepare) prepare(dist);
+  if (shell.empty()) return {"LOCK"};
+  return {"-c", shell + "exec '" + dist.exe() + "' LOCK"};
+}
+
 // The guard started with LOCK and its display screen shown.
 struct Locked {
   DistCopy dist;
-  PtySession pty{dist.exe(), {"LOCK"}};
-  Locked() { EXPECT_TRUE(help_line_shown(kStart)) << pty.error_output(); }
+  PtySession pty;
+  bool started = false;
+  // must_start false: a start that does not come is no failure (see
+  // `started`); the low-memory test tries again.
+  explicit Locked(const Prepare& prepare = {}, const std::string& shell = "", bool must_start = true)
+      : pty(shell.empty() ? dist.exe() : "/bin/sh", lock_args(dist, prepare, shell)) {
+    started = help_line_shown(kStart);
+    if (must_start) {
+      EXPECT_TRUE(started) << pty.error_output();
+    }
+  }
 
   bool help_line_shown(std::chrono::milliseconds t) {
     return pty.wait_for(
@@ -190,6 +215,134 @@ TEST(GuardLock, ControlKeysAndAHugePasteLeaveItLocked) {
   g.enter("VIGILOX");
   ASSERT_TRUE(g.pty.wait_exit(kAnswer));
   EXPECT_EQ(g.pty.exit_status(), 0);
+}
+
+// Probes from outside that once froze the keyboard: a mouse press whose
+// release never comes (in the password dialog and in the message editor),
+// and a paste-start marker whose end never comes.
+TEST(GuardLock, AHeldButtonLeavesEscWorking) {
+  struct Case {
+    const char* opens;
+    const char* caption;
+  } cases[] = {{"\x1b", "Enter Password?"}, {" ", "Enter Message"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    Locked g;
+    g.pty.send(c.opens);
+    ASSERT_TRUE(g.shows(c.caption));
+    g.pty.send("\x1b[<0;10;10M");  // a press, no release
+    g.pty.read_for(200ms);
+    g.pty.send("\x1b");
+    EXPECT_TRUE(g.pty.wait_for([&] { return !g.shows(c.caption, 0ms); }, kAnswer))
+        << "Esc closes the dialog";
+    EXPECT_TRUE(g.still_locked());
+  }
+}
+
+TEST(GuardLock, APasteStartWithoutItsEndLeavesEscWorking) {
+  Locked g;
+  g.pty.send("\x1b[200~");
+  g.pty.read_for(300ms);
+  g.pty.send("\x1b");
+  EXPECT_TRUE(g.shows("Enter Password?")) << "Esc opens the dialog again";
+  g.pty.send("VIGILOX\r");
+  ASSERT_TRUE(g.pty.wait_exit(kAnswer));
+  EXPECT_EQ(g.pty.exit_status(), 0);
+}
+
+TEST(GuardLock, ADamagedSettingsRecordStillAsksForThePassword) {
+  // 332 bytes FFh: complemented, every field 0, Password/LOG off.
+  for (const char* file : {"VIGILOX.001", "VIGILOX.002"}) {
+    SCOPED_TRACE(file);
+    Locked g([file](const DistCopy& dist) {
+      std::ofstream(dist.dir / file, std::ios::binary) << std::string(332, '\xFF');
+    });
+    g.enter("VIGILOX");
+    ASSERT_TRUE(g.pty.wait_exit(kAnswer)) << "the built-in password";
+    EXPECT_EQ(g.pty.exit_status(), 0);
+  }
+}
+
+TEST(GuardLock, SignalsNothingSendsOnPurposeAreIgnored) {
+  Locked g;
+  for (int sig : {SIGUSR1, SIGUSR2, SIGIO, SIGPWR, SIGALRM, SIGVTALRM, SIGPROF, SIGURG}) {
+    g.pty.signal(sig);
+    ASSERT_TRUE(g.still_locked()) << strsignal(sig);
+  }
+  EXPECT_TRUE(g.pty.screen().alt_screen());
+  g.enter("VIGILOX");
+  ASSERT_TRUE(g.pty.wait_exit(kAnswer));
+  EXPECT_EQ(g.pty.exit_status(), 0);
+}
+
+TEST(GuardLock, OtherSignalsEndItAsSigtermDoes) {
+  for (int sig : {SIGTERM, SIGXCPU, SIGSTKFLT, SIGRTMIN + 1}) {
+    SCOPED_TRACE(strsignal(sig));
+    Locked g;
+    g.pty.signal(sig);
+    ASSERT_TRUE(g.pty.wait_exit(2s));
+    EXPECT_EQ(g.pty.exit_status(), 128 + sig);
+    EXPECT_FALSE(g.pty.screen().alt_screen()) << "the terminal is restored";
+    EXPECT_TRUE(g.pty.terminal_modes().c_lflag & ECHO);
+    EXPECT_TRUE(std::filesystem::exists(g.dist.dir / "VIGILOX.002")) << "the next start locks again";
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;  // it maps terabytes of shadow: no ulimit -v
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Whether the guard starts under `ulimit -v kib`: it reaches its locked
+// display screen, or it stops on the way (the out-of-memory box, an error).
+bool starts_under(int kib) {
+  DistCopy dist;
+  PtySession pty{"/bin/sh", lock_args(dist, {}, "ulimit -v " + std::to_string(kib) + "; ")};
+  bool started = false;
+  pty.wait_for(
+      [&] {
+        started = contains(pty.screen().row_utf8(24), "Esc=Exit");
+        for (int r = 0; r < 25; ++r) {
+          if (contains(pty.screen().row_utf8(r), "Critical Memory Allocation Error!")) return true;
+        }
+        return started || pty.exited();
+      },
+      kStart);
+  return started;
+}
+
+// Short of memory, the Argon2id check once failed and a right password was
+// refused and logged. At the lowest limit the guard starts under, the
+// right password unlocks it and nothing is logged.
+TEST(GuardLock, AtTheLowestMemoryLimitItStartsUnderTheRightPasswordWorks) {
+  if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not apply";
+  int fails = 4096, starts = 1 << 20;  // KiB
+  ASSERT_FALSE(starts_under(fails));
+  ASSERT_TRUE(starts_under(starts));
+  while (starts - fails > 512) {
+    const int middle = (fails + starts) / 2;
+    (starts_under(middle) ? starts : fails) = middle;
+  }
+  SCOPED_TRACE(testing::Message() << "ulimit -v " << starts);
+  // Near the limit the start may or may not find its memory (the sound
+  // thread starts at the same time); whenever it does start, the right
+  // password must work.
+  std::unique_ptr<Locked> g;
+  for (int attempt = 0; attempt < 5 && !(g && g->started); ++attempt) {
+    g = std::make_unique<Locked>(Prepare{}, "ulimit -v " + std::to_string(starts) + "; ", false);
+  }
+  ASSERT_TRUE(g->started);
+  g->enter("OPEN SESAME");
+  EXPECT_TRUE(g->shows("*** Access Denied ***")) << "a wrong password is still wrong";
+  EXPECT_TRUE(g->still_locked());
+  g->pty.read_for(1s);
+  g->enter("VIGILOX");
+  ASSERT_TRUE(g->pty.wait_for([&] { return g->pty.exited() || g->shows("Personalize", 0ms); }, kAnswer))
+      << "the right password is taken";
+  EXPECT_FALSE(g->shows("Password check failed!", 0ms));
+  const std::string log = g->dist.plain("VIGILOX.003");
+  EXPECT_EQ(log.find("VIGILOX"), std::string::npos) << "the right password is never logged";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "guard/messages.h"
@@ -206,7 +207,15 @@ void expect_well_formed_log(const vxtest::GuardPc& g, const char* name, const vx
   EXPECT_EQ(std::memcmp(h.id_text, vx::builtin_id_text(), vx::kIdTextSize), 0);
   EXPECT_LE(h.record_count, vx::kLogLimit);
   EXPECT_EQ(h.record_count, in_memory.record_count);
-  ASSERT_EQ(plain.size(), sizeof h + size_t{h.record_count} * sizeof(Record));
+  const size_t counted = sizeof h + size_t{h.record_count} * sizeof(Record);
+  // A full violation log may keep the count of those it could not take in
+  // one more slot, numbered 000.
+  if (std::is_same_v<Record, vx::ViolationRecord> && h.record_count == vx::kLogLimit &&
+      plain.size() == counted + sizeof(Record)) {
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(plain.data() + counted), 3), "000");
+  } else {
+    ASSERT_EQ(plain.size(), counted);
+  }
   for (size_t n = 0; n < h.record_count; ++n) {
     Record r;
     std::memcpy(&r, plain.data() + sizeof h + n * sizeof(Record), sizeof r);

@@ -2,8 +2,14 @@
 // during the on-time, the password dialog, violations and the siren.
 #include "guard/run_mode.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -174,6 +180,42 @@ TEST_F(RunMode, PasswordDialogTimesOutAfter20Seconds) {
   EXPECT_TRUE(open_at_19);
   EXPECT_TRUE(closed_at_22);
   EXPECT_FALSE(violation_logged()) << "a time-out is no violation";
+}
+
+// A press whose release never comes, in the password dialog and in the
+// message editor: Esc still closes the dialog at once, and without a key
+// the 20-second time-out still closes it.
+TEST(RunModeMouse, AHeldButtonBlocksNeitherEscNorTheTimeOut) {
+  struct Case {
+    const char* name;
+    uint16_t opens;       // the key that opens the dialog
+    const char* caption;  // shown while it is open
+    bool esc;             // Esc after the press, or nothing
+  } cases[] = {{"password dialog, Esc", kEsc, "Enter Password?", true},
+               {"password dialog, time-out", kEsc, "Enter Password?", false},
+               {"message editor, Esc", pc::keys::for_char(' '), " Enter Message ", true},
+               {"message editor, time-out", pc::keys::for_char(' '), " Enter Message ", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_state();
+    vxtest::GuardPc pc;
+    bool open = false, closed = false;
+    // The press lands on the dialog's interior (row 11, column 40).
+    pc.host.wait_ticks(kShown).key(c.opens).wait_ticks(5).press(11, 40).wait_ticks(5);
+    pc.host.checkpoint([&] { open = shows(pc.host, c.caption); });
+    if (c.esc) pc.host.key(kEsc);
+    pc.host.wait_ticks(c.esc ? 5 : 21 * 18).checkpoint([&] { closed = !shows(pc.host, c.caption); });
+    pc.host.checkpoint([] { vx::settings.password_log = 0; }).wait_ticks(40).key(kEsc);
+    pc.host.run([&] {
+      pc.start_guard();
+      vx::settings = vx::builtin_settings();
+      vx::apply_settings_colours();
+      vx::run_mode();
+    });
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(vx::violation_header.record_count, 0) << "nothing was entered";
+  }
 }
 
 // A wrong password is logged and answered by the siren (or a box when the
@@ -355,3 +397,132 @@ TEST(RunModeFields, DialogsKeepTheClockOutOfTheirBoxes) {
     EXPECT_EQ(after, "12/20/26");
   }
 }
+
+namespace {
+
+// Wrong passwords in a row: from the third on, the answer stays on the
+// screen 2, 4, 8, 16, then 30 seconds, counted in the guard's ticks: a key
+// typed meanwhile neither shortens it nor reaches the lock. The right
+// password resets the count.
+TEST(RunModeGuessing, EachWrongPasswordAfterTheThirdWaitsLonger) {
+  EXPECT_EQ(vx::guess_delay_seconds(1), 0);
+  EXPECT_EQ(vx::guess_delay_seconds(2), 0);
+  for (int16_t n = 3, expected = 2; n <= 9; ++n, expected = std::min(expected * 2, 30)) {
+    EXPECT_EQ(vx::guess_delay_seconds(n), expected) << n;
+  }
+  EXPECT_EQ(vx::guess_delay_seconds(INT16_MAX), 30);
+
+  for (uint16_t siren : {uint16_t{0}, uint16_t{20}}) {
+    SCOPED_TRACE(testing::Message() << "siren time " << siren);
+    fresh_state();
+    vxtest::GuardPc pc;
+    const char* answer = siren > 0 ? " *** Access Denied *** " : "*** Access Denied ***";
+    constexpr int kWrong = 7;
+    struct Seen {
+      bool before_end = false, after_end = false;
+    } seen[kWrong + 1];
+    // Each try ends with the password dialog open again for the next.
+    pc.host.wait_ticks(kShown).key(kEsc).wait_ticks(2);
+    for (int n = 1; n <= kWrong; ++n) {
+      pc.host.type("WRONG\r");
+      const uint32_t hold = 18u * vx::guess_delay_seconds(static_cast<int16_t>(n));
+      if (hold == 0) {
+        pc.host.wait_ticks(60).key(kEsc).wait_ticks(3);
+        continue;
+      }
+      // Esc early in the hold would open the dialog: it is dropped.
+      pc.host.wait_ticks(4).key(kEsc).wait_ticks(hold - 8).checkpoint([&pc, &seen, n, answer] {
+        seen[n].before_end = shows(pc.host, answer) && !shows(pc.host, "Enter Password?");
+      });
+      pc.host.wait_ticks(8).key(kEsc).wait_ticks(3).checkpoint([&pc, &seen, n] {
+        seen[n].after_end = shows(pc.host, "Enter Password?");
+      });
+    }
+    int16_t wrong_before_right = 0;
+    pc.host.checkpoint([&] { wrong_before_right = vx::wrong_in_a_row; });
+    pc.host.type("VIGILOX\r");
+    pc.host.run([&] {
+      pc.start_guard();
+      vx::settings = vx::builtin_settings();
+      vx::settings.siren_time = siren;
+      vx::apply_settings_colours();
+      vx::run_mode();
+    });
+    for (int n = 3; n <= kWrong; ++n) {
+      EXPECT_TRUE(seen[n].before_end) << "still answering, the key dropped, try " << n;
+      EXPECT_TRUE(seen[n].after_end) << "Esc opens the dialog after the hold, try " << n;
+    }
+    EXPECT_EQ(wrong_before_right, kWrong);
+    EXPECT_EQ(vx::violation_header.record_count, kWrong) << "every wrong password is logged";
+    EXPECT_EQ(vx::user_password_ok, 1);
+    EXPECT_EQ(vx::wrong_in_a_row, 0) << "the right password resets the count";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The process's address space in bytes.
+size_t address_space() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// A password check without memory for the hash: in a child process whose
+// address space is capped a little above what it uses (the memory reserve
+// handed back first), the right password cannot be checked. It is no wrong
+// password: nothing is logged, no siren, the box says so and the lock holds.
+TEST(RunModeMemory, APasswordThatCannotBeCheckedIsNoWrongPassword) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator needs address space of its own";
+  fresh_state();
+  vxtest::GuardPc pc;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct Seen {
+      bool box = false, siren = true, locked = false, logged = true;
+    } seen;
+    pc.host.wait_ticks(kShown);
+    vxtest::give_password(pc.host, "VIGILOX");
+    pc.host.wait_ticks(10).checkpoint([&] {
+      seen.box = shows(pc.host, "Password check failed!") && shows(pc.host, "Not enough memory");
+      seen.siren = vx::siren_sounding != 0;
+      seen.locked = vx::user_password_ok == 0;
+    });
+    pc.host.wait_ticks(60).checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    auto run = [](void* context) {
+      auto* pc = static_cast<vxtest::GuardPc*>(context);
+      const rlimit cap{address_space() + (4u << 20), RLIM_INFINITY};
+      ::setrlimit(RLIMIT_AS, &cap);
+      pc->host.run([&] {
+        pc->start_guard();
+        vx::settings = vx::builtin_settings();
+        vx::apply_settings_colours();
+        vx::run_mode();
+      });
+      return true;
+    };
+    pc::run_with_reserve(run, &pc);
+    seen.logged = vx::violation_header.record_count != 0 || pc.exists("VIGILOX.003");
+    ::_exit((seen.box ? 0 : 1) | (seen.siren ? 2 : 0) | (seen.locked ? 0 : 4) | (seen.logged ? 8 : 0));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  const int code = WEXITSTATUS(status);
+  EXPECT_EQ(code & 1, 0) << "the box says the check failed";
+  EXPECT_EQ(code & 2, 0) << "no siren";
+  EXPECT_EQ(code & 4, 0) << "the lock holds";
+  EXPECT_EQ(code & 8, 0) << "nothing is logged";
+}
+
+}  // namespace

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "guard/passwords.h"
 #include "guard/violations.h"
 #include "support/guard_fixture.h"
+#include "support/guard_lock_helpers.h"
 #include "toolkit/errors.h"
 
 namespace {
@@ -32,6 +34,17 @@ vx::ViolationRecord record_at(const GuardPc& g, size_t n) {
 uint16_t stored_count(const GuardPc& g) {
   const auto plain = g.plain("VIGILOX.003");
   return plain.size() < 50 ? 0 : static_cast<uint16_t>(plain[48] | (plain[49] << 8));
+}
+
+// A plain log whose header counts `count` records, with `slots` records
+// of zeros behind it.
+std::vector<uint8_t> log_counting(uint16_t count, size_t slots) {
+  std::vector<uint8_t> log(50 + slots * 50, 0);
+  vx::LogHeader header{};
+  std::memcpy(header.id_text, vx::builtin_id_text(), sizeof header.id_text);
+  header.record_count = count;
+  std::memcpy(log.data(), &header, 50);
+  return log;
 }
 
 TEST(GuardViolations, StampFormat) {
@@ -148,11 +161,7 @@ TEST(GuardViolations, ErrorMemoryStartsEmpty) {
 TEST(GuardViolations, LogStopsAtItsLimit) {
   GuardPc g;
   // A log one record short of the limit.
-  std::vector<uint8_t> log(50 + 249 * 50, 0);
-  vx::LogHeader header{};
-  std::memcpy(header.id_text, vx::builtin_id_text(), sizeof header.id_text);
-  header.record_count = 249;
-  std::memcpy(log.data(), &header, 50);
+  const std::vector<uint8_t> log = log_counting(249, 249);
   g.write_plain("VIGILOX.003", log.data(), log.size());
   g.host.run([&] {
     g.start_guard();
@@ -161,18 +170,52 @@ TEST(GuardViolations, LogStopsAtItsLimit) {
     vx::log_violation();
     EXPECT_EQ(vx::violation_header.record_count, vx::kLogLimit);
     EXPECT_EQ(vx::settings.new_violations, 1);
-    const int writes = g.host.calls(pc::DosOp::Write);
+    EXPECT_EQ(vx::unrecorded_violations, 0);
+    vx::load_unrecorded_violations();
+    EXPECT_EQ(vx::unrecorded_violations, 0) << "a full log of an older run holds no count";
     set_entry("refused");
     vx::log_violation();
-    EXPECT_EQ(g.host.calls(pc::DosOp::Write), writes) << "nothing is written at the limit";
+    set_entry("refused too");
+    vx::log_violation();
     EXPECT_EQ(vx::violation_header.record_count, vx::kLogLimit);
     EXPECT_EQ(vx::settings.new_violations, 1);
     EXPECT_EQ(vx::violation_save_errors, 0) << "a full log is no disk error";
+    EXPECT_EQ(vx::unrecorded_violations, 2);
+    // A new run reads the count back.
+    vx::unrecorded_violations = 0;
+    ASSERT_EQ(vx::read_header(vx::violation_log, &vx::violation_header), 50);
+    vx::load_unrecorded_violations();
+    EXPECT_EQ(vx::unrecorded_violations, 2);
   });
-  EXPECT_EQ(g.bytes("VIGILOX.003").size(), 50u + 250u * 50u);
+  // The count lies behind the 250 counted records; nothing typed is in it.
+  EXPECT_EQ(g.bytes("VIGILOX.003").size(), 50u + 251u * 50u);
   EXPECT_EQ(stored_count(g), 250);
   EXPECT_EQ(std::string(record_at(g, 249).stamp, 3), "250");
   EXPECT_EQ(std::string(record_at(g, 249).password_tried, 4), "last");
+  const vx::ViolationRecord tally = record_at(g, 250);
+  EXPECT_EQ(std::string(tally.stamp, 3), "000");
+  EXPECT_EQ(std::string(tally.password_tried, 25), "2" + std::string(24, ' '));
+}
+
+// The setup console says at its entry how many violations went unrecorded.
+TEST(GuardViolations, TheConsoleReportsUnrecordedViolations) {
+  GuardPc g;
+  std::vector<uint8_t> log = log_counting(250, 251);
+  std::memcpy(log.data() + 50 + 250 * 50 + 24, "17                       ", 25);
+  g.write_plain("VIGILOX.003", log.data(), log.size());
+  bool reported = false;
+  g.host.wait_ticks(4).type("Owner\r").wait_ticks(4).type("y").wait_ticks(60);
+  g.host.type("VIGILOX\r");
+  // The log-full warning comes first; each box is looked at, then answered.
+  for (int i = 0; i < 3; ++i) {
+    g.host.wait_ticks(8).checkpoint([&] {
+      reported = reported || vxtest::row_with(g.host, "17 further violations were not recorded") >= 0;
+    });
+    g.host.type("\r");
+  }
+  g.host.set_idle_limit(4);
+  g.run_guard();
+  EXPECT_TRUE(reported);
 }
 
 }  // namespace

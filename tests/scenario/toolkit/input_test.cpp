@@ -73,6 +73,59 @@ TEST(WaitInput, ClickEndsTheWaitOnlyAfterRelease) {
   EXPECT_EQ(vx::mouse_buttons, 1);
 }
 
+TEST(WaitInput, APressWithoutItsReleaseHoldsUpNeitherKeysNorTime) {
+  // A press whose release never comes: a key ends the wait at once (the
+  // press was no click), otherwise it counts as released after
+  // kReleaseWaitTicks; the button still held is no new press afterwards.
+  struct Case {
+    const char* name;
+    ProgramKind kind;
+    std::function<void(pc::HeadlessHost&)> script;
+    KeyCode result;
+    uint64_t most_ticks;
+  } cases[] = {
+      {"guard, a key", ProgramKind::Guard, [](auto& h) { h.press(5, 10).wait_ticks(2).type("k"); },
+       'k', 4},
+      {"guard, Esc", ProgramKind::Guard,
+       [](auto& h) { h.press(5, 10).wait_ticks(2).key(pc::keys::kEsc); }, -1, 4},
+      {"guard, nothing", ProgramKind::Guard, [](auto& h) { h.press(5, 10).wait_ticks(30); }, 0,
+       vx::kReleaseWaitTicks + 2},
+      {"guard, right button, nothing", ProgramKind::Guard, [](auto& h) { h.press(5, 10, 2).wait_ticks(30); }, -1,
+       vx::kReleaseWaitTicks + 2},
+      {"editor, a key", ProgramKind::Editor, [](auto& h) { h.press(1, 1).wait_ticks(2).type("e"); },
+       'e', 4},
+      {"editor, nothing", ProgramKind::Editor, [](auto& h) { h.press(1, 1).wait_ticks(30); }, 0,
+       vx::kReleaseWaitTicks + 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::HeadlessHost host;
+    vxtest::start(c.kind);
+    c.script(host);
+    const uint64_t t0 = host.machine().ticks_elapsed();
+    EXPECT_EQ(vx::wait_input(), c.result);
+    EXPECT_LE(host.machine().ticks_elapsed() - t0, c.most_ticks);
+    // The button is still down: the next wait takes a key typed later,
+    // not the held button as a new click.
+    host.wait_ticks(40).type("n");
+    EXPECT_EQ(vx::wait_input(), 'n');
+    // Let go and pressed again, it is a click again.
+    host.release(5, 10).wait_ticks(2).click(6, 11);
+    EXPECT_EQ(vx::wait_input(), 0);
+    EXPECT_EQ(vx::mouse_row, 6);
+  }
+}
+
+TEST(WaitInput, TheGuardsTimeoutRunsOnWhileAButtonIsHeld) {
+  pc::HeadlessHost host;
+  vxtest::start(ProgramKind::Guard);
+  vx::wait_timeout_seconds = 1;
+  host.wait_ticks(10).press(5, 10).wait_ticks(30);
+  const uint64_t t0 = host.machine().ticks_elapsed();
+  EXPECT_EQ(vx::wait_input(), -1);
+  EXPECT_LE(host.machine().ticks_elapsed() - t0, 20u);
+}
+
 TEST(WaitInput, PointerShownWhileWaiting) {
   pc::HeadlessHost host;
   vxtest::start(ProgramKind::Guard);

@@ -382,13 +382,37 @@ TEST(InputDecoderPaste, ContentArrivesAsKeys) {
   }
 }
 
-TEST(InputDecoderPaste, InsideAPasteNothingTimesOut) {
+TEST(InputDecoderPaste, APauseShorterThanThePasteTimeOutKeepsThePaste) {
   InputDecoder d(TermFamily::Xterm);
   std::vector<InputEvent> out;
+  const int64_t pause = InputDecoder::kPasteTimeoutNs - 1;
   feed(d, "\x1b[200~a\x1b[20", kT0, out);
-  EXPECT_EQ(d.deadline_ns(), INT64_MAX);
-  feed(d, "1~b", kT0 + 10 * kTimeout, out);
+  EXPECT_EQ(d.deadline_ns(), kT0 + InputDecoder::kPasteTimeoutNs);
+  feed(d, "1~b", kT0 + pause, out);
   EXPECT_EQ(describe(out), describe_keys({0x1E61, 0x3062}));
+  EXPECT_EQ(d.deadline_ns(), INT64_MAX);
+}
+
+TEST(InputDecoderPaste, APasteWithoutItsEndEndsAfterSilence) {
+  // However the paste was left (text, a part of the end marker, a part of
+  // a UTF-8 character), silence ends it and keys are keys again.
+  const char* const tails[] = {"abc", "\x1b", "\x1b[20", "\xE2\x82", "x\r"};
+  for (size_t i = 0; i < std::size(tails); ++i) {
+    SCOPED_TRACE(testing::Message() << "tail " << i);
+    const char* tail = tails[i];
+    InputDecoder d(TermFamily::Xterm);
+    std::vector<InputEvent> out;
+    feed(d, std::string("\x1b[200~") + tail, kT0, out);
+    const int64_t end = kT0 + InputDecoder::kPasteTimeoutNs;
+    EXPECT_EQ(d.deadline_ns(), end);
+    out.clear();
+    d.advance(end, out);
+    EXPECT_TRUE(out.empty()) << "a held part is dropped, not typed";
+    feed(d, "\x1b", end, out);
+    d.advance(end + kTimeout, out);
+    feed(d, "\x1b[A", end + 2 * kTimeout, out);
+    EXPECT_EQ(describe(out), describe_keys({keys::kEsc, keys::kUp}));
+  }
 }
 
 TEST(InputDecoderPaste, OneMegabyteDecodesInLinearTime) {
