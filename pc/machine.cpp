@@ -314,6 +314,11 @@ void Machine::mouse_set_position(uint16_t x, uint16_t y) {
 
 // ------------------------------------------------------------------ timer
 
+uint32_t Machine::peek_tick_count() {
+  service();
+  return bios_ticks_;
+}
+
 uint32_t Machine::tick_count(bool* midnight) {
   service();
   idle();
@@ -480,6 +485,7 @@ void mouse_get_status(uint16_t* buttons, uint16_t* x, uint16_t* y) {
 }
 void mouse_set_position(uint16_t x, uint16_t y) { machine().mouse_set_position(x, y); }
 uint32_t bios_get_tick_count(bool* midnight) { return machine().tick_count(midnight); }
+uint32_t bios_peek_tick_count() { return machine().peek_tick_count(); }
 InterruptHandler dos_get_vector(uint8_t number) {
   machine().check_break();
   return machine().get_vector(number);

@@ -157,6 +157,7 @@ class Machine {
   void mouse_status(uint16_t* buttons, uint16_t* x, uint16_t* y);
   void mouse_set_position(uint16_t x, uint16_t y);
   uint32_t tick_count(bool* midnight);
+  uint32_t peek_tick_count();
   InterruptHandler get_vector(uint8_t number) const;
   void set_vector(uint8_t number, InterruptHandler handler);
   void set_interrupts(bool enabled);

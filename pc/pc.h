@@ -55,6 +55,9 @@ void mouse_set_position(uint16_t x, uint16_t y);  // 33h/04h
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 // 1Ah/00h: ticks since midnight; *midnight is set once after a day rolled.
 uint32_t bios_get_tick_count(bool* midnight);
+// The same count read straight from the BIOS data area (0040:006Ch): it
+// never waits and leaves the midnight flag alone.
+uint32_t bios_peek_tick_count();
 
 // -------------------------------------------------------------- vectors
 using InterruptHandler = void (*)();

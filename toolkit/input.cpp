@@ -154,14 +154,23 @@ void mouse_show(int16_t on) {
 }
 
 int16_t mouse_wait_release() {
-  TickCount waited;
+  // Two waits a round: for a key, then for the mouse. The buttons are read
+  // right after the key's wait, so a release that came in it is seen before
+  // a later press could be latched over it: two quick clicks stay two. The
+  // time is read from the BIOS data area, which never waits.
+  uint16_t x = 0, y = 0;
+  uint16_t buttons = mouse_buttons_down(&x, &y);
+  if (hooks.poll) hooks.poll();
+  if (buttons == 0) return 1;
+  const uint32_t start = pc::bios_peek_tick_count();
   for (;;) {
-    uint16_t x = 0, y = 0;
-    const uint16_t buttons = mouse_buttons_down(&x, &y);
+    const bool key = key_pending() == 1;
+    buttons = mouse_buttons_down(&x, &y);
     if (hooks.poll) hooks.poll();
     if (buttons == 0) return 1;
-    const bool key = key_pending() == 1;
-    if (key || timed_out() || waited.passed() >= kReleaseWaitTicks) {
+    const uint32_t now = pc::bios_peek_tick_count();
+    const uint32_t waited = now >= start ? now - start : now + pc::kTicksPerDay - start;
+    if (key || timed_out() || waited >= kReleaseWaitTicks) {
       stuck_buttons = buttons;
       return key ? 0 : timed_out() ? -1 : 1;
     }
