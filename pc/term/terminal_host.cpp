@@ -3,7 +3,10 @@
 #include "pc/term/terminal_host.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <limits.h>
+#include <locale.h>
+#include <strings.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <string>
@@ -51,9 +55,10 @@ bool same_frame(const Frame& a, const Frame& b) {
 
 class TerminalHost final : public Host {
  public:
-  TerminalHost(const HostSettings& settings, ColourChoice colour, TermFamily family)
-      : writer_(colour.writer),
-        decoder_(family),
+  TerminalHost(const HostSettings& settings, ColourChoice colour, Charset charset,
+               TermFamily family, bool esc_with_next)
+      : writer_(colour.writer, charset),
+        decoder_(family, esc_with_next),
         video_mode_(colour.video_mode),
         speaker_(settings.sound),
         printers_{PrinterPort(settings.lpt[0]), PrinterPort(settings.lpt[1]),
@@ -110,6 +115,9 @@ class TerminalHost final : public Host {
     int64_t now = now_ns();
     for (PrinterPort& p : printers_) p.poll(now);
     bool blocking = deadline_ns > now;
+    // Keys of a paste that found the BIOS buffer full go in as the program
+    // reads; a program waiting for a key gets them without a wait.
+    if (feed_queue(machine) && blocking) return;
     // A look that does not wait, just after a poll that found nothing, would
     // find nothing either: a key that arrives now is seen at once by the
     // blocking poll that follows. So an idle tick costs one poll.
@@ -171,6 +179,13 @@ class TerminalHost final : public Host {
   bool mouse_attached() override { return true; }
   uint8_t startup_video_mode() override { return video_mode_; }
 
+  void drop_paste() override {
+    std::erase_if(queue_, [](const InputEvent& e) { return e.pasted; });
+    // A paste still coming in is dropped to its end.
+    dropping_paste_ = decoder_.in_paste();
+    rang_full_ = false;
+  }
+
  private:
   void check_stop() {
     if (tty::stop_signal() != 0) throw ProgramStopped{std::string("signal ") + std::to_string(tty::stop_signal())};
@@ -199,16 +214,42 @@ class TerminalHost final : public Host {
     check_stop();
   }
 
+  // Input to the machine: mouse events at once, keys into the BIOS buffer.
+  // Keys that do not fit (a paste, or a key typed while one waits) queue in
+  // order, up to kQueueLimit; beyond it they are dropped with one bell.
   void deliver(Machine& machine) {
     for (const InputEvent& e : events_) {
-      if (e.kind == InputEvent::Key) {
-        machine.push_key(e.key);
-        if (e.ctrl_c) machine.break_pressed();
-      } else {
+      if (e.kind == InputEvent::Mouse) {
         machine.mouse_event(e.row, e.column, e.buttons);
+      } else if (e.pasted && dropping_paste_) {
+        continue;
+      } else if (queue_.empty() && machine.push_key(e.key, e.pasted)) {
+        if (e.ctrl_c) machine.break_pressed();
+      } else if (!e.pasted && queue_.empty()) {
+        continue;  // a typed key on a full buffer is lost, as on a PC
+      } else if (queue_.size() < kQueueLimit) {
+        queue_.push_back(e);
+      } else if (!rang_full_) {
+        rang_full_ = true;
+        if (tty::taken()) write_all("\a");
       }
     }
     events_.clear();
+    if (!decoder_.in_paste()) dropping_paste_ = false;
+    feed_queue(machine);
+  }
+
+  // Moves queued keys into the BIOS buffer while it has room; whether any
+  // went in.
+  bool feed_queue(Machine& machine) {
+    bool fed = false;
+    while (!queue_.empty() && machine.push_key(queue_.front().key, queue_.front().pasted)) {
+      if (queue_.front().ctrl_c) machine.break_pressed();
+      queue_.pop_front();
+      fed = true;
+    }
+    if (queue_.empty() && !decoder_.in_paste()) rang_full_ = false;  // one bell a paste
+    return fed;
   }
 
   void write_all(const std::string& bytes) {
@@ -237,6 +278,11 @@ class TerminalHost final : public Host {
   Frame last_{};
   bool redraw_ = true;  // the next frame goes to the writer whatever it holds
   std::vector<InputEvent> events_;
+  // Keys waiting for room in the BIOS buffer: a paste of up to 64 Ki keys.
+  static constexpr size_t kQueueLimit = 65536;
+  std::deque<InputEvent> queue_;
+  bool rang_full_ = false;        // the bell for a queue overflow has rung
+  bool dropping_paste_ = false;   // the paste coming in was dropped
   bool lost_ = false;
 };
 
@@ -267,6 +313,25 @@ void select_working_directory(DriveMap& drives) {
   std::string dir = dos->substr(2);
   if (dir.empty()) dir = "\\";
   if (dos_change_directory(dir.c_str()) != 0) dos_select_drive(before);
+}
+
+// UTF-8 when the locale's character set is UTF-8; otherwise the 7-bit form.
+// A locale that is named but not installed is judged by its name.
+Charset locale_charset() {
+  bool utf8 = false;
+  if (locale_t loc = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+    const char* set = ::nl_langinfo_l(CODESET, loc);
+    utf8 = set != nullptr && ::strcasecmp(set, "UTF-8") == 0;
+    ::freelocale(loc);
+  } else {
+    const char* name = nullptr;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      name = std::getenv(var);
+      if (name != nullptr && name[0] != '\0') break;
+    }
+    utf8 = name != nullptr && (::strcasestr(name, "utf-8") != nullptr || ::strcasestr(name, "utf8") != nullptr);
+  }
+  return utf8 ? Charset::Utf8 : Charset::Narrow;
 }
 
 // While the program owns the screen, anything a library writes to a
@@ -335,7 +400,11 @@ int run_in_terminal(int argc, char** argv, ProgramMain program) {
   QuietStderr quiet;
   quiet.quiet();
   {
-    TerminalHost host(settings, colour, term_family(std::getenv("TERM")));
+    // GNU screen (STY names its session) sends a lone Esc only with the
+    // next key; none of the programs uses an Alt key.
+    const char* sty = std::getenv("STY");
+    TerminalHost host(settings, colour, locale_charset(), term_family(std::getenv("TERM")),
+                      sty != nullptr && sty[0] != '\0');
     try {
       Machine machine(host, std::move(drives));
       MachineScope scope(machine);
