@@ -105,6 +105,7 @@ enum DosError : uint16_t {
   kDosWriteFault = 29,
   kDosReadFault = 30,
   kDosGeneralFailure = 31,
+  kDosLockViolation = 33,
   kDosDiskFull = 39,        // not a DOS code of its own on a PC; used for ENOSPC
   kDosFileExists = 80,
   kDosFailOnInt24 = 83,
@@ -159,6 +160,11 @@ int dos_rename(const char* from, const char* to);      // 56h: fails if `to` exi
 // Atomic replacement of `target` by `temporary` (both in one directory):
 // afterwards `target` is the new file, or, on failure, still the old one.
 int dos_replace_file(const char* temporary, const char* target);
+// 5Ch for the whole file, as SHARE gives it between programs: `lock` true
+// takes the file's lock (fails at once with kDosLockViolation while another
+// program holds it), false gives it back; closing the handle gives it back
+// too. The lock is advisory: it keeps out only programs that ask for it.
+int dos_lock(int handle, bool lock);
 int dos_get_file_time(int handle, uint16_t* date, uint16_t* time);  // 57h/00h
 int dos_set_file_time(int handle, uint16_t date, uint16_t time);    // 57h/01h
 

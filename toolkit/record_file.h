@@ -81,8 +81,19 @@ int append_records(const FileSpec& desc, void* header, void* records);
 // extending the file), then the header. Creates the file when missing.
 int write_records_at(const FileSpec& desc, void* header, void* records, uint16_t index);
 
+// A file that tells a live owner from a crashed one (the guard's running
+// copy): its writer holds it open with its lock taken for as long as it
+// runs; a crash or any end gives the lock back.
+// Opens `desc`'s file and takes its lock, giving up an earlier hold first;
+// false when that fails (nothing is held then).
+bool hold_record_file(const FileSpec& desc);
+// Closes the held file, when one is held.
+void release_record_file();
+// Whether another live program holds `desc`'s file (false when it is
+// missing, held by no one, or held by this program).
+bool record_file_held_elsewhere(const FileSpec& desc);
 
-// No program path, no open record file (start-up state).
+// No program path, no open record file, nothing held (start-up state).
 void reset_record_file_state();
 
 }  // namespace vx

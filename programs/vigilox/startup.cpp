@@ -34,8 +34,10 @@ bool load_header(const FileSpec& desc, T& target) {
   return true;
 }
 
+// A running copy that another live guard in this directory holds is its
+// own, not the sign of a crash: this guard starts from the settings file.
 void load_settings() {
-  if (load_header(running_copy, settings)) {
+  if (!record_file_held_elsewhere(running_copy) && load_header(running_copy, settings)) {
     abnormal_end = 1;
     return;
   }
@@ -59,7 +61,10 @@ void read_mode_word(int argc, char** argv) {
   }
 }
 
+// Another live guard's running copy stays.
 void delete_running_copy() {
+  release_record_file();
+  if (record_file_held_elsewhere(running_copy)) return;
   if (!make_record_path(running_copy)) return;
   uint16_t attributes = 0;
   if (pc::dos_get_attributes(record_path, &attributes) != 0) return;

@@ -186,7 +186,7 @@ TEST(GuardTerminals, LongPastesArriveWhole) {
     pty.send("y");
     ASSERT_TRUE(shows(pty, "Enter Password?"));
     pty.send("\x1b[200~VIGILOX\x1b[201~\r");
-    ASSERT_TRUE(shows(pty, "Run Vigilox")) << screen_text(pty);
+    ASSERT_TRUE(shows(pty, "Run Vigilox", kStart)) << screen_text(pty);  // after the reminder
     pty.send("c");
     ASSERT_TRUE(shows(pty, "Enter Password?"));
     pty.send("MASTER\r");
@@ -237,7 +237,7 @@ TEST(GuardTerminals, LongPastesArriveWhole) {
     pty.send("\x1b");
     ASSERT_TRUE(shows(pty, "Enter Password?"));
     pty.send("\x1b[200~" + password + "\x1b[201~\r");
-    ASSERT_TRUE(shows(pty, "View messages")) << screen_text(pty);
+    ASSERT_TRUE(shows(pty, "View messages", kStart)) << screen_text(pty);  // after the reminder
     EXPECT_FALSE(fs::exists(dist.dir / "VIGILOX.003")) << "no violation";
   }
 }
