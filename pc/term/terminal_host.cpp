@@ -6,8 +6,8 @@
 #include <langinfo.h>
 #include <limits.h>
 #include <locale.h>
-#include <strings.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <time.h>
@@ -329,7 +329,8 @@ Charset locale_charset() {
       name = std::getenv(var);
       if (name != nullptr && name[0] != '\0') break;
     }
-    utf8 = name != nullptr && (::strcasestr(name, "utf-8") != nullptr || ::strcasestr(name, "utf8") != nullptr);
+    utf8 = name != nullptr &&
+           (::strcasestr(name, "utf-8") != nullptr || ::strcasestr(name, "utf8") != nullptr);
   }
   return utf8 ? Charset::Utf8 : Charset::Narrow;
 }
