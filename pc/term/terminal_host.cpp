@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <string>
@@ -31,6 +30,7 @@
 #include "pc/term/colour_choice.h"
 #include "pc/term/host_settings.h"
 #include "pc/term/input_decoder.h"
+#include "pc/term/key_queue.h"
 #include "pc/term/printer.h"
 #include "pc/term/sound.h"
 #include "pc/term/tty.h"
@@ -117,7 +117,7 @@ class TerminalHost final : public Host {
     bool blocking = deadline_ns > now;
     // Keys of a paste that found the BIOS buffer full go in as the program
     // reads; a program waiting for a key gets them without a wait.
-    if (feed_queue(machine) && blocking) return;
+    if (keys_.feed(machine) && blocking) return;
     // A look that does not wait, just after a poll that found nothing, would
     // find nothing either: a key that arrives now is seen at once by the
     // blocking poll that follows. So an idle tick costs one poll.
@@ -179,12 +179,7 @@ class TerminalHost final : public Host {
   bool mouse_attached() override { return true; }
   uint8_t startup_video_mode() override { return video_mode_; }
 
-  void drop_paste() override {
-    std::erase_if(queue_, [](const InputEvent& e) { return e.pasted; });
-    // A paste still coming in is dropped to its end.
-    dropping_paste_ = decoder_.in_paste();
-    rang_full_ = false;
-  }
+  void drop_paste() override { keys_.drop_paste(decoder_.in_paste()); }
 
  private:
   void check_stop() {
@@ -214,42 +209,9 @@ class TerminalHost final : public Host {
     check_stop();
   }
 
-  // Input to the machine: mouse events at once, keys into the BIOS buffer.
-  // Keys that do not fit (a paste, or a key typed while one waits) queue in
-  // order, up to kQueueLimit; beyond it they are dropped with one bell.
   void deliver(Machine& machine) {
-    for (const InputEvent& e : events_) {
-      if (e.kind == InputEvent::Mouse) {
-        machine.mouse_event(e.row, e.column, e.buttons);
-      } else if (e.pasted && dropping_paste_) {
-        continue;
-      } else if (queue_.empty() && machine.push_key(e.key, e.pasted)) {
-        if (e.ctrl_c) machine.break_pressed();
-      } else if (!e.pasted && queue_.empty()) {
-        continue;  // a typed key on a full buffer is lost, as on a PC
-      } else if (queue_.size() < kQueueLimit) {
-        queue_.push_back(e);
-      } else if (!rang_full_) {
-        rang_full_ = true;
-        if (tty::taken()) write_all("\a");
-      }
-    }
+    if (keys_.deliver(events_, decoder_.in_paste(), machine) && tty::taken()) write_all("\a");
     events_.clear();
-    if (!decoder_.in_paste()) dropping_paste_ = false;
-    feed_queue(machine);
-  }
-
-  // Moves queued keys into the BIOS buffer while it has room; whether any
-  // went in.
-  bool feed_queue(Machine& machine) {
-    bool fed = false;
-    while (!queue_.empty() && machine.push_key(queue_.front().key, queue_.front().pasted)) {
-      if (queue_.front().ctrl_c) machine.break_pressed();
-      queue_.pop_front();
-      fed = true;
-    }
-    if (queue_.empty() && !decoder_.in_paste()) rang_full_ = false;  // one bell a paste
-    return fed;
   }
 
   void write_all(const std::string& bytes) {
@@ -278,11 +240,7 @@ class TerminalHost final : public Host {
   Frame last_{};
   bool redraw_ = true;  // the next frame goes to the writer whatever it holds
   std::vector<InputEvent> events_;
-  // Keys waiting for room in the BIOS buffer: a paste of up to 64 Ki keys.
-  static constexpr size_t kQueueLimit = 65536;
-  std::deque<InputEvent> queue_;
-  bool rang_full_ = false;        // the bell for a queue overflow has rung
-  bool dropping_paste_ = false;   // the paste coming in was dropped
+  KeyQueue keys_;  // keys waiting for room in the BIOS buffer
   bool lost_ = false;
 };
 
