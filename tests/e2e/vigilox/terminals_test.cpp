@@ -242,20 +242,30 @@ TEST(GuardTerminals, LongPastesArriveWhole) {
   }
 }
 
-// A paste that ends the password dialog with Enter does not run on into
-// what follows: the rest is dropped when the dialog closes.
+// A paste that ends a password dialog with Enter does not run on into the
+// next one: a new password pasted twice in one go is not taken as its own
+// confirmation.
 TEST(GuardTerminals, ThePasteEndsWithThePasswordDialog) {
   DistCopy dist;
-  PtySession pty{dist.exe(), {"LOCK"}};
-  ASSERT_TRUE(shows(pty, "Esc=Exit", kStart));
-  pty.send("\x1b");
+  PtySession pty{dist.exe(), {}};
+  ASSERT_TRUE(shows(pty, "Personalize your copy of Vigilox!", kStart));
+  pty.send("Ada\r");
+  ASSERT_TRUE(shows(pty, "Is this correct?"));
+  pty.send("y");
   ASSERT_TRUE(shows(pty, "Enter Password?"));
-  // A wrong password, Enter, then what would be a second (right) try.
-  pty.send("\x1b[200~wrong one\r\x1b" + std::string("VIGILOX\r") + "\x1b[201~");
-  ASSERT_TRUE(shows(pty, "Access Denied"));
-  pty.read_for(2s);
-  EXPECT_FALSE(pty.exited()) << "the rest of the paste did not unlock it";
-  EXPECT_FALSE(shows(pty, "Enter Password?", 0ms));
+  pty.send("VIGILOX\r");
+  ASSERT_TRUE(shows(pty, "Run Vigilox", kStart));
+  pty.send("c");
+  ASSERT_TRUE(shows(pty, "Enter Password?"));
+  pty.send("MASTER\r");
+  ASSERT_TRUE(shows(pty, "User password"));
+  pty.send("u");
+  ASSERT_TRUE(shows(pty, "Enter New Password?"));
+  pty.send("\x1b[200~abc\rabc\r\x1b[201~");
+  ASSERT_TRUE(shows(pty, "Re-Enter Password?"));
+  pty.read_for(1500ms);
+  EXPECT_TRUE(shows(pty, "Re-Enter Password?", 0ms)) << "the second dialog still waits: "
+                                                      << screen_text(pty);
 }
 
 }  // namespace
