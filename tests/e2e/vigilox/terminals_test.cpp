@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/dist_copy.h"
+#include "support/guard_console.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -21,6 +22,8 @@ using namespace std::chrono_literals;
 using vxtest::DistCopy;
 using vxtest::PtyOptions;
 using vxtest::PtySession;
+using vxtest::screen_text;
+using vxtest::shows;
 namespace fs = std::filesystem;
 
 constexpr auto kStart = 20s;  // the notice, a dissolve, a multiplexer's start
@@ -41,23 +44,6 @@ std::string on_path(const std::string& name) {
     if (colon == std::string::npos) return "";
     start = colon + 1;
   }
-}
-
-bool shows(PtySession& pty, const std::string& text, std::chrono::milliseconds t = kAnswer) {
-  return pty.wait_for(
-      [&] {
-        for (int r = 0; r < pty.screen().rows(); ++r) {
-          if (contains(pty.screen().row_utf8(r), text)) return true;
-        }
-        return false;
-      },
-      t);
-}
-
-std::string screen_text(PtySession& pty) {
-  std::string text;
-  for (int r = 0; r < pty.screen().rows(); ++r) text += pty.screen().row_utf8(r) + "\n";
-  return text;
 }
 
 // The guard locked inside a terminal multiplexer: Esc is typed, then
@@ -170,6 +156,19 @@ TEST(GuardTerminals, ACLocaleGets7BitOutputWithLineDrawingInPlace) {
   EXPECT_GT(lines, 100) << "the boxes are drawn";
 }
 
+// A first start into the console, then Change Passwords (with the built-in
+// master password) and User password.
+::testing::AssertionResult open_the_user_password_change(PtySession& pty) {
+  auto r = vxtest::into_console(pty, "Ada Lovelace", "VIGILOX");
+  if (!r) return r;
+  pty.send("c");
+  if (!(r = shows(pty, "Enter Password?"))) return r;
+  pty.send("MASTER\r");
+  if (!(r = shows(pty, "User password"))) return r;
+  pty.send("u");
+  return ::testing::AssertionSuccess();
+}
+
 // Pastes longer than the 15-key BIOS buffer arrive whole: a 25-character
 // password from a password manager, and a 400-character message.
 TEST(GuardTerminals, LongPastesArriveWhole) {
@@ -177,21 +176,9 @@ TEST(GuardTerminals, LongPastesArriveWhole) {
   ASSERT_EQ(password.size(), 25u);
   DistCopy dist;
   {
-    // A first start: the owner's name and the built-in password pasted,
-    // then a new user password of 25 characters.
+    // A first start, then a new user password of 25 characters.
     PtySession pty{dist.exe(), {}};
-    ASSERT_TRUE(shows(pty, "Personalize your copy of Vigilox!", kStart));
-    pty.send("\x1b[200~Ada Lovelace\x1b[201~\r");
-    ASSERT_TRUE(shows(pty, "Is this correct?"));
-    pty.send("y");
-    ASSERT_TRUE(shows(pty, "Enter Password?"));
-    pty.send("\x1b[200~VIGILOX\x1b[201~\r");
-    ASSERT_TRUE(shows(pty, "Run Vigilox", kStart)) << screen_text(pty);  // after the reminder
-    pty.send("c");
-    ASSERT_TRUE(shows(pty, "Enter Password?"));
-    pty.send("MASTER\r");
-    ASSERT_TRUE(shows(pty, "User password"));
-    pty.send("u");
+    ASSERT_TRUE(open_the_user_password_change(pty));
     // Typed at a person's pace here, so that a cut paste below cannot match.
     auto type = [&](const std::string& text) {
       for (char c : text) {
@@ -248,18 +235,7 @@ TEST(GuardTerminals, LongPastesArriveWhole) {
 TEST(GuardTerminals, ThePasteEndsWithThePasswordDialog) {
   DistCopy dist;
   PtySession pty{dist.exe(), {}};
-  ASSERT_TRUE(shows(pty, "Personalize your copy of Vigilox!", kStart));
-  pty.send("Ada\r");
-  ASSERT_TRUE(shows(pty, "Is this correct?"));
-  pty.send("y");
-  ASSERT_TRUE(shows(pty, "Enter Password?"));
-  pty.send("VIGILOX\r");
-  ASSERT_TRUE(shows(pty, "Run Vigilox", kStart));
-  pty.send("c");
-  ASSERT_TRUE(shows(pty, "Enter Password?"));
-  pty.send("MASTER\r");
-  ASSERT_TRUE(shows(pty, "User password"));
-  pty.send("u");
+  ASSERT_TRUE(open_the_user_password_change(pty));
   ASSERT_TRUE(shows(pty, "Enter New Password?"));
   pty.send("\x1b[200~abc\rabc\r\x1b[201~");
   ASSERT_TRUE(shows(pty, "Re-Enter Password?"));

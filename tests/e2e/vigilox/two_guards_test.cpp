@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/dist_copy.h"
+#include "support/guard_console.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -19,18 +20,8 @@ namespace fs = std::filesystem;
 
 constexpr auto kWait = 20s;
 
-bool on_screen(PtySession& pty, const std::string& text) {
-  for (int r = 0; r < 25; ++r) {
-    if (pty.screen().row_utf8(r).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-::testing::AssertionResult shows(PtySession& pty, const std::string& text) {
-  if (pty.wait_for([&] { return on_screen(pty, text); }, kWait)) return ::testing::AssertionSuccess();
-  std::string screen;
-  for (int r = 0; r < 25; ++r) screen += pty.screen().row_utf8(r) + "\n";
-  return ::testing::AssertionFailure() << "waited for \"" << text << "\" on\n" << screen;
+::testing::AssertionResult seen(PtySession& pty, const std::string& text) {
+  return vxtest::shows(pty, text, kWait);
 }
 
 void type(PtySession& pty, const std::string& text) {
@@ -42,25 +33,21 @@ void type(PtySession& pty, const std::string& text) {
 
 void leave_message(PtySession& pty, const std::string& text) {
   pty.send(" ");
-  ASSERT_TRUE(shows(pty, "Enter Message"));
+  ASSERT_TRUE(seen(pty, "Enter Message"));
   type(pty, text);
-  ASSERT_TRUE(shows(pty, text));
+  ASSERT_TRUE(seen(pty, text));
   pty.send("\x1b[21~");  // F10
-  ASSERT_TRUE(shows(pty, "Message saved!"));
-  ASSERT_TRUE(pty.wait_for([&] { return !on_screen(pty, "Message saved!"); }, kWait));
+  ASSERT_TRUE(seen(pty, "Message saved!"));
+  ASSERT_TRUE(pty.wait_for([&] { return !vxtest::screen_has(pty, "Message saved!"); }, kWait));
 }
 
 // The password, then the console a message leads into (a first use: the
 // owner's name), and Exit.
 void unlock_and_exit(PtySession& pty) {
   pty.send("\x1b");
-  ASSERT_TRUE(shows(pty, "Enter Password?"));
+  ASSERT_TRUE(seen(pty, "Enter Password?"));
   pty.send("VIGILOX\r");
-  ASSERT_TRUE(shows(pty, "Personalize your copy of Vigilox!"));
-  pty.send("Ada\r");
-  ASSERT_TRUE(shows(pty, "Is this correct?"));
-  pty.send("y");
-  ASSERT_TRUE(shows(pty, "Run Vigilox"));
+  ASSERT_TRUE(vxtest::into_console(pty, "Ada", ""));
   pty.send("x");
   ASSERT_TRUE(pty.wait_exit(kWait));
   EXPECT_EQ(pty.exit_status(), 0);
@@ -69,11 +56,11 @@ void unlock_and_exit(PtySession& pty) {
 TEST(TwoGuards, BothMessagesAreKeptAndTheRunningCopyIsTheFirstOnes) {
   DistCopy dist;
   PtySession first{dist.exe(), {"LOCK"}};
-  ASSERT_TRUE(shows(first, "Esc=Exit"));
+  ASSERT_TRUE(seen(first, "Esc=Exit"));
   PtySession second{dist.exe(), {"LOCK"}};
   // The first guard's running copy is not taken for a crash: the second
   // locks as asked, without the abnormal-end start.
-  ASSERT_TRUE(shows(second, "Esc=Exit"));
+  ASSERT_TRUE(seen(second, "Esc=Exit"));
 
   leave_message(first, "From the first visitor");
   leave_message(second, "From the second visitor");
