@@ -3,7 +3,8 @@
 # packages first when run as root, or print the apt-get line to run.
 
 PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libsodium-dev libsdl2-2.0-0 libvterm-dev clang libclang-rt-14-dev
+            libsodium-dev libsdl2-2.0-0 libvterm-dev clang libclang-rt-14-dev \
+            screen tmux man-db
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "pc/pc.h"
 #include "records/password_field.h"
 #include "toolkit/input.h"
 #include "toolkit/line_input.h"
@@ -50,6 +51,7 @@ int16_t enter_password(uint8_t* buffer, int16_t caption) {
   SavedRegion region;
   open_box(region, password_dialog, colours.dialog_box, colours.dialog_text);
   write_text(captions[caption], kCaptionAt, 20, 1, colours.dialog_text);
+  pc::keyboard_drop_paste();  // a paste from before the dialog does not run into it
 
   std::memset(buffer, ' ', kPasswordSize);
   std::memset(text_buffer, 0, kEditSize);
@@ -61,6 +63,7 @@ int16_t enter_password(uint8_t* buffer, int16_t caption) {
     }
   }
   wipe_entry(text_buffer, kEditSize);
+  pc::keyboard_drop_paste();  // nor the rest of one into what follows
   restore_region(region);
   return result;
 }

@@ -157,8 +157,14 @@ void run_mode() {
     if (is_yes(answer)) save_settings();
   }
 
-  if (write_header(running_copy, &settings) == -1) {
-    error_box("Disk error!\rCurrent settings not saved\rContinuing...");
+  // The running copy is this guard's own while it runs (held open and
+  // locked); another live guard's copy in the same directory is left alone.
+  if (!record_file_held_elsewhere(running_copy)) {
+    if (write_header(running_copy, &settings) == -1) {
+      error_box("Disk error!\rCurrent settings not saved\rContinuing...");
+    } else {
+      hold_record_file(running_copy);
+    }
   }
 
   load_display_screen();

@@ -120,7 +120,68 @@ constexpr bool reverse_is_complete_and_unique() {
 }
 static_assert(reverse_is_complete_and_unique(), "reverse CP437 table has gaps or duplicates");
 
+
+// Arms of B3h-DAh: up, down, left, right.
+constexpr Cp437Arms kArms[kLastLineChar - kFirstLineChar + 1] = {
+    {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 2, 0}, {2, 2, 1, 0},  // B3 │ ┤ ╡ ╢
+    {0, 2, 1, 0}, {0, 1, 2, 0}, {2, 2, 2, 0}, {2, 2, 0, 0},  // B7 ╖ ╕ ╣ ║
+    {0, 2, 2, 0}, {2, 0, 2, 0}, {2, 0, 1, 0}, {1, 0, 2, 0},  // BB ╗ ╝ ╜ ╛
+    {0, 1, 1, 0}, {1, 0, 0, 1}, {1, 0, 1, 1}, {0, 1, 1, 1},  // BF ┐ └ ┴ ┬
+    {1, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 0, 2},  // C3 ├ ─ ┼ ╞
+    {2, 2, 0, 1}, {2, 0, 0, 2}, {0, 2, 0, 2}, {2, 0, 2, 2},  // C7 ╟ ╚ ╔ ╩
+    {0, 2, 2, 2}, {2, 2, 0, 2}, {0, 0, 2, 2}, {2, 2, 2, 2},  // CB ╦ ╠ ═ ╬
+    {1, 0, 2, 2}, {2, 0, 1, 1}, {0, 1, 2, 2}, {0, 2, 1, 1},  // CF ╧ ╨ ╤ ╥
+    {2, 0, 0, 1}, {1, 0, 0, 2}, {0, 1, 0, 2}, {0, 2, 0, 1},  // D3 ╙ ╘ ╒ ╓
+    {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},  // D7 ╫ ╪ ┘ ┌
+};
+
+// The DEC special graphics character with the same arms (double lines
+// become single: the set has no others).
+char dec_line(const Cp437Arms& a) {
+  const int mask = (a.up ? 8 : 0) | (a.down ? 4 : 0) | (a.left ? 2 : 0) | (a.right ? 1 : 0);
+  //                         -    r    l    lr   d    dr   dl   dlr  u    ur   ul   ulr  ud   udr  udl  all
+  static const char kDec[] = {' ', 'q', 'q', 'q', 'x', 'l', 'k', 'w', 'x', 'm', 'j', 'v', 'x', 't', 'u', 'n'};
+  return kDec[mask];
+}
+
+// The nearest ASCII character of the bytes that are not ASCII themselves
+// and have no DEC graphics form (0 = none of these: see cp437_narrow).
+constexpr char kNearest01[] = "oo**++*#o#mfdd*><|!PS_|^v><L-^v";  // 01h-1Fh
+constexpr char kNearest80[] =                                          // 80h-AFh
+    "CueaaaaceeeiiiAAEaAooouuyOUc" "\0" "YPfaiounNao?--%%!<>";
+constexpr char kNearestE0[] = "aBG" "\0" "SsutFOOd8fen=" "\0\0\0" "()/~" "\0\0\0" "vn2# ";  // E0h-FFh
+static_assert(sizeof kNearest01 == 0x1F + 1 && sizeof kNearest80 == 0x30 + 1 &&
+              sizeof kNearestE0 == 0x20 + 1);
+
 }  // namespace
+
+Cp437Arms cp437_arms(uint8_t ch) {
+  if (ch < kFirstLineChar || ch > kLastLineChar) return {0, 0, 0, 0};
+  return kArms[ch - kFirstLineChar];
+}
+
+NarrowGlyph cp437_narrow(uint8_t ch) {
+  switch (ch) {
+    case 0x00: case 0x20: return {' ', false};
+    case 0x04: return {'`', true};                      // diamond
+    case 0x9C: return {'}', true};                      // pound sign
+    case 0xB0: case 0xB1: case 0xB2: return {'a', true};  // shades
+    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return {'#', false};  // blocks
+    case 0xE3: return {'{', true};                      // pi
+    case 0xF1: return {'g', true};                      // plus-minus
+    case 0xF2: return {'z', true};                      // greater or equal
+    case 0xF3: return {'y', true};                      // less or equal
+    case 0xF8: return {'f', true};                      // degree
+    case 0xF9: case 0xFA: return {'~', true};           // centred dots
+    case 0x7F: return {'^', false};                     // house
+    default: break;
+  }
+  if (ch >= 0x20 && ch < 0x7F) return {static_cast<char>(ch), false};
+  if (ch >= kFirstLineChar && ch <= kLastLineChar) return {dec_line(cp437_arms(ch)), true};
+  if (ch < 0x20) return {kNearest01[ch - 1], false};
+  if (ch >= 0x80 && ch <= 0xAF) return {kNearest80[ch - 0x80], false};
+  return {kNearestE0[ch - 0xE0], false};
+}
 
 const char* cp437_utf8(uint8_t ch) { return kUtf8.text[ch]; }
 

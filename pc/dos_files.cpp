@@ -1,6 +1,7 @@
 // DOS file calls: handles, create, open, read, write, seek, commit, close,
 // delete, attributes, rename, atomic replacement and file date and time.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,6 +240,18 @@ int dos_commit(int handle) {
   long r = attempt(fault, IoKind::Write, f->drive, kDosFileNotFound,
                    [&] { return static_cast<long>(fsync(f->fd)); });
   if (r < 0) return -1;
+  dos_state().last_error = kDosOk;
+  return 0;
+}
+
+int dos_lock(int handle, bool lock) {
+  OpenFile* f = file_of(handle);
+  if (!f) return fail(kDosInvalidHandle);
+  // flock: per open file, so two handles conflict even in one process.
+  while (::flock(f->fd, lock ? LOCK_EX | LOCK_NB : LOCK_UN) != 0) {
+    if (errno == EINTR) continue;
+    return fail(errno == EWOULDBLOCK ? kDosLockViolation : kDosInvalidFunction);
+  }
   dos_state().last_error = kDosOk;
   return 0;
 }

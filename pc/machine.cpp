@@ -83,12 +83,26 @@ void Machine::set_arguments(const std::vector<std::string>& args) {
 
 // ------------------------------------------------------------------ input
 
-bool Machine::push_key(uint16_t key) {
+bool Machine::push_key(uint16_t key, bool pasted) {
   something_new_ = true;
   if (key_count_ >= 15) return false;  // the BIOS buffer holds 15 keys
   keys_[(key_head_ + key_count_) % 16] = key;
+  pasted_[(key_head_ + key_count_) % 16] = pasted;
   ++key_count_;
   return true;
+}
+
+void Machine::drop_paste() {
+  size_t kept = 0;
+  for (size_t i = 0; i < key_count_; ++i) {
+    size_t from = (key_head_ + i) % 16;
+    if (pasted_[from]) continue;
+    size_t to = (key_head_ + kept++) % 16;
+    keys_[to] = keys_[from];
+    pasted_[to] = false;
+  }
+  key_count_ = kept;
+  host_.drop_paste();
 }
 
 void Machine::mouse_event(int row, int column, uint16_t buttons) {
@@ -477,6 +491,7 @@ void bios_scroll_up(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, ui
 }
 uint16_t bios_read_key() { return machine().read_key(); }
 bool bios_key_available(uint16_t* key) { return machine().key_available(key); }
+void keyboard_drop_paste() { machine().drop_paste(); }
 uint16_t mouse_reset(uint16_t* buttons) { return machine().mouse_reset(buttons); }
 void mouse_show_pointer() { machine().mouse_show(); }
 void mouse_hide_pointer() { machine().mouse_hide(); }

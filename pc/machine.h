@@ -83,6 +83,8 @@ class Host {
   // Whether a mouse is attached, and the video mode found at start.
   virtual bool mouse_attached() = 0;
   virtual uint8_t startup_video_mode() = 0;
+  // Forget the rest of a paste the host still holds (keyboard_drop_paste).
+  virtual void drop_paste() {}
 };
 
 // The program called dos_exit (or returned from its main).
@@ -113,7 +115,11 @@ class Machine {
 
   // -------- input from the host
   // Returns false when the 15-key buffer is full and the key was dropped.
-  bool push_key(uint16_t key);
+  // A pasted key is marked so that drop_paste can take it out again.
+  bool push_key(uint16_t key, bool pasted = false);
+  // Takes the pasted keys out of the BIOS buffer and tells the host to drop
+  // the rest of its paste; typed keys stay, in order.
+  void drop_paste();
   // Mouse at cell (row, column), buttons held now (bit 0 left, bit 1 right).
   void mouse_event(int row, int column, uint16_t buttons);
   // Ctrl-Break (or Ctrl-C, as DOS sees it): interrupt 23h at the next DOS call.
@@ -194,6 +200,7 @@ class Machine {
   uint8_t cursor_start_ = 6, cursor_end_ = 7;
 
   uint16_t keys_[16] = {};
+  bool pasted_[16] = {};
   size_t key_head_ = 0, key_count_ = 0;
 
   bool mouse_attached_ = false;

@@ -41,6 +41,10 @@ void bios_scroll_up(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
 // BIOS key words: scan code in the high byte, character code in the low.
 uint16_t bios_read_key();                   // 16h/00h: waits for a key
 bool bios_key_available(uint16_t* key);     // 16h/01h: peeks (key may be null)
+// Drops what is left of a paste (in the BIOS buffer and still held by the
+// host), so that a paste does not run on into the next dialog; typed keys
+// stay.
+void keyboard_drop_paste();
 
 // ------------------------------------------------------------------ mouse
 uint16_t mouse_reset(uint16_t* buttons);    // 33h/00h: FFFFh present, 0 none
@@ -104,6 +108,7 @@ enum DosError : uint16_t {
   kDosWriteFault = 29,
   kDosReadFault = 30,
   kDosGeneralFailure = 31,
+  kDosLockViolation = 33,
   kDosDiskFull = 39,        // not a DOS code of its own on a PC; used for ENOSPC
   kDosFileExists = 80,
   kDosFailOnInt24 = 83,
@@ -158,6 +163,11 @@ int dos_rename(const char* from, const char* to);      // 56h: fails if `to` exi
 // Atomic replacement of `target` by `temporary` (both in one directory):
 // afterwards `target` is the new file, or, on failure, still the old one.
 int dos_replace_file(const char* temporary, const char* target);
+// 5Ch for the whole file, as SHARE gives it between programs: `lock` true
+// takes the file's lock (fails at once with kDosLockViolation while another
+// program holds it), false gives it back; closing the handle gives it back
+// too. The lock is advisory: it keeps out only programs that ask for it.
+int dos_lock(int handle, bool lock);
 int dos_get_file_time(int handle, uint16_t* date, uint16_t* time);  // 57h/00h
 int dos_set_file_time(int handle, uint16_t date, uint16_t time);    // 57h/01h
 

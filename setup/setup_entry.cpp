@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "records/screens_file.h"
+#include "records/settings_record.h"
 #include "guard/clock.h"
 #include "guard/messages.h"
 #include "guard/passwords.h"
@@ -125,6 +126,13 @@ void show_title_box() {
                    static_cast<uint16_t>(n + 1), 1, colours.dialog_data);
   delay_ticks(54);
   restore_region(region);
+}
+
+// Either stored password is still the one the guard is delivered with.
+bool builtin_passwords_in_use() {
+  const SettingsRecord& builtin = builtin_settings();
+  return std::memcmp(settings.user_password, builtin.user_password, kPasswordSize) == 0 ||
+         std::memcmp(settings.master_password, builtin.master_password, kPasswordSize) == 0;
 }
 
 // The password asked at the gate: 1 the user's or the master's, 0 not
@@ -268,6 +276,12 @@ void setup_entry() {
     beep(600, 2);
     error_message(text_buffer, kBoxOk, 0);
     first_item = 2;
+  }
+  // Once a start, so nobody keeps them by accident: four seconds, or until
+  // a key is pending (the key then acts in the menu).
+  if (builtin_passwords_in_use()) {
+    message_box("You are using the built-in passwords!\rChange them with Change Passwords",
+                kBoxTimed, 72, colours.dialog_box, colours.dialog_text);
   }
 
   while (quit_requested != 1) {

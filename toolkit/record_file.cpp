@@ -8,6 +8,7 @@ namespace vx {
 
 char record_path[kRecordPathSize];
 int record_file_handle = -1;
+int held_file_handle = -1;
 char program_drive[pc::kMaxDrive];
 char program_directory[pc::kMaxDirectory];
 
@@ -110,35 +111,98 @@ bool write_records_then_header(int handle, const FileSpec& desc, void* header, v
   return pc::dos_commit(handle) == 0;
 }
 
-int put_records(const FileSpec& desc, void* header, void* records, int64_t slot) {
+// Takes the file's lock while another program (a second guard in the same
+// directory) holds it, waiting a tick at a time for about two seconds.
+bool lock_file(int handle) {
+  constexpr int kLockTicks = 36;
+  for (int tick = 0; tick < kLockTicks; ++tick) {
+    if (pc::dos_lock(handle, true) == 0) return true;
+    if (pc::dos_last_error() != pc::kDosLockViolation) return false;
+    const uint32_t start = pc::bios_get_tick_count(nullptr);
+    while (pc::bios_get_tick_count(nullptr) == start) {
+    }
+  }
+  return false;
+}
+
+uint16_t count_in(const uint8_t* header, int16_t offset) {
+  return static_cast<uint16_t>(header[offset] | (header[offset + 1] << 8));
+}
+
+// Under the lock, the record count of the header on disk rules: records
+// another program appended since the caller read its header keep their
+// slots. An append goes behind them (`slot` and the caller's count move
+// on), except that records equal to the caller's at the last slot are its
+// own earlier try, whose slot is used again; other writes keep the larger
+// count.
+void follow_disk_count(int handle, const FileSpec& desc, void* header, const void* records,
+                       int64_t& slot, bool append) {
+  static uint8_t disk[kMaxTransfer];
+  if (desc.count_offset < 0 || desc.count_offset + 2 > desc.header_size) return;
+  if (!seek_to(handle, 0) || pc::dos_read(handle, disk, desc.header_size) != desc.header_size) return;
+  invert_bytes(disk, desc.header_size);
+  const uint16_t on_disk = count_in(disk, desc.count_offset);
+  uint16_t count = count_in(static_cast<const uint8_t*>(header), desc.count_offset);
+  if (append) {
+    const int32_t length = append_length(desc);
+    if (on_disk > UINT16_MAX - desc.records_per_append || length < 0) return;
+    int64_t at = on_disk;
+    if (on_disk >= desc.records_per_append) {
+      const int64_t last = on_disk - desc.records_per_append;
+      const auto n = static_cast<uint16_t>(length);
+      if (seek_to(handle, desc.header_size + last * desc.record_size) &&
+          pc::dos_read(handle, disk, n) == n) {
+        invert_bytes(disk, n);
+        if (std::memcmp(disk, records, n) == 0) at = last;
+      }
+    }
+    slot = at;
+    count = static_cast<uint16_t>(at + desc.records_per_append);
+  } else if (on_disk > count) {
+    count = on_disk;
+  }
+  auto* mine = static_cast<uint8_t*>(header) + desc.count_offset;
+  mine[0] = static_cast<uint8_t>(count & 0xFF);
+  mine[1] = static_cast<uint8_t>(count >> 8);
+}
+
+int put_records(const FileSpec& desc, void* header, void* records, int64_t slot, bool append) {
   record_file_handle = -1;
   int32_t length = append_length(desc);
   if (length < 0 || (!header && desc.header_size) || (!records && length)) return -1;
   if (!make_record_path(desc)) return -1;
 
-  char temporary[pc::kMaxPath];
-  bool fresh = false;
-  int handle = pc::dos_open(record_path, pc::kOpenReadWrite);
-  if (handle < 0) {
-    // Only a file that is not there is created; any other failure to open
-    // an existing log must not truncate it. The new file is built under a
-    // temporary name and renamed into place once it is whole and flushed.
-    if (pc::dos_last_error() != pc::kDosFileNotFound) return -1;
-    if (!build_path(temporary, desc, true)) return -1;
-    handle = pc::dos_create(temporary, 0);
-    if (handle < 0) return -1;
-    fresh = true;
-  }
-  record_file_handle = handle;
-  bool ok = write_records_then_header(handle, desc, header, records, slot,
-                                      static_cast<uint16_t>(length));
-  ok = close_record_file() == 0 && ok;
-  if (fresh) {
+  // A second try when another program created the file at the same moment.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    char temporary[pc::kMaxPath];
+    bool fresh = false;
+    int handle = pc::dos_open(record_path, pc::kOpenReadWrite);
+    if (handle < 0) {
+      // Only a file that is not there is created; any other failure to open
+      // an existing log must not truncate it. The new file is built under a
+      // temporary name and renamed into place once it is whole and flushed.
+      if (pc::dos_last_error() != pc::kDosFileNotFound) return -1;
+      if (!build_path(temporary, desc, true)) return -1;
+      handle = pc::dos_create(temporary, 0);
+      if (handle < 0) return -1;
+      fresh = true;
+    }
+    record_file_handle = handle;
+    // The lock is held from reading the header on disk to writing it, so
+    // each append of two guards in one directory gets its own slot.
+    bool ok = lock_file(handle);
+    if (ok && !fresh) follow_disk_count(handle, desc, header, records, slot, append);
+    ok = ok && write_records_then_header(handle, desc, header, records, slot,
+                                         static_cast<uint16_t>(length));
+    pc::dos_lock(handle, false);  // given back even when the close fails
+    ok = close_record_file() == 0 && ok;
+    if (!fresh) return ok ? length : -1;
     if (ok && pc::dos_rename(temporary, record_path) == 0) return length;
     pc::dos_delete(temporary);
-    return -1;
+    uint16_t attributes = 0;
+    if (!ok || pc::dos_get_attributes(record_path, &attributes) != 0) return -1;
   }
-  return ok ? length : -1;
+  return -1;
 }
 
 }  // namespace
@@ -287,17 +351,47 @@ int append_records(const FileSpec& desc, void* header, void* records) {
     if (count < desc.records_per_append) return -1;
     slot = count - desc.records_per_append;
   }
-  return put_records(desc, header, records, slot);
+  return put_records(desc, header, records, slot, true);
 }
 
 int write_records_at(const FileSpec& desc, void* header, void* records, uint16_t index) {
-  return put_records(desc, header, records, index);
+  return put_records(desc, header, records, index, false);
 }
 
+bool hold_record_file(const FileSpec& desc) {
+  release_record_file();
+  if (!make_record_path(desc)) return false;
+  int handle = pc::dos_open(record_path, pc::kOpenRead);
+  if (handle < 0) return false;
+  if (pc::dos_lock(handle, true) != 0) {
+    pc::dos_close(handle);
+    return false;
+  }
+  held_file_handle = handle;
+  return true;
+}
+
+void release_record_file() {
+  if (held_file_handle < 0) return;
+  pc::dos_lock(held_file_handle, false);
+  pc::dos_close(held_file_handle);
+  held_file_handle = -1;
+}
+
+bool record_file_held_elsewhere(const FileSpec& desc) {
+  if (held_file_handle >= 0 || !make_record_path(desc)) return false;
+  int handle = pc::dos_open(record_path, pc::kOpenRead);
+  if (handle < 0) return false;
+  const bool held = pc::dos_lock(handle, true) != 0 && pc::dos_last_error() == pc::kDosLockViolation;
+  pc::dos_lock(handle, false);
+  pc::dos_close(handle);
+  return held;
+}
 
 void reset_record_file_state() {
   std::memset(record_path, 0, sizeof record_path);
   record_file_handle = -1;
+  held_file_handle = -1;  // a handle of an earlier machine means nothing here
   std::memset(program_drive, 0, sizeof program_drive);
   std::memset(program_directory, 0, sizeof program_directory);
   program_path_usable = true;

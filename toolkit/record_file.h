@@ -103,7 +103,19 @@ bool replace_record_file(const FileSpec& desc, bool (*fill)(int handle, void* co
 // whether all of them were written.
 bool write_complemented(int handle, void* buffer, uint16_t count);
 
-// No program path, no open record file (start-up state).
+// A file that tells a live owner from a crashed one (the guard's running
+// copy): its writer holds it open with its lock taken for as long as it
+// runs; a crash or any end gives the lock back.
+// Opens `desc`'s file and takes its lock, giving up an earlier hold first;
+// false when that fails (nothing is held then).
+bool hold_record_file(const FileSpec& desc);
+// Closes the held file, when one is held.
+void release_record_file();
+// Whether another live program holds `desc`'s file (false when it is
+// missing, held by no one, or held by this program).
+bool record_file_held_elsewhere(const FileSpec& desc);
+
+// No program path, no open record file, nothing held (start-up state).
 void reset_record_file_state();
 
 }  // namespace vx

@@ -99,7 +99,9 @@ Frame Frame::from(const ScreenView& view) {
   return f;
 }
 
-AnsiWriter::AnsiWriter(ColourMode mode) : colour_(mode) { layout(); }
+AnsiWriter::AnsiWriter(ColourMode mode, Charset charset) : colour_(mode), charset_(charset) {
+  layout();
+}
 
 void AnsiWriter::set_size(int rows, int columns) {
   rows_ = std::max(rows, 0);
@@ -111,6 +113,7 @@ void AnsiWriter::set_size(int rows, int columns) {
 void AnsiWriter::invalidate() {
   valid_ = false;
   now_.cursor_row = now_.cursor_column = -1;
+  now_.graphics = -1;
   cursor_shown_ = -1;
   cursor_style_ = -1;
 }
@@ -243,8 +246,9 @@ void AnsiWriter::move_to(State& s, int row, int column, std::string& out) {
           bool same_pen = true;
           for (int c = from; c < column && same_pen; ++c) {
             const Look& l = s.shadow[row * kColumns + c];
-            same_pen = l.pen == s.pen;
-            again += cp437_utf8(l.ch);
+            // (in the character set G0 holds already, which stays)
+            same_pen = l.pen == s.pen && !needs_shift(s, l.ch);
+            if (same_pen) append_glyph(s, l.ch, again);
           }
           if (same_pen && again.size() < h.size()) h = again;
         }
@@ -258,11 +262,31 @@ void AnsiWriter::move_to(State& s, int row, int column, std::string& out) {
   s.cursor_column = column;
 }
 
+// Whether `ch` needs the other character set than the one G0 holds now.
+bool AnsiWriter::needs_shift(const State& s, uint8_t ch) const {
+  return charset_ == Charset::Narrow && cp437_narrow(ch).dec_graphics != (s.graphics == 1);
+}
+
+// Every glyph goes out here: as UTF-8, or as one 7-bit byte with G0 switched
+// to the DEC graphics set or back to ASCII when it must be.
+void AnsiWriter::append_glyph(State& s, uint8_t ch, std::string& out) const {
+  if (charset_ == Charset::Utf8) {
+    out += cp437_utf8(ch);
+    return;
+  }
+  const NarrowGlyph g = cp437_narrow(ch);
+  if (s.graphics != (g.dec_graphics ? 1 : 0)) {
+    out += g.dec_graphics ? "\x1b(0" : "\x1b(B";
+    s.graphics = g.dec_graphics ? 1 : 0;
+  }
+  out += g.ch;
+}
+
 void AnsiWriter::put_glyph(State& s, int row, int column, uint8_t ch, std::string& out) {
   move_to(s, row, column, out);
   const bool corner = row == rows_ - 1 && column == columns_ - 1;
   if (corner) out += "\x1b[?7l";  // no autowrap: the corner cell cannot scroll
-  out += cp437_utf8(ch);
+  append_glyph(s, ch, out);
   if (corner) out += "\x1b[?7h";
   if (column + 1 >= columns_) {
     s.cursor_row = s.cursor_column = -1;  // pending wrap or stuck at the margin

@@ -18,6 +18,10 @@ enum class ColourMode : uint8_t {
   Mono,       // MDA rules: bright = bold, foreground 1 = underline, background 7 = reverse
 };
 
+// How glyphs are sent: UTF-8, or (a locale whose character set is not
+// UTF-8) 7-bit with the DEC special graphics set for lines and shades.
+enum class Charset : uint8_t { Utf8, Narrow };
+
 struct Frame {
   uint16_t cells[kCells];
   uint8_t mode = 0x03;
@@ -28,7 +32,7 @@ struct Frame {
 
 class AnsiWriter {
  public:
-  explicit AnsiWriter(ColourMode mode);
+  explicit AnsiWriter(ColourMode mode, Charset charset = Charset::Utf8);
   // The terminal's size; a change forces a full redraw. A terminal smaller
   // than 80x25 shows the part that fits and a one-line notice.
   void set_size(int rows, int columns);
@@ -59,6 +63,7 @@ class AnsiWriter {
     Look shadow[kCells];
     Pen pen;
     int cursor_row = -1, cursor_column = -1;  // -1 unknown
+    int8_t graphics = -1;  // Narrow: G0 is DEC graphics 1, ASCII 0, unknown -1
   };
   Look look(uint16_t cell) const;
   void layout();
@@ -68,6 +73,8 @@ class AnsiWriter {
   bool try_scroll(const Look* target, std::string& out);
   void put_look(State& s, int row, int column, const Look& l, std::string& out);
   void put_glyph(State& s, int row, int column, uint8_t ch, std::string& out);
+  void append_glyph(State& s, uint8_t ch, std::string& out) const;
+  bool needs_shift(const State& s, uint8_t ch) const;
   void erase_run(State& s, int row, int column, int count, const Look& l, std::string& out);
   void move_to(State& s, int row, int column, std::string& out);
   void set_pen(State& s, const Pen& pen, std::string& out);
@@ -75,6 +82,7 @@ class AnsiWriter {
   void place_cursor(const Frame& frame, std::string& out);
 
   ColourMode colour_;
+  Charset charset_;
   int rows_ = kRows, columns_ = kColumns;  // the terminal
   int picture_rows_ = kRows, picture_columns_ = kColumns;  // the part of the picture shown
   bool small_ = false;      // the last terminal row holds the size notice

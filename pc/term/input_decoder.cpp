@@ -67,7 +67,8 @@ TermFamily term_family(const char* term) {
   return TermFamily::Xterm;
 }
 
-InputDecoder::InputDecoder(TermFamily family) : family_(family) {}
+InputDecoder::InputDecoder(TermFamily family, bool esc_with_next)
+    : family_(family), esc_with_next_(esc_with_next) {}
 
 void InputDecoder::feed(const uint8_t* data, size_t size, int64_t now_ns,
                         std::vector<InputEvent>& out) {
@@ -116,8 +117,27 @@ void InputDecoder::time_out(std::vector<InputEvent>& out) {
   State state = state_;
   size_t len = len_;
   reset();
-  if (state == State::Esc) emit(keys::kEsc, out);
-  else if (state == State::Ss3 && len == 2) emit(keys::alt('O'), out);  // ESC O alone is Alt+O
+  if (state == State::Esc) {
+    emit(keys::kEsc, out);
+  } else if (state == State::Ss3 && len == 2) {
+    if (esc_with_next_) {
+      emit(keys::kEsc, out);
+      emit_byte('O', out);
+    } else {
+      emit(keys::alt('O'), out);  // ESC O alone is Alt+O
+    }
+  }
+}
+
+// What followed ESC started no key: ESC was the Esc key, and the bytes held
+// after it are keys of their own (esc_with_next_ only).
+void InputDecoder::esc_then_held(std::vector<InputEvent>& out) {
+  uint8_t held[kMaxSequence];
+  size_t n = len_;
+  std::memcpy(held, seq_, n);
+  reset();
+  emit(keys::kEsc, out);
+  for (size_t i = 1; i < n; ++i) emit_byte(held[i], out);
 }
 
 void InputDecoder::reset() {
@@ -138,6 +158,7 @@ void InputDecoder::emit(uint16_t key, std::vector<InputEvent>& out, bool ctrl_c)
   e.kind = InputEvent::Key;
   e.key = key;
   e.ctrl_c = ctrl_c;
+  e.pasted = paste_;
   out.push_back(e);
   paste_cr_ = false;
 }
@@ -218,6 +239,11 @@ bool InputDecoder::consume(uint8_t byte, std::vector<InputEvent>& out) {
         state_ = State::String;
         return true;
       }
+      if (esc_with_next_) {  // Esc, then the byte as a key of its own
+        reset();
+        emit(keys::kEsc, out);
+        return false;
+      }
       if (byte >= 0x80) {  // Alt with a non-ASCII character: no PC key
         utf8_start(byte, true);
         return true;
@@ -262,13 +288,22 @@ bool InputDecoder::consume(uint8_t byte, std::vector<InputEvent>& out) {
     case State::Ss3:
       if (is_final(byte)) {
         push(byte);
-        if (!overflow_) ss3(out);
-        reset();
+        if (!overflow_ && ss3(out)) {
+          reset();
+        } else if (esc_with_next_ && !overflow_) {
+          esc_then_held(out);  // Esc, then "O" and what was typed after it
+        } else {
+          reset();
+        }
         return true;
       }
       if ((byte >= '0' && byte <= '9') || byte == ';') {
         push(byte);
         return true;
+      }
+      if (esc_with_next_) {
+        esc_then_held(out);
+        return false;
       }
       {
         bool alt_o = len_ == 2;
@@ -401,18 +436,20 @@ void InputDecoder::csi(std::vector<InputEvent>& out) {
 
 // A complete ESC O ... sequence: ESC O X, or old xterm's ESC O m X and
 // ESC O 1 ; m X with a modifier.
-void InputDecoder::ss3(std::vector<InputEvent>& out) {
+// Whether it was a key.
+bool InputDecoder::ss3(std::vector<InputEvent>& out) {
   const char final_byte = static_cast<char>(seq_[len_ - 1]);
   Fields f;
-  if (!parse_fields(seq_ + 2, len_ - 3, f)) return;
+  if (!parse_fields(seq_ + 2, len_ - 3, f)) return false;
   uint8_t mods = 0;
   if (f.count == 1) {
-    if (f.value[0] >= 0 && !modifier_bits(f.value[0], mods)) return;
+    if (f.value[0] >= 0 && !modifier_bits(f.value[0], mods)) return false;
   } else if (f.count != 2 || f.value[0] != 1 || !modifier_bits(f.value[1], mods)) {
-    return;
+    return false;
   }
-  if (const KeySequence* k = input::find_sequence(family_, Form::Ss3, 0, final_byte))
-    emit(input::bios_word(k->key, static_cast<uint8_t>(k->modifiers | mods)), out);
+  const KeySequence* k = input::find_sequence(family_, Form::Ss3, 0, final_byte);
+  if (k) emit(input::bios_word(k->key, static_cast<uint8_t>(k->modifiers | mods)), out);
+  return k != nullptr;
 }
 
 // A mouse report at 1-based cell (x, y). `press`: 1 press or 0 release of

@@ -16,6 +16,7 @@ struct InputEvent {
   enum Kind : uint8_t { Key, Mouse } kind = Key;
   uint16_t key = 0;        // BIOS word: scan << 8 | character
   bool ctrl_c = false;     // the key was Ctrl-C (DOS sees a break)
+  bool pasted = false;     // the key came inside a bracketed paste
   int row = 0, column = 0; // mouse: 0-based cell
   uint16_t buttons = 0;    // mouse: buttons held after the event (bit 0 left, bit 1 right)
 };
@@ -25,13 +26,18 @@ class InputDecoder {
   static constexpr int64_t kEscTimeoutNs = 25'000'000;  // a lone ESC after 25 ms
   // A paste whose end marker does not come ends after this much silence.
   static constexpr int64_t kPasteTimeoutNs = 100'000'000;
-  explicit InputDecoder(TermFamily family);
+  // `esc_with_next`: the terminal (GNU screen) sends a lone Esc only
+  // together with the next key, so ESC followed by anything that starts no
+  // sequence is Esc and then that key, not Alt with it.
+  explicit InputDecoder(TermFamily family, bool esc_with_next = false);
   // Bytes received at time `now_ns`; decoded events are appended.
   void feed(const uint8_t* data, size_t size, int64_t now_ns, std::vector<InputEvent>& out);
   // Time passed without bytes: completes what waits for a time-out.
   void advance(int64_t now_ns, std::vector<InputEvent>& out);
   // When advance() must next be called, or INT64_MAX when nothing waits.
   int64_t deadline_ns() const;
+  // Inside a bracketed paste (its end marker not yet seen).
+  bool in_paste() const { return paste_; }
 
  private:
   // Where the decoder stands in the byte stream.
@@ -59,10 +65,12 @@ class InputDecoder {
   void emit(uint16_t key, std::vector<InputEvent>& out, bool ctrl_c = false);
   void emit_byte(uint8_t byte, std::vector<InputEvent>& out);
   void csi(std::vector<InputEvent>& out);
-  void ss3(std::vector<InputEvent>& out);
+  bool ss3(std::vector<InputEvent>& out);
+  void esc_then_held(std::vector<InputEvent>& out);
   void mouse(int code, int x, int y, int press, std::vector<InputEvent>& out);
 
   TermFamily family_;
+  bool esc_with_next_ = false;
   State state_ = State::Ground;
   uint8_t seq_[kMaxSequence] = {};  // the sequence so far
   size_t len_ = 0;

@@ -3,8 +3,11 @@
 #include "pc/term/terminal_host.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <limits.h>
+#include <locale.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <time.h>
@@ -28,6 +31,7 @@
 #include "pc/term/host_clock.h"
 #include "pc/term/host_settings.h"
 #include "pc/term/input_decoder.h"
+#include "pc/term/key_queue.h"
 #include "pc/term/printer.h"
 #include "pc/term/sound.h"
 #include "pc/term/tty.h"
@@ -46,9 +50,10 @@ bool same_frame(const Frame& a, const Frame& b) {
 
 class TerminalHost final : public Host {
  public:
-  TerminalHost(const HostSettings& settings, ColourChoice colour, TermFamily family)
-      : writer_(colour.writer),
-        decoder_(family),
+  TerminalHost(const HostSettings& settings, ColourChoice colour, Charset charset,
+               TermFamily family, bool esc_with_next)
+      : writer_(colour.writer, charset),
+        decoder_(family, esc_with_next),
         video_mode_(colour.video_mode),
         speaker_(settings.sound),
         printers_{PrinterPort(settings.lpt[0]), PrinterPort(settings.lpt[1]),
@@ -98,6 +103,9 @@ class TerminalHost final : public Host {
     int64_t now = now_ns();
     for (PrinterPort& p : printers_) p.poll(now);
     bool blocking = deadline_ns > now;
+    // Keys of a paste that found the BIOS buffer full go in as the program
+    // reads; a program waiting for a key gets them without a wait.
+    if (keys_.feed(machine) && blocking) return;
     // A look that does not wait, just after a poll that found nothing, would
     // find nothing either: a key that arrives now is seen at once by the
     // blocking poll that follows. So an idle tick costs one poll.
@@ -159,6 +167,8 @@ class TerminalHost final : public Host {
   bool mouse_attached() override { return true; }
   uint8_t startup_video_mode() override { return video_mode_; }
 
+  void drop_paste() override { keys_.drop_paste(decoder_.in_paste()); }
+
  private:
   // Ends the program when a signal asked for it or the terminal is gone;
   // the program's hang-up hook runs first.
@@ -198,14 +208,7 @@ class TerminalHost final : public Host {
   }
 
   void deliver(Machine& machine) {
-    for (const InputEvent& e : events_) {
-      if (e.kind == InputEvent::Key) {
-        machine.push_key(e.key);
-        if (e.ctrl_c) machine.break_pressed();
-      } else {
-        machine.mouse_event(e.row, e.column, e.buttons);
-      }
-    }
+    if (keys_.deliver(events_, decoder_.in_paste(), machine) && tty::taken()) write_all("\a");
     events_.clear();
   }
 
@@ -235,6 +238,7 @@ class TerminalHost final : public Host {
   Frame last_{};
   bool redraw_ = true;  // the next frame goes to the writer whatever it holds
   std::vector<InputEvent> events_;
+  KeyQueue keys_;  // keys waiting for room in the BIOS buffer
   bool lost_ = false;
 };
 
@@ -265,6 +269,26 @@ void select_working_directory(DriveMap& drives) {
   std::string dir = dos->substr(2);
   if (dir.empty()) dir = "\\";
   if (dos_change_directory(dir.c_str()) != 0) dos_select_drive(before);
+}
+
+// UTF-8 when the locale's character set is UTF-8; otherwise the 7-bit form.
+// A locale that is named but not installed is judged by its name.
+Charset locale_charset() {
+  bool utf8 = false;
+  if (locale_t loc = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+    const char* set = ::nl_langinfo_l(CODESET, loc);
+    utf8 = set != nullptr && ::strcasecmp(set, "UTF-8") == 0;
+    ::freelocale(loc);
+  } else {
+    const char* name = nullptr;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      name = std::getenv(var);
+      if (name != nullptr && name[0] != '\0') break;
+    }
+    utf8 = name != nullptr &&
+           (::strcasestr(name, "utf-8") != nullptr || ::strcasestr(name, "utf8") != nullptr);
+  }
+  return utf8 ? Charset::Utf8 : Charset::Narrow;
 }
 
 // While the program owns the screen, anything a library writes to a
@@ -333,7 +357,11 @@ int run_in_terminal(int argc, char** argv, ProgramMain program) {
   QuietStderr quiet;
   quiet.quiet();
   {
-    TerminalHost host(settings, colour, term_family(std::getenv("TERM")));
+    // GNU screen (STY names its session) sends a lone Esc only with the
+    // next key; none of the programs uses an Alt key.
+    const char* sty = std::getenv("STY");
+    TerminalHost host(settings, colour, locale_charset(), term_family(std::getenv("TERM")),
+                      sty != nullptr && sty[0] != '\0');
     try {
       Machine machine(host, std::move(drives));
       MachineScope scope(machine);

@@ -16,7 +16,10 @@ namespace pc::tty {
 namespace {
 
 constexpr char kEnter[] = "\x1b[?1049h\x1b[H\x1b[2J\x1b[?1000h\x1b[?1006h\x1b[?2004h";
-constexpr char kLeave[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?2004l\x1b[?1006l\x1b[?1000l\x1b[?1049l";
+// Leaving clears the screen first: a terminal without an alternate screen
+// is left blank with the cursor at the top, not with the last picture;
+// G0 goes back to ASCII after the 7-bit output's DEC graphics.
+constexpr char kLeave[] = "\x1b[0m\x1b(B\x1b[H\x1b[2J\x1b[0 q\x1b[?25h\x1b[?2004l\x1b[?1006l\x1b[?1000l\x1b[?1049l";
 
 // Read by signal handlers: plain values set before the handlers can see them.
 int g_in = -1, g_out = -1;

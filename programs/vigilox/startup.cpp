@@ -48,9 +48,11 @@ int load_settings_record(const FileSpec& desc) {
 
 // The running copy, else the settings file, else the built-in record. A
 // damaged record counts as unreadable: a record whose values nobody set
-// could turn the password off or hold passwords nobody knows.
+// could turn the password off or hold passwords nobody knows. A running
+// copy that another live guard in this directory holds is its own, not the
+// sign of a crash: this guard starts from the settings file.
 void load_settings() {
-  if (load_settings_record(running_copy) == 1) {
+  if (!record_file_held_elsewhere(running_copy) && load_settings_record(running_copy) == 1) {
     abnormal_end = 1;
     return;
   }
@@ -74,7 +76,10 @@ void read_mode_word(int argc, char** argv) {
   }
 }
 
+// Another live guard's running copy stays.
 void delete_running_copy() {
+  release_record_file();
+  if (record_file_held_elsewhere(running_copy)) return;
   if (!make_record_path(running_copy)) return;
   uint16_t attributes = 0;
   if (pc::dos_get_attributes(record_path, &attributes) != 0) return;

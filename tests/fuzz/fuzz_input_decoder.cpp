@@ -80,6 +80,7 @@ bool same(const std::vector<InputEvent>& a, const std::vector<InputEvent>& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const auto family = static_cast<pc::TermFamily>(data[0] & 3);
+  const bool esc_with_next = (data[0] & 4) != 0;  // as under GNU screen
   std::vector<uint8_t> bytes;
   std::vector<Chunk> chunks;
   int64_t t = 1'000'000'000;
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The chunks at their times.
   std::vector<InputEvent> timed;
   {
-    InputDecoder d(family);
+    InputDecoder d(family, esc_with_next);
     int64_t previous = 0;
     for (const Chunk& ch : chunks) {
       if (ch.advance_before && ch.time > previous) {
@@ -130,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (timed_gap < kPaste && fed_gap >= kPaste) return 0;
   }
   for (bool one_at_a_time : {false, true}) {
-    InputDecoder d(family);
+    InputDecoder d(family, esc_with_next);
     std::vector<InputEvent> out;
     size_t first = 0;
     for (size_t k = 0; k < chunks.size(); ++k) {

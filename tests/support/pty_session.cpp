@@ -32,7 +32,7 @@ std::string row_text(VtermScreen& screen, int row) { return screen.row_utf8(row)
 
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& args,
                        PtyOptions options)
-    : screen_(options.rows, options.columns) {
+    : screen_(options.rows, options.columns, options.alt_screen) {
   std::string pattern = (fs::temp_directory_path() / "vxpty.XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   home_ = pattern;

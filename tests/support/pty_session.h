@@ -18,6 +18,7 @@ namespace vxtest {
 
 struct PtyOptions {
   int rows = 25, columns = 80;
+  bool alt_screen = true;  // false: the terminal has no alternate screen
   // Set on top of the base environment (PATH, HOME, XDG_CONFIG_HOME,
   // XDG_DATA_HOME in a fresh temporary directory, TERM=xterm-256color,
   // SDL_AUDIODRIVER=dummy); an empty value unsets the variable.

@@ -35,7 +35,7 @@ struct VtermScreen::Impl {
   }
 };
 
-VtermScreen::VtermScreen(int rows, int columns) : impl_(std::make_unique<Impl>()) {
+VtermScreen::VtermScreen(int rows, int columns, bool alt_screen) : impl_(std::make_unique<Impl>()) {
   impl_->vt = vterm_new(std::max(rows, 1), std::max(columns, 1));
   vterm_set_utf8(impl_->vt, 1);
   impl_->screen = vterm_obtain_screen(impl_->vt);
@@ -43,7 +43,7 @@ VtermScreen::VtermScreen(int rows, int columns) : impl_(std::make_unique<Impl>()
   impl_->callbacks.settermprop = &Impl::settermprop;
   impl_->callbacks.sb_pushline = &Impl::pushline;
   vterm_screen_set_callbacks(impl_->screen, &impl_->callbacks, impl_.get());
-  vterm_screen_enable_altscreen(impl_->screen, 1);
+  vterm_screen_enable_altscreen(impl_->screen, alt_screen ? 1 : 0);
   vterm_screen_reset(impl_->screen, 1);
 }
 

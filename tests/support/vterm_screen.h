@@ -19,7 +19,9 @@ struct CellStyle {
 
 class VtermScreen {
  public:
-  VtermScreen(int rows = 25, int columns = 80);
+  // `alt_screen` false: a terminal without an alternate screen (the
+  // switch to it is ignored, everything is drawn on the one screen).
+  VtermScreen(int rows = 25, int columns = 80, bool alt_screen = true);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;

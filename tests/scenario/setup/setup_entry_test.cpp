@@ -28,6 +28,7 @@ using vxtest::shows;
 
 constexpr uint32_t kShown = 90;     // run mode: notice and dissolve done
 constexpr uint32_t kTitleOver = 60;  // the 54-tick title box has closed
+constexpr uint32_t kReminderOver = 75;  // the 72-tick built-in passwords reminder has closed
 
 // The main-menu entry on a row is highlighted: the bar's colour under it.
 bool highlighted(const pc::HeadlessHost& host, int row) {
@@ -60,7 +61,7 @@ TEST(SetupEntry, LockOneWrongThenRightOpensTheConsoleOnViolations) {
   g.host.wait_ticks(8);
   vxtest::give_password(g.host, "VIGILOX");
   // First use: the name comes before the title box.
-  g.host.wait_ticks(3).type("Tester Co\r").wait_ticks(3).type("Y").wait_ticks(kTitleOver);
+  g.host.wait_ticks(3).type("Tester Co\r").wait_ticks(3).type("Y").wait_ticks(kTitleOver + kReminderOver);
   g.host.checkpoint([&] {
     status = g.host.text(8, 44, 10) == "Violations" && g.host.text(8, 57, 3) == "001" &&
              g.host.text(8, 63, 3) == "001" && g.host.text(7, 57, 3) == "000";
@@ -260,7 +261,7 @@ TEST(SetupEntry, FailedViolationSaveIsReportedAfterLock) {
   vxtest::give_password(g.host, "WRONG");
   g.host.wait_ticks(8);
   vxtest::give_password(g.host, "VIGILOX");
-  g.host.wait_ticks(kTitleOver).checkpoint([&] {
+  g.host.wait_ticks(kTitleOver + kReminderOver).checkpoint([&] {
     reported = shows(g.host, "attempting to save 1 violations.") &&
                shows(g.host, "Last error: 12/20/26  09:3") && shows(g.host, vx::disk_error_text(0));
   });
@@ -268,6 +269,56 @@ TEST(SetupEntry, FailedViolationSaveIsReportedAfterLock) {
   g.run_guard({"LOCK"});
   EXPECT_TRUE(reported);
   EXPECT_FALSE(g.exists("VIGILOX.003") && vx::violation_header.record_count > 0);
+}
+
+// While either stored password is the built-in one, the console reminds
+// the owner after the gate, once; changed passwords and run mode show no
+// reminder.
+TEST(SetupEntry, BuiltInPasswordsAreRemindedOnceAfterTheGate) {
+  const std::string reminder = "You are using the built-in passwords!";
+  struct Case {
+    const char* name;
+    bool change_user, change_master;
+    bool reminded;
+  };
+  const Case cases[] = {
+      {"both built in", false, false, true},
+      {"the master still built in", true, false, true},
+      {"both changed", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vxtest::GuardPc g;
+    vxtest::write_settings(g, "VIGILOX.001", [&](vx::SettingsRecord& r) {
+      vxtest::set_owner(r, "Tester");
+      // One letter in the stored (shifted) form, blanks behind it.
+      if (c.change_user) std::memset(r.user_password, ' ', sizeof r.user_password), r.user_password[0] = 'A';
+      if (c.change_master) std::memset(r.master_password, ' ', sizeof r.master_password), r.master_password[0] = 'B';
+    });
+    bool shown = false, second_line = false, gone_later = false, menu_after = false;
+    g.host.wait_ticks(kTitleOver);
+    vxtest::give_password(g.host, c.change_user ? "A" : "VIGILOX", false);
+    g.host.wait_ticks(10).checkpoint([&] {
+      shown = shows(g.host, reminder);
+      second_line = shows(g.host, "Change them with Change Passwords");
+    });
+    g.host.wait_ticks(kReminderOver).checkpoint([&] {
+      gone_later = !shows(g.host, reminder);
+      menu_after = shows(g.host, "Run Vigilox");
+    });
+    g.run_guard({});
+    EXPECT_EQ(shown, c.reminded);
+    EXPECT_EQ(second_line, c.reminded);
+    EXPECT_TRUE(gone_later) << "shown once, for a while";
+    EXPECT_TRUE(menu_after);
+  }
+  // Locked, nothing reminds a visitor.
+  vxtest::GuardPc g;
+  settings_with_owner(g);
+  bool locked_reminder = true;
+  g.host.wait_ticks(kShown + kReminderOver).checkpoint([&] { locked_reminder = shows(g.host, reminder); });
+  g.run_guard({"LOCK"});
+  EXPECT_FALSE(locked_reminder);
 }
 
 TEST(SetupEntry, StatusBoxesShowScreensAndCounts) {
@@ -344,7 +395,7 @@ TEST_P(LogWarnings, AnnouncedAndHighlighted) {
     g.host.wait_ticks(10).checkpoint([&, i] { seen[i] = shows(g.host, c.boxes[i]); });
     g.host.key(kEnter);
   }
-  g.host.wait_ticks(5).checkpoint([&] {
+  g.host.wait_ticks(5 + kReminderOver).checkpoint([&] {
     on_row = highlighted(g.host, c.highlighted_row) && !shows(g.host, "entries!");
   });
   g.run_guard({});

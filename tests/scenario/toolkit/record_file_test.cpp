@@ -2,7 +2,10 @@
 // paths, and what every failing DOS call leaves on the disk.
 #include "toolkit/record_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
@@ -240,6 +243,51 @@ TEST(RecordFile, AppendOverwritesAnUncountedTail) {
   ASSERT_EQ(vx::append_records(kViolations, h.data(), r.data()), 50);
   EXPECT_EQ(d.plain(kViolations),
             concat({log_header(3), pattern(50, 1), pattern(50, 2), pattern(50, 3)}));
+}
+
+// Two guards in one directory append with headers read at their starts:
+// under the file's lock the count on disk decides the slot, so the second
+// append goes behind the first one's record, and the caller's header is
+// moved to the new count.
+TEST(RecordFile, AppendWithAStaleHeaderGoesBehindTheRecordsOnDisk) {
+  Disk d;
+  d.store(kMessages, concat({log_header(1), pattern(524, 1)}));
+  Bytes stale = log_header(1), mine = pattern(524, 2);  // read before the other's append
+  ASSERT_EQ(vx::append_records(kMessages, stale.data(), mine.data()), 524);
+  EXPECT_EQ(stale, log_header(2));
+  EXPECT_EQ(d.plain(kMessages), concat({log_header(2), pattern(524, 1), pattern(524, 2)}));
+  // A retry of the record the header already counts reuses its slot.
+  Bytes again = log_header(2);
+  ASSERT_EQ(vx::append_records(kMessages, again.data(), mine.data()), 524);
+  EXPECT_EQ(again, log_header(2));
+  EXPECT_EQ(d.plain(kMessages), concat({log_header(2), pattern(524, 1), pattern(524, 2)}));
+}
+
+// Another program holding the file's lock: an append waits for it (about
+// two seconds) and then fails, writing nothing; the held-file check sees
+// the other owner, and this program's own hold is not "elsewhere".
+TEST(RecordFile, TheLockOfAnotherProgramIsRespected) {
+  Disk d;
+  d.store(kMessages, concat({log_header(1), pattern(524, 1)}));
+  const std::string path = d.file(kMessages).string();
+  const int other = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  EXPECT_TRUE(vx::record_file_held_elsewhere(kMessages));
+  Bytes h = log_header(2), r = pattern(524, 2);
+  EXPECT_EQ(vx::append_records(kMessages, h.data(), r.data()), -1);
+  EXPECT_EQ(d.plain(kMessages), concat({log_header(1), pattern(524, 1)}));
+  EXPECT_FALSE(vx::hold_record_file(kMessages));
+  ::close(other);
+  EXPECT_FALSE(vx::record_file_held_elsewhere(kMessages));
+  ASSERT_EQ(vx::append_records(kMessages, h.data(), r.data()), 524);
+  ASSERT_TRUE(vx::hold_record_file(kMessages));
+  EXPECT_FALSE(vx::record_file_held_elsewhere(kMessages)) << "its own hold";
+  const int probe = ::open(path.c_str(), O_RDONLY);
+  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "held for other programs";
+  vx::release_record_file();
+  EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0);
+  ::close(probe);
 }
 
 TEST(RecordFile, AppendRefusesAHeaderThatCountsNoNewRecord) {

@@ -391,6 +391,82 @@ TEST(AnsiWriter, SingleCellChangePrintsOnlyThatGlyph) {
   }
 }
 
+TEST(Cp437, ArmsOfTheLineCharacters) {
+  struct Case {
+    uint8_t byte;
+    pc::Cp437Arms arms;  // up, down, left, right
+  };
+  const Case cases[] = {
+      {0xB3, {1, 1, 0, 0}}, {0xBA, {2, 2, 0, 0}}, {0xC4, {0, 0, 1, 1}}, {0xCD, {0, 0, 2, 2}},
+      {0xC9, {0, 2, 0, 2}}, {0xBB, {0, 2, 2, 0}}, {0xC8, {2, 0, 0, 2}}, {0xBC, {2, 0, 2, 0}},
+      {0xC5, {1, 1, 1, 1}}, {0xCE, {2, 2, 2, 2}}, {0xD1, {0, 1, 2, 2}}, {0xD6, {0, 2, 0, 1}},
+      {0xB5, {1, 1, 2, 0}}, {0xC7, {2, 2, 0, 1}}, {0xD9, {1, 0, 1, 0}}, {0xDA, {0, 1, 0, 1}},
+      {0xB2, {0, 0, 0, 0}}, {0xDB, {0, 0, 0, 0}}, {'A', {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const pc::Cp437Arms a = pc::cp437_arms(c.byte);
+    EXPECT_TRUE(a.up == c.arms.up && a.down == c.arms.down && a.left == c.arms.left &&
+                a.right == c.arms.right)
+        << std::hex << int(c.byte);
+  }
+}
+
+// What libvterm shows for a CP437 byte sent in the 7-bit form: the DEC
+// special graphics set's glyph, or the ASCII character itself.
+uint32_t narrow_shown(uint8_t ch) {
+  const pc::NarrowGlyph g = pc::cp437_narrow(ch);
+  if (!g.dec_graphics) return static_cast<uint8_t>(g.ch);
+  switch (g.ch) {
+    case '`': return 0x25C6; case 'a': return 0x2592; case 'f': return 0x00B0;
+    case 'g': return 0x00B1; case 'j': return 0x2518; case 'k': return 0x2510;
+    case 'l': return 0x250C; case 'm': return 0x2514; case 'n': return 0x253C;
+    case 'q': return 0x2500; case 't': return 0x251C; case 'u': return 0x2524;
+    case 'v': return 0x2534; case 'w': return 0x252C; case 'x': return 0x2502;
+    case 'y': return 0x2A7D; case 'z': return 0x2A7E;  // as libvterm draws them
+    case '{': return 0x03C0;
+    case '}': return 0x00A3; case '~': return 0x00B7;
+    default: return 0;  // not a DEC graphics character: a fault
+  }
+}
+
+// In a locale without UTF-8 every byte goes out as one 7-bit character, the
+// lines in the DEC graphics set with their own arms (double as single), so
+// each cell is one column and the picture stays in place through changes.
+TEST(AnsiWriter, NarrowCharsetSendsSevenBitsWithLinesInPlace) {
+  for (int b = 0; b < 256; ++b) {
+    const uint32_t shown = narrow_shown(static_cast<uint8_t>(b));
+    EXPECT_TRUE(shown >= 0x20 && shown != 0x7F) << std::hex << b;
+    if (b >= pc::kFirstLineChar && b <= pc::kLastLineChar) {
+      EXPECT_TRUE(shown >= 0x2500 && shown <= 0x257F) << std::hex << b;
+    }
+  }
+  EXPECT_EQ(narrow_shown(0xC9), 0x250Cu);  // the double corner as the single one
+  EXPECT_EQ(narrow_shown(0xCD), 0x2500u);
+  EXPECT_EQ(narrow_shown(0xD7), 0x253Cu);
+  EXPECT_EQ(narrow_shown(0x82), uint32_t{'e'});
+
+  std::mt19937 rng(7);
+  Frame f = filled(0x0720);
+  for (int i = 0; i < pc::kCells; ++i) f.cells[i] = cell_of(static_cast<uint8_t>(i), 0x07);
+  AnsiWriter w(ColourMode::Ansi16, pc::Charset::Narrow);
+  VtermScreen term;
+  std::uniform_int_distribution<size_t> pick(0, delta_cases().size() - 1);
+  for (int step = 0; step < 40; ++step) {
+    std::string out;
+    w.render(f, out);
+    for (unsigned char c : out) ASSERT_LT(c, 0x80) << "step " << step;
+    term.feed(out);
+    for (int i = 0; i < pc::kCells; ++i) {
+      const auto ch = static_cast<uint8_t>(f.cells[i] & 0xFF);
+      ASSERT_EQ(term.char_at(i / pc::kColumns, i % pc::kColumns), narrow_shown(ch))
+          << "step " << step << " cell " << i << " byte " << std::hex << int(ch);
+    }
+    ASSERT_EQ(term.scrolled_lines(), 0);
+    if (step == 0) f = realistic_frame(rng);
+    else delta_cases()[pick(rng)].change(f, rng);
+  }
+}
+
 TEST(AnsiWriter, LongSequenceOfChangesStaysExact) {
   for (ColourMode mode : kModes) {
     SCOPED_TRACE(mode_name(mode));

@@ -291,6 +291,40 @@ TEST(InputDecoderTime, BytesAfterEscJoinItOnlyWithinTheTimeOut) {
   }
 }
 
+// GNU screen sends a lone Esc only together with the next key: there ESC
+// and a key that starts no sequence are Esc and that key, not Alt with it;
+// the keys' own sequences still decode.
+TEST(InputDecoderTime, UnderGnuScreenEscArrivesWithTheNextKey) {
+  auto chars = [](std::string_view text) {
+    std::vector<uint16_t> words{keys::kEsc};
+    for (char c : text) words.push_back(keys::for_char(static_cast<uint8_t>(c)));
+    return words;
+  };
+  const KeyCase cases[] = {
+      {"\x1b" "a", chars("a")},
+      {"\x1bVIGILOX\r", chars("VIGILOX\r")},
+      {"\x1b\x1bpw", [&] { auto w = chars("pw"); w.insert(w.begin(), keys::kEsc); return w; }()},
+      {"\x1bOwner", chars("Owner")},     // ESC O and a byte that is no SS3 key
+      {"\x1bO", chars("O")},             // ESC O alone, after the time-out
+      {"\x1bOP", {keys::kF1}},
+      {"\x1b[A", {keys::kUp}},
+      {"\x1b[21~x", {keys::kF10, keys::for_char('x')}},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(describe_keys(c.keys));
+    for (bool one_at_a_time : {false, true}) {
+      InputDecoder d(TermFamily::Screen, true);
+      std::vector<InputEvent> out;
+      for (size_t i = 0; i < c.bytes.size(); i += one_at_a_time ? 1 : c.bytes.size())
+        feed(d, std::string_view(c.bytes).substr(i, one_at_a_time ? 1 : std::string::npos), kT0, out);
+      d.advance(kT0 + kTimeout, out);
+      EXPECT_EQ(describe(out), describe_keys(c.keys)) << (one_at_a_time ? "byte by byte" : "at once");
+    }
+  }
+  // Elsewhere (tmux too) ESC a stays Alt+A.
+  expect_decodes(TermFamily::Screen, "\x1b" "a", describe_keys({0x1E00}));
+}
+
 TEST(InputDecoderTime, UnfinishedSequencesTimeOutAndTypingGoesOn) {
   const char* unfinished[] = {"\x1b[", "\x1b[1;5", "\x1b[<0;10", "\x1b[M!", "\x1b]11;rgb:00",
                               "\x1b]0;title\x1b", "\x1b[[", "\x1bO1"};
@@ -380,6 +414,19 @@ TEST(InputDecoderPaste, ContentArrivesAsKeys) {
     SCOPED_TRACE(c.what);
     expect_decodes(TermFamily::Xterm, c.bytes, describe_keys(c.keys));
   }
+}
+
+TEST(InputDecoderPaste, PastedKeysAreMarked) {
+  InputDecoder d(TermFamily::Xterm);
+  std::vector<InputEvent> out;
+  feed(d, "a\x1b[200~bc\x1b[201~d", kT0, out);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_FALSE(out[0].pasted);
+  EXPECT_TRUE(out[1].pasted && out[2].pasted);
+  EXPECT_FALSE(out[3].pasted);
+  EXPECT_FALSE(d.in_paste());
+  feed(d, "\x1b[200~e", kT0, out);
+  EXPECT_TRUE(d.in_paste());
 }
 
 TEST(InputDecoderPaste, APauseShorterThanThePasteTimeOutKeepsThePaste) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "pc/headless/headless_host.h"
 #include "pc/keymap.h"
@@ -43,6 +44,21 @@ TEST(Keyboard, BufferHoldsFifteenKeys) {
   EXPECT_TRUE(pc::bios_key_available(&k));
   EXPECT_EQ(k, 0x1E61);
   EXPECT_EQ(host.machine().keys_waiting(), 15u) << "peek leaves the key";
+}
+
+// Dropping a paste takes its keys out of the BIOS buffer, wherever they
+// stand, and keeps the typed ones in order.
+TEST(Keyboard, DroppingAPasteKeepsTheTypedKeys) {
+  pc::HeadlessHost host;
+  pc::Machine& m = host.machine();
+  const char* keys = "aBCdEf";  // upper case: pasted
+  for (const char* c = keys; *c; ++c) m.push_key(pc::keys::for_char(static_cast<uint8_t>(*c)), *c < 'a');
+  for (int i = 0; i < 3; ++i) pc::bios_read_key();  // the ring's head moves on
+  for (const char* c = "ghIJ"; *c; ++c) m.push_key(pc::keys::for_char(static_cast<uint8_t>(*c)), *c < 'a');
+  pc::keyboard_drop_paste();
+  std::string left;
+  while (m.keys_waiting() > 0) left += static_cast<char>(pc::bios_read_key() & 0xFF);
+  EXPECT_EQ(left, "dfgh");
 }
 
 TEST(Keyboard, ScriptedKeysArriveWhileTheProgramWaits) {

@@ -1,0 +1,247 @@
+// The guard in the terminals people use: inside real GNU screen and tmux
+// sessions, on a terminal without an alternate screen, under a locale
+// without UTF-8, and with pastes longer than the BIOS keyboard buffer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/dist_copy.h"
+#include "support/guard_console.h"
+#include "support/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vxtest::DistCopy;
+using vxtest::PtyOptions;
+using vxtest::PtySession;
+using vxtest::screen_text;
+using vxtest::shows;
+namespace fs = std::filesystem;
+
+constexpr auto kStart = 20s;  // the notice, a dissolve, a multiplexer's start
+constexpr auto kAnswer = 5s;
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// The program's path on PATH, or "" when it is not installed.
+std::string on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  for (;;) {
+    const size_t colon = dirs.find(':', start);
+    const std::string dir = dirs.substr(start, colon - start);
+    const std::string file = (dir.empty() ? "." : dir) + "/" + name;
+    if (::access(file.c_str(), X_OK) == 0) return file;
+    if (colon == std::string::npos) return "";
+    start = colon + 1;
+  }
+}
+
+// The guard locked inside a terminal multiplexer: Esc is typed, then
+// `next` a moment later (GNU screen sends a lone Esc only together with
+// the next key). The dialog must open, and the password then ends the
+// guard without a violation.
+void esc_opens_the_lock(PtySession& pty, const DistCopy& dist, const std::string& next) {
+  ASSERT_TRUE(shows(pty, "Esc=Exit", kStart)) << screen_text(pty) << pty.error_output();
+  pty.send("\x1b");
+  pty.read_for(400ms);
+  pty.send(next);
+  ASSERT_TRUE(shows(pty, "Enter Password?")) << screen_text(pty);
+  pty.send("VIGILOX\r");
+  EXPECT_TRUE(pty.wait_for([&] { return !fs::exists(dist.dir / "VIGILOX.002"); }, kAnswer))
+      << "the guard ended";
+  EXPECT_FALSE(fs::exists(dist.dir / "VIGILOX.003")) << "no violation was logged";
+}
+
+TEST(GuardTerminals, EscOpensTheLockInsideGnuScreen) {
+  const std::string screen = on_path("screen");
+  if (screen.empty()) GTEST_SKIP() << "GNU screen is not installed (Debian package screen)";
+  DistCopy dist;
+  const fs::path sockets = dist.dir / "screen-sockets";
+  fs::create_directory(sockets);
+  fs::permissions(sockets, fs::perms::owner_all, fs::perm_options::replace);
+  std::ofstream(dist.dir / "screenrc") << "startup_message off\n";
+  PtyOptions options;
+  options.env = {{"SCREENDIR", sockets.string()}, {"STY", ""}, {"TMUX", ""}};
+  PtySession pty{screen, {"-c", (dist.dir / "screenrc").string(), dist.exe(), "LOCK"}, options};
+  esc_opens_the_lock(pty, dist, "x");
+}
+
+// tmux sends a lone Esc after its escape time (500 ms).
+TEST(GuardTerminals, EscOpensTheLockInsideTmux) {
+  const std::string tmux = on_path("tmux");
+  if (tmux.empty()) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  DistCopy dist;
+  PtyOptions options;
+  options.env = {{"TMUX_TMPDIR", dist.dir.string()}, {"STY", ""}, {"TMUX", ""}};
+  std::ofstream(dist.dir / "tmux.conf") << "set -g status off\n";  // all 25 rows for the guard
+  PtySession pty{tmux,
+                 {"-S", (dist.dir / "tmux-socket").string(), "-f", (dist.dir / "tmux.conf").string(),
+                  "new-session",
+                  dist.exe() + " LOCK"},
+                 options};
+  esc_opens_the_lock(pty, dist, "");
+}
+
+// A terminal without an alternate screen keeps what was drawn on it: the
+// guard clears it on the way out, so the shell prompt lands on a blank
+// screen at the top.
+TEST(GuardTerminals, LeavesATerminalWithoutAlternateScreenBlank) {
+  DistCopy dist;
+  PtyOptions options;
+  options.alt_screen = false;
+  PtySession pty{dist.exe(), {"LOCK"}, options};
+  ASSERT_TRUE(shows(pty, "Esc=Exit", kStart)) << pty.error_output();
+  pty.send("\x1b");
+  ASSERT_TRUE(shows(pty, "Enter Password?"));
+  pty.send("VIGILOX\r");
+  ASSERT_TRUE(pty.wait_exit(kAnswer));
+  EXPECT_EQ(pty.exit_status(), 0);
+  for (int r = 0; r < 25; ++r) {
+    EXPECT_EQ(pty.screen().row_utf8(r), std::string(80, ' ')) << "row " << r;
+  }
+  EXPECT_EQ(pty.screen().cursor_row(), 0);
+  EXPECT_EQ(pty.screen().cursor_column(), 0);
+}
+
+bool is_line_drawing(uint32_t ch) { return ch >= 0x2500 && ch <= 0x257F; }
+
+// The setup console's first screen under LC_ALL=C: 7-bit bytes only, and
+// cell for cell what the UTF-8 terminal shows, with double lines drawn as
+// single ones and other non-ASCII glyphs as one ASCII character each.
+TEST(GuardTerminals, ACLocaleGets7BitOutputWithLineDrawingInPlace) {
+  auto first_screen = [](const std::string& lc_all, std::string* bytes) {
+    DistCopy dist;
+    PtyOptions options;
+    if (!lc_all.empty()) options.env = {{"LC_ALL", lc_all}};
+    auto pty = std::make_unique<PtySession>(dist.exe(), std::vector<std::string>{}, options);
+    EXPECT_TRUE(shows(*pty, "Personalize your copy of Vigilox!", kStart)) << pty->error_output();
+    pty->read_for(500ms);
+    if (bytes) *bytes = pty->output();
+    std::vector<std::vector<uint32_t>> cells(25, std::vector<uint32_t>(80));
+    for (int r = 0; r < 25; ++r) {
+      for (int c = 0; c < 80; ++c) cells[r][c] = pty->screen().char_at(r, c);
+    }
+    return cells;
+  };
+  std::string narrow_bytes;
+  const auto utf8 = first_screen("", nullptr);
+  const auto narrow = first_screen("C", &narrow_bytes);
+  for (unsigned char b : narrow_bytes) ASSERT_LT(b, 0x80) << "a byte that is not 7-bit";
+  EXPECT_NE(narrow_bytes.find("\x1b(0"), std::string::npos) << "the DEC graphics set is used";
+  int lines = 0;
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      const uint32_t u = utf8[r][c], n = narrow[r][c];
+      SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(c));
+      if (u < 0x80) {
+        EXPECT_EQ(n, u);
+      } else if (is_line_drawing(u)) {
+        EXPECT_TRUE(is_line_drawing(n)) << std::hex << u << " shown as " << n;
+        ++lines;
+      } else {
+        EXPECT_TRUE(n < 0x80 || n == 0x2592 || n > 0xFF) << std::hex << u << " shown as " << n;
+      }
+    }
+  }
+  EXPECT_GT(lines, 100) << "the boxes are drawn";
+}
+
+// A first start into the console, then Change Passwords (with the built-in
+// master password) and User password.
+::testing::AssertionResult open_the_user_password_change(PtySession& pty) {
+  auto r = vxtest::into_console(pty, "Ada Lovelace", "VIGILOX");
+  if (!r) return r;
+  pty.send("c");
+  if (!(r = shows(pty, "Enter Password?"))) return r;
+  pty.send("MASTER\r");
+  if (!(r = shows(pty, "User password"))) return r;
+  pty.send("u");
+  return ::testing::AssertionSuccess();
+}
+
+// Pastes longer than the 15-key BIOS buffer arrive whole: a 25-character
+// password from a password manager, and a 400-character message.
+TEST(GuardTerminals, LongPastesArriveWhole) {
+  const std::string password = "Correct-Horse-Battery-42!";  // 25 characters
+  ASSERT_EQ(password.size(), 25u);
+  DistCopy dist;
+  {
+    // A first start, then a new user password of 25 characters.
+    PtySession pty{dist.exe(), {}};
+    ASSERT_TRUE(open_the_user_password_change(pty));
+    // Typed at a person's pace here, so that a cut paste below cannot match.
+    auto type = [&](const std::string& text) {
+      for (char c : text) {
+        pty.send(std::string(1, c));
+        pty.read_for(20ms);
+      }
+    };
+    ASSERT_TRUE(shows(pty, "Enter New Password?"));
+    type(password + "\r");
+    ASSERT_TRUE(shows(pty, "Re-Enter Password?"));
+    type(password + "\r");
+    ASSERT_TRUE(pty.wait_for([&] { return !shows(pty, "Re-Enter Password?", 0ms); }, kAnswer));
+    pty.send("x");
+    pty.read_for(300ms);
+    pty.send("a");  // save
+    pty.read_for(500ms);
+    pty.send("x");
+    ASSERT_TRUE(pty.wait_exit(kStart)) << screen_text(pty);
+  }
+  {
+    PtySession pty{dist.exe(), {"LOCK"}};
+    ASSERT_TRUE(shows(pty, "Esc=Exit", kStart));
+    // The message: 8 lines of 49 characters, each ended by Enter.
+    std::vector<std::string> lines;
+    std::string message;
+    for (int i = 0; i < 8; ++i) {
+      std::string line = "Line " + std::to_string(i + 1) + " ";
+      while (line.size() < 49) line += static_cast<char>('a' + (line.size() + i) % 26);
+      lines.push_back(line);
+      message += line + "\r";
+    }
+    ASSERT_EQ(message.size(), 400u);
+    pty.send(" ");
+    ASSERT_TRUE(shows(pty, "Enter Message"));
+    pty.send("\x1b[200~" + message + "\x1b[201~");
+    ASSERT_TRUE(shows(pty, lines.back())) << screen_text(pty);
+    pty.send("\x1b[21~");  // F10
+    ASSERT_TRUE(shows(pty, "Message saved!"));
+    ASSERT_TRUE(pty.wait_for([&] { return !shows(pty, "Message saved!", 0ms); }, kStart));
+    const std::string log = dist.plain("VIGILOX.004");
+    for (const std::string& line : lines) EXPECT_TRUE(contains(log, line)) << line;
+    // The pasted password opens the lock; a wrong one would be logged.
+    pty.send("\x1b");
+    ASSERT_TRUE(shows(pty, "Enter Password?"));
+    pty.send("\x1b[200~" + password + "\x1b[201~\r");
+    ASSERT_TRUE(shows(pty, "View messages", kStart)) << screen_text(pty);  // after the reminder
+    EXPECT_FALSE(fs::exists(dist.dir / "VIGILOX.003")) << "no violation";
+  }
+}
+
+// A paste that ends a password dialog with Enter does not run on into the
+// next one: a new password pasted twice in one go is not taken as its own
+// confirmation.
+TEST(GuardTerminals, ThePasteEndsWithThePasswordDialog) {
+  DistCopy dist;
+  PtySession pty{dist.exe(), {}};
+  ASSERT_TRUE(open_the_user_password_change(pty));
+  ASSERT_TRUE(shows(pty, "Enter New Password?"));
+  pty.send("\x1b[200~abc\rabc\r\x1b[201~");
+  ASSERT_TRUE(shows(pty, "Re-Enter Password?"));
+  pty.read_for(1500ms);
+  EXPECT_TRUE(shows(pty, "Re-Enter Password?", 0ms)) << "the second dialog still waits: "
+                                                      << screen_text(pty);
+}
+
+}  // namespace

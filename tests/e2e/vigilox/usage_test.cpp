@@ -1,0 +1,82 @@
+// What a newcomer tries first: VIGILOX.EXE --help and --version, and the
+// man pages.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/dist_copy.h"
+
+namespace {
+
+using vxtest::DistCopy;
+namespace fs = std::filesystem;
+
+struct Ran {
+  std::string out;
+  int status = -1;
+};
+
+// A shell command's standard output and exit status.
+Ran run(const std::string& command) {
+  Ran r;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return r;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
+  const int status = ::pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// --help and --version print and end with 0 before the program takes the
+// terminal, opens its drives or touches a file: nothing is made in the
+// program's directory or the configuration directory.
+TEST(GuardUsage, HelpAndVersionPrintAndTouchNothing) {
+  DistCopy dist;
+  const fs::path config = dist.dir / "config";
+  const std::string env = "cd '" + dist.dir.string() + "' && env -i PATH=/usr/bin:/bin HOME='" +
+                          dist.dir.string() + "' XDG_CONFIG_HOME='" + config.string() + "' ";
+  const auto before = std::distance(fs::directory_iterator(dist.dir), fs::directory_iterator());
+  const Ran help = run(env + "./VIGILOX.EXE --help </dev/null");
+  EXPECT_EQ(help.status, 0);
+  for (const char* word : {"Usage: VIGILOX.EXE [LOCK | AUTO]", "LOCK", "AUTO", "VIGILOX.001",
+                           "VIGILOX.004", "VIGILOX.SCR", "dosdevices", "VIGILOX (user)",
+                           "MASTER (master)", "Change Passwords", "LPT1.PRN", "iconv -f CP437"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  const Ran version = run(env + "./VIGILOX.EXE --version </dev/null");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "VIGILOX.EXE (Vigilox) 2.0\n");
+  EXPECT_FALSE(fs::exists(config)) << "no drive map was made";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dist.dir), fs::directory_iterator()), before)
+      << "no file was made beside the program";
+  // Any other word is the guard's own: without a terminal it says so.
+  const Ran other = run(env + "./VIGILOX.EXE --helpme </dev/null 2>&1");
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.out.find("needs a terminal"), std::string::npos);
+}
+
+// Each program's man page renders without a warning (man -l, as a user
+// reads it from the source tree).
+TEST(ManPages, RenderWithoutWarnings) {
+  if (run("command -v man >/dev/null 2>&1 && echo yes").out != "yes\n")
+    GTEST_SKIP() << "man is not installed (Debian package man-db)";
+  for (const char* page : {"vigilox.1", "vxpaint.1", "install.1"}) {
+    SCOPED_TRACE(page);
+    const std::string path = std::string(VX_DOCS_DIR) + "/" + page;
+    ASSERT_TRUE(fs::exists(path));
+    const Ran warnings =
+        run("MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l '" + path + "' 2>&1 >/dev/null");
+    EXPECT_EQ(warnings.status, 0);
+    EXPECT_EQ(warnings.out, "") << "warnings";
+    const Ran text = run("MANWIDTH=80 LC_ALL=C.UTF-8 man -E UTF-8 -l '" + path + "' 2>/dev/null");
+    EXPECT_NE(text.out.find("NAME"), std::string::npos);
+    EXPECT_NE(text.out.find("--help"), std::string::npos);
+  }
+}
+
+}  // namespace
