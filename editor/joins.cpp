@@ -1,28 +1,17 @@
 #include "editor/joins.h"
 
+#include "pc/cp437.h"
+
 namespace vx::paint {
 
 namespace {
 
-// Arms of a character, each 0 (none), 1 (single) or 2 (double).
-struct Arms {
-  uint8_t up = 0, down = 0, left = 0, right = 0;
-  constexpr bool operator==(const Arms&) const = default;
-};
-
-// The arms of B3h-DAh, in code order.
-constexpr Arms kArms[kJoinChars] = {
-    {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 2, 0}, {2, 2, 1, 0},  // B3 B4 B5 B6
-    {0, 2, 1, 0}, {0, 1, 2, 0}, {2, 2, 2, 0}, {2, 2, 0, 0},  // B7 B8 B9 BA
-    {0, 2, 2, 0}, {2, 0, 2, 0}, {2, 0, 1, 0}, {1, 0, 2, 0},  // BB BC BD BE
-    {0, 1, 1, 0}, {1, 0, 0, 1}, {1, 0, 1, 1}, {0, 1, 1, 1},  // BF C0 C1 C2
-    {1, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 0, 2},  // C3 C4 C5 C6
-    {2, 2, 0, 1}, {2, 0, 0, 2}, {0, 2, 0, 2}, {2, 0, 2, 2},  // C7 C8 C9 CA
-    {0, 2, 2, 2}, {2, 2, 0, 2}, {0, 0, 2, 2}, {2, 2, 2, 2},  // CB CC CD CE
-    {1, 0, 2, 2}, {2, 0, 1, 1}, {0, 1, 2, 2}, {0, 2, 1, 1},  // CF D0 D1 D2
-    {2, 0, 0, 1}, {1, 0, 0, 2}, {0, 1, 0, 2}, {0, 2, 0, 1},  // D3 D4 D5 D6
-    {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},  // D7 D8 D9 DA
-};
+// Arms of a character, each 0 (none), 1 (single) or 2 (double): the code
+// page's own table of B3h-DAh.
+using Arms = pc::Cp437Arms;
+constexpr const Arms* kArms = pc::kLineArms;
+static_assert(pc::kFirstLineChar == kFirstJoinChar &&
+              pc::kLastLineChar - pc::kFirstLineChar + 1 == kJoinChars);
 
 // One axis of a merge: the piece's arms (a, b) take the existing arms
 // (ea, eb) only where the piece has none and only of the piece's weight;

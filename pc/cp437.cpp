@@ -121,19 +121,6 @@ constexpr bool reverse_is_complete_and_unique() {
 static_assert(reverse_is_complete_and_unique(), "reverse CP437 table has gaps or duplicates");
 
 
-// Arms of B3h-DAh: up, down, left, right.
-constexpr Cp437Arms kArms[kLastLineChar - kFirstLineChar + 1] = {
-    {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 2, 0}, {2, 2, 1, 0},  // B3 │ ┤ ╡ ╢
-    {0, 2, 1, 0}, {0, 1, 2, 0}, {2, 2, 2, 0}, {2, 2, 0, 0},  // B7 ╖ ╕ ╣ ║
-    {0, 2, 2, 0}, {2, 0, 2, 0}, {2, 0, 1, 0}, {1, 0, 2, 0},  // BB ╗ ╝ ╜ ╛
-    {0, 1, 1, 0}, {1, 0, 0, 1}, {1, 0, 1, 1}, {0, 1, 1, 1},  // BF ┐ └ ┴ ┬
-    {1, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 0, 2},  // C3 ├ ─ ┼ ╞
-    {2, 2, 0, 1}, {2, 0, 0, 2}, {0, 2, 0, 2}, {2, 0, 2, 2},  // C7 ╟ ╚ ╔ ╩
-    {0, 2, 2, 2}, {2, 2, 0, 2}, {0, 0, 2, 2}, {2, 2, 2, 2},  // CB ╦ ╠ ═ ╬
-    {1, 0, 2, 2}, {2, 0, 1, 1}, {0, 1, 2, 2}, {0, 2, 1, 1},  // CF ╧ ╨ ╤ ╥
-    {2, 0, 0, 1}, {1, 0, 0, 2}, {0, 1, 0, 2}, {0, 2, 0, 1},  // D3 ╙ ╘ ╒ ╓
-    {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},  // D7 ╫ ╪ ┘ ┌
-};
 
 // The DEC special graphics character with the same arms (double lines
 // become single: the set has no others).
@@ -154,11 +141,6 @@ static_assert(sizeof kNearest01 == 0x1F + 1 && sizeof kNearest80 == 0x30 + 1 &&
               sizeof kNearestE0 == 0x20 + 1);
 
 }  // namespace
-
-Cp437Arms cp437_arms(uint8_t ch) {
-  if (ch < kFirstLineChar || ch > kLastLineChar) return {0, 0, 0, 0};
-  return kArms[ch - kFirstLineChar];
-}
 
 NarrowGlyph cp437_narrow(uint8_t ch) {
   switch (ch) {
