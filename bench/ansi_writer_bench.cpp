@@ -1,9 +1,7 @@
-// The ANSI writer: time per full-screen change and per one-cell change, and
-// the bytes of a full-screen change against an ideal diff.
-//
-// The ideal diff sends each changed cell once as UTF-8, an SGR sequence only
-// where the style changes (only the parameters that change), and one
-// absolute cursor move at the start of each row; no other cursor moves.
+// The ANSI writer: time and bytes per full-screen change, per one-cell
+// change and per unchanged frame. Its bytes against an independent ideal
+// writer and ncursesw, on the guard's own frames, are measured by
+// bench/performance_report.cpp.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -44,60 +42,6 @@ std::pair<Frame, Frame> frame_pair() {
     if (a.cells[i] == b.cells[i]) b.cells[i] = static_cast<uint16_t>(b.cells[i] ^ 0x0001);
   }
   return {a, b};
-}
-
-struct Style {
-  int fg = -1, bg = -1;
-  bool blink = false;
-};
-
-void colour_param(bool truecolour, bool foreground, int colour, std::string& out) {
-  static constexpr int kRgb[16][3] = {
-      {0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
-      {170, 85, 0},    {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-      {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
-  };
-  static constexpr int kSwap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  if (truecolour) {
-    out += foreground ? "38;2;" : "48;2;";
-    out += std::to_string(kRgb[colour][0]) + ";" + std::to_string(kRgb[colour][1]) + ";" +
-           std::to_string(kRgb[colour][2]);
-  } else if (foreground) {
-    out += std::to_string((colour & 8 ? 90 : 30) + kSwap[colour & 7]);
-  } else {
-    out += std::to_string(40 + kSwap[colour]);
-  }
-}
-
-// Bytes of the ideal diff from `from` to `to`, starting with the terminal's
-// style at `start` (the style of the last cell drawn before).
-size_t ideal_bytes(const Frame& from, const Frame& to, Style style, bool truecolour) {
-  std::string out;
-  for (int r = 0; r < pc::kRows; ++r) {
-    bool moved = false;
-    for (int c = 0; c < pc::kColumns; ++c) {
-      const uint16_t cell = to.cells[r * pc::kColumns + c];
-      if (cell == from.cells[r * pc::kColumns + c]) continue;
-      if (!moved) {
-        out += "\x1b[" + std::to_string(r + 1) + "H";
-        moved = true;
-      }
-      const int attr = cell >> 8;
-      const Style want{attr & 15, (attr >> 4) & 7, (attr & 0x80) != 0};
-      std::string params;
-      auto add = [&](auto&& fill) {
-        if (!params.empty()) params += ';';
-        fill();
-      };
-      if (want.blink != style.blink) add([&] { params += want.blink ? "5" : "25"; });
-      if (want.fg != style.fg) add([&] { colour_param(truecolour, true, want.fg, params); });
-      if (want.bg != style.bg) add([&] { colour_param(truecolour, false, want.bg, params); });
-      if (!params.empty()) out += "\x1b[" + params + "m";
-      style = want;
-      out += pc::cp437_utf8(static_cast<uint8_t>(cell & 0xFF));
-    }
-  }
-  return out.size();
 }
 
 ColourMode mode_of(const benchmark::State& state) {
@@ -154,29 +98,6 @@ void BM_UnchangedFrame(benchmark::State& state) {
   state.counters["bytes_per_frame"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_UnchangedFrame);
-
-// Bytes written for a full-screen change over the ideal diff's bytes.
-void BM_FullChangeByteRatio(benchmark::State& state) {
-  const auto [a, b] = frame_pair();
-  const bool truecolour = state.range(0) != 0;
-  const int last = a.cells[pc::kCells - 1] >> 8;
-  const size_t ideal = ideal_bytes(a, b, Style{last & 15, (last >> 4) & 7, (last & 0x80) != 0}, truecolour);
-  size_t written = 0;
-  for (auto _ : state) {
-    AnsiWriter w(mode_of(state));
-    std::string out;
-    w.render(a, out);
-    out.clear();
-    w.render(b, out);
-    written = out.size();
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["written"] = static_cast<double>(written);
-  state.counters["ideal"] = static_cast<double>(ideal);
-  state.counters["ratio"] = static_cast<double>(written) / static_cast<double>(ideal);
-  if (written * 10 > ideal * 11) state.SkipWithError("more than 1.1 times the ideal diff");
-}
-BENCHMARK(BM_FullChangeByteRatio)->Arg(0)->Arg(1)->ArgName("truecolour");
 
 }  // namespace
 

@@ -155,7 +155,10 @@ LocalDateTime HeadlessHost::local_time() {
   return date_time_of(out, static_cast<int>(centis % 100));
 }
 
-void HeadlessHost::present(const ScreenView&) { ++frames_; }
+void HeadlessHost::present(const ScreenView& view) {
+  ++frames_;
+  if (on_present_) on_present_(view);
+}
 
 void HeadlessHost::pump(Machine& m, int64_t deadline_ns) {
   if (deadline_ns <= now_ns_) return;  // a non-blocking look: the user waits

@@ -84,6 +84,8 @@ class HeadlessHost final : public Host, public FaultInjector {
   std::string text(int row, int column, int count) const;  // characters as bytes
   std::string row_text(int row) const;                     // 80 characters
   uint64_t frames() const { return frames_; }
+  // Called with every frame the program presents (a recorder's hook).
+  void on_present(std::function<void(const ScreenView&)> f) { on_present_ = std::move(f); }
 
   // ---- speaker, printers, exec
   const std::vector<SpeakerEvent>& speaker_log() const { return speaker_log_; }
@@ -136,6 +138,7 @@ class HeadlessHost final : public Host, public FaultInjector {
   std::deque<Step> script_;
   uint64_t idle_ticks_ = 0;
   uint64_t frames_ = 0;
+  std::function<void(const ScreenView&)> on_present_;
   std::string stop_reason_;
   std::vector<SpeakerEvent> speaker_log_;
   std::string printer_out_[4];
