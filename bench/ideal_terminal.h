@@ -159,7 +159,8 @@ class IdealTerminal {
     };
     std::string delta = params(false), reset = params(true);
     if (delta.empty()) return;
-    const bool use_reset = reset.size() < delta.size();
+    // A pen not known at all may have bold, underline or reverse on: it is reset.
+    const bool use_reset = reset.size() < delta.size() || s.pen.bg == kUnknown;
     out += "\x1b[" + (use_reset ? reset : delta) + "m";
     if (use_reset) s.pen = Pen{kDefault, kDefault, 0};
     s.pen.bg = want.bg;

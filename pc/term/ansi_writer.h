@@ -66,6 +66,11 @@ class AnsiWriter {
   void draw_best(std::string& out);
   void draw_difference(const Look* target, State& s, std::string& out);
   bool try_scroll(const Look* target, std::string& out);
+  // The commonest plain blank of the frame; false when it has none.
+  bool commonest_blank(Pen& pen) const;
+  void erase_all(State& s, const Pen& pen, std::string& out);
+  // The whole screen erased, then the difference (when little is left to draw).
+  bool try_erase_all(std::string& out);
   void put_look(State& s, int row, int column, const Look& l, std::string& out);
   void put_glyph(State& s, int row, int column, uint8_t ch, std::string& out);
   void erase_run(State& s, int row, int column, int count, const Look& l, std::string& out);
@@ -84,12 +89,14 @@ class AnsiWriter {
   State trial_;             // a candidate's state while it is tried
   State scrolled_;          // the state after the best scrolling candidate
   State scrolled_keep_;     // the plain candidate's state while the other is tried
+  State erased_;            // the state after erasing the whole screen and drawing
   bool erase_runs_ = true;  // draw_difference erases blank runs
   Look target_[kCells];     // the frame as looks
   int cursor_shown_ = -1;   // -1 unknown, 0 hidden, 1 shown
   int cursor_style_ = -1;   // DECSCUSR value last sent, -1 unknown
   std::string delta_scratch_, reset_scratch_;  // SGR candidates, kept to reuse their storage
   std::string candidate_, plain_scratch_, erase_scratch_, scroll_scratch_, diff_scratch_;
+  std::string erase_all_scratch_;
 };
 
 }  // namespace pc
