@@ -12,6 +12,8 @@
 //   - every vertical shift of a block of full-width rows done with IL/DL
 //     (in a scroll region when the block does not reach the bottom row),
 //     followed by the difference;
+//   - the changed part of each row moved a column right or left done with
+//     ICH or DCH, followed by the difference;
 // and keeps the shortest. Cells are compared as they look: a blank shows
 // only its background. Colours are SGR 30-37/90-97 and 40-47, or 38;2 and
 // 48;2 with the VGA palette; blink is SGR 5.
@@ -66,6 +68,15 @@ class IdealTerminal {
         State s = now_;
         std::string bytes;
         scroll(s, t, k, top, bottom, bytes);
+        difference(s, t, bytes);
+        consider(s, bytes);
+      }
+    }
+    if (now_.known) {
+      for (int k : {1, -1}) {
+        State s = now_;
+        std::string bytes;
+        if (!shift_rows(s, t, k, bytes)) continue;
         difference(s, t, bytes);
         consider(s, bytes);
       }
@@ -361,6 +372,41 @@ class IdealTerminal {
       }
     }
     s.screen = next;
+  }
+  // Each row whose changes are its old cells one column over (k = 1 right,
+  // -1 left) gets an ICH or DCH where they start.
+  bool shift_rows(State& s, const Target& t, int k, std::string& out) const {
+    bool any = false;
+    for (int r = 0; r < kRows; ++r) {
+      int first = -1, last = -1;
+      for (int c = 0; c < kColumns; ++c) {
+        if (looks_same(s, r * kColumns + c, t[r * kColumns + c])) continue;
+        if (first < 0) first = c;
+        last = c;
+      }
+      if (first < 0 || last - first < 2) continue;
+      const Cell& in = t[r * kColumns + (k > 0 ? first : kColumns - 1)];
+      if (!in.blank()) continue;
+      bool moved = true;
+      for (int c = first + (k > 0 ? 1 : 0); c <= last - (k < 0 ? 1 : 0) && moved; ++c) {
+        moved = looks_same(s, r * kColumns + c - k, t[r * kColumns + c]);
+      }
+      if (!moved) continue;
+      pen_for(s, in, out);
+      move_to(s, r, first, out);
+      out += k > 0 ? "\x1b[@" : "\x1b[P";
+      Cell blank = in;
+      Cell* row = &s.screen[r * kColumns];
+      if (k > 0) {
+        for (int c = kColumns - 1; c > first; --c) row[c] = row[c - 1];
+        row[first] = blank;
+      } else {
+        for (int c = first; c < kColumns - 1; ++c) row[c] = row[c + 1];
+        row[kColumns - 1] = blank;
+      }
+      any = true;
+    }
+    return any;
   }
   void cursor(const pc::Frame& f, std::string& out) {
     const int shown = f.cursor == pc::CursorKind::Hidden ? 0 : 1;

@@ -201,6 +201,41 @@ void frame_rows(std::vector<Row>& rows) {
   }
   rows.push_back(Row{"frames: LOCK session, factor 12, truecolor", "B", session_ours, session_ideal, {}, "", {},
                      "every frame of the session added up"});
+  // The off period's steady state: five minutes of it, every frame through
+  // each writer (the box waits 5 s, then slides a cell a tick).
+  for (bool truecolour : {false, true}) {
+    vxtest::GuardPc g;
+    vxbench::prepare_guard_files(g, VX_DIST_DIR, {12, 1, 1800});
+    vxbench::SessionRecorder rec(g);
+    g.host.set_idle_limit(18 * 320);
+    g.run_guard({"LOCK"});
+    std::vector<vxbench::RecordedFrame> frames = rec.frames();
+    vxbench::Replayed t = vxbench::replay(frames, truecolour);
+    double o = 0, i = 0, c = 0;
+    uint64_t first = 0, last = 0;
+    for (size_t k = 0; k < frames.size(); ++k) {
+      if (!frames[k].off_counting) continue;
+      if (first == 0) {
+        first = frames[k].tick;  // from the box's first frame on
+        continue;
+      }
+      o += static_cast<double>(t.ours[k]);
+      i += static_cast<double>(t.ideal[k]);
+      c += static_cast<double>(t.curses[k]);
+      last = frames[k].tick;
+    }
+    const double seconds = static_cast<double>(last - first) / 18.2065;
+    Row r{std::string("off period, 5 minutes, ") + (truecolour ? "truecolor" : "16 colours"), "B/s", o / seconds,
+          i / seconds};
+    if (!truecolour) {
+      r.curses = c / seconds;
+      r.goal = "<= 700";
+      r.goal_met = r.ours <= 700;
+    }
+    r.note = "headless PC, every frame of the off period";
+    rows.push_back(r);
+    wrong += t.ours_wrong + t.ideal_wrong;
+  }
   if (wrong != 0) {
     rows.push_back(Row{"frames libvterm did not show as recorded", "frames", static_cast<double>(wrong), {}, {},
                        "0", false, "ours and ideal"});

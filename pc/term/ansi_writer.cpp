@@ -392,13 +392,60 @@ bool AnsiWriter::try_scroll(const Look* target, std::string& out) {
       }
     }
     std::copy(std::begin(moved), std::end(moved), trial_.shadow);
-    erase_runs_ = true;
-    draw_difference(target, trial_, candidate_);
-    if (!found || candidate_.size() < out.size()) {
-      out = candidate_;
-      scrolled_ = trial_;
-      found = true;
+    keep_if_shorter(target, scrolled_, out, found);
+  }
+  return found;
+}
+
+void AnsiWriter::keep_if_shorter(const Look* target, State& keep, std::string& out, bool& found) {
+  erase_runs_ = true;
+  draw_difference(target, trial_, candidate_);
+  if (!found || candidate_.size() < out.size()) {
+    out = candidate_;
+    keep = trial_;
+    found = true;
+  }
+}
+
+bool AnsiWriter::try_shift_rows(const Look* target, std::string& out) {
+  if (columns_ != kColumns || small_) return false;
+  bool found = false;
+  for (int shift : {1, -1}) {
+    // shift > 0: the changed part of a row moved right (insert a blank at
+    // its start, CSI @); shift < 0: it moved left (delete there, CSI P).
+    trial_ = now_;
+    candidate_.clear();
+    int rows = 0;
+    for (int r = 0; r < picture_rows_; ++r) {
+      const Look* want = target + r * kColumns;
+      Look* have = trial_.shadow + r * kColumns;
+      int a = 0;
+      while (a < kColumns && want[a] == have[a]) ++a;
+      if (a == kColumns) continue;
+      int b = kColumns - 1;
+      while (want[b] == have[b]) --b;
+      if (b - a < 8) continue;  // too short to pay
+      bool moved = true;
+      for (int c = a; c <= b && moved; ++c) {
+        if (shift > 0) moved = c == a || want[c] == have[c - 1];
+        if (shift < 0) moved = c == b || want[c] == have[c + 1];
+      }
+      const Look& incoming = shift > 0 ? want[a] : want[kColumns - 1];
+      if (!moved || !plain_blank(incoming)) continue;
+      set_pen(trial_, incoming.pen, candidate_);
+      move_to(trial_, r, a, candidate_);
+      candidate_ += shift > 0 ? "\x1b[@" : "\x1b[P";  // the cursor stays
+      const Look erased{Pen{.fg = incoming.pen.fg, .bg = incoming.pen.bg}, ' '};
+      if (shift > 0) {
+        std::copy_backward(have + a, have + kColumns - 1, have + kColumns);
+        have[a] = erased;
+      } else {
+        std::copy(have + a + 1, have + kColumns, have + a);
+        have[kColumns - 1] = erased;
+      }
+      ++rows;
     }
+    if (rows != 0) keep_if_shorter(target, shifted_, out, found);
   }
   return found;
 }
@@ -533,18 +580,21 @@ void AnsiWriter::render(const Frame& frame, std::string& out) {
     std::string& erase = erase_all_scratch_;
     erase.clear();
     const bool erased = try_erase_all(erase);
+    std::string& shift = shift_scratch_;
+    shift.clear();
+    const bool shifted = try_shift_rows(target_, shift);
     std::string& diff = diff_scratch_;
     diff.clear();
     draw_best(diff);
-    if (scrolled && scroll.size() < diff.size() && (!erased || scroll.size() <= erase.size())) {
-      out += scroll;
-      now_ = scrolled_;
-    } else if (erased && erase.size() < diff.size()) {
-      out += erase;
-      now_ = erased_;
-    } else {
-      out += diff;
-    }
+    // The shortest of the candidates; the plain difference on a tie.
+    const std::string* best = &diff;
+    if (scrolled && scroll.size() < best->size()) best = &scroll;
+    if (erased && erase.size() < best->size()) best = &erase;
+    if (shifted && shift.size() < best->size()) best = &shift;
+    out += *best;
+    if (best == &scroll) now_ = scrolled_;
+    if (best == &erase) now_ = erased_;
+    if (best == &shift) now_ = shifted_;
   }
   place_cursor(frame, out);
 }
