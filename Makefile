@@ -3,7 +3,7 @@
 # packages first when run as root, or print the apt-get line to run.
 
 PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libsodium-dev libsdl2-2.0-0 libvterm-dev clang libclang-rt-14-dev \
+            libsodium-dev libsdl2-2.0-0 libvterm-dev libncurses-dev clang libclang-rt-14-dev \
             screen tmux man-db
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
@@ -72,6 +72,7 @@ fuzz: deps
 	  tail -n 3 "$$log"; \
 	done
 
+# Every benchmark program; bench_performance_report writes docs/performance.md.
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 

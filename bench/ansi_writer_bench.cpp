@@ -1,5 +1,7 @@
-// The ANSI writer: time per full-screen change and per one-cell change, and
-// the bytes of a full-screen change against the ideal diff (ideal_diff.h).
+// The ANSI writer: time and bytes per full-screen change, per one-cell
+// change and per unchanged frame. Its bytes against an independent ideal
+// writer and ncursesw, on the guard's own frames, are measured by
+// bench/performance_report.cpp.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -7,16 +9,12 @@
 
 #include "pc/cp437.h"
 #include "pc/term/ansi_writer.h"
-#include "ideal_diff.h"
 
 namespace {
 
 using pc::AnsiWriter;
 using pc::ColourMode;
 using pc::Frame;
-
-using vxbench::ideal_bytes;
-using vxbench::Style;
 
 // A screen as programs draw them: runs of one attribute (boxes, menus,
 // text, a status line) over text and box characters.
@@ -100,29 +98,6 @@ void BM_UnchangedFrame(benchmark::State& state) {
   state.counters["bytes_per_frame"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_UnchangedFrame);
-
-// Bytes written for a full-screen change over the ideal diff's bytes.
-void BM_FullChangeByteRatio(benchmark::State& state) {
-  const auto [a, b] = frame_pair();
-  const bool truecolour = state.range(0) != 0;
-  const int last = a.cells[pc::kCells - 1] >> 8;
-  const size_t ideal = ideal_bytes(a, b, Style{last & 15, (last >> 4) & 7, (last & 0x80) != 0}, truecolour);
-  size_t written = 0;
-  for (auto _ : state) {
-    AnsiWriter w(mode_of(state));
-    std::string out;
-    w.render(a, out);
-    out.clear();
-    w.render(b, out);
-    written = out.size();
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["written"] = static_cast<double>(written);
-  state.counters["ideal"] = static_cast<double>(ideal);
-  state.counters["ratio"] = static_cast<double>(written) / static_cast<double>(ideal);
-  if (written * 10 > ideal * 11) state.SkipWithError("more than 1.1 times the ideal diff");
-}
-BENCHMARK(BM_FullChangeByteRatio)->Arg(0)->Arg(1)->ArgName("truecolour");
 
 }  // namespace
 

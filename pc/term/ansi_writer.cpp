@@ -127,6 +127,10 @@ void AnsiWriter::layout() {
 
 namespace {
 
+// The foreground of a blank in colour: it shows only its background, so any
+// foreground (and blink) will do; the pen's current one is kept.
+constexpr int8_t kAnyColour = -2;
+
 bool plain_blank(const auto& l) {
   return l.ch == ' ' && !l.pen.bold && !l.pen.underline && !l.pen.blink && !l.pen.reverse;
 }
@@ -141,8 +145,9 @@ AnsiWriter::Look AnsiWriter::look(uint16_t cell) const {
   const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
   l.pen.blink = (attr & 0x80) != 0;
   if (!mono_) {
-    l.pen.fg = static_cast<int8_t>(fg);
+    l.pen.fg = ch == ' ' ? kAnyColour : static_cast<int8_t>(fg);
     l.pen.bg = static_cast<int8_t>(bg);
+    if (ch == ' ') l.pen.blink = false;
     return l;
   }
   // The monochrome adapter's rules.
@@ -172,7 +177,12 @@ void AnsiWriter::append_colour(bool foreground, int colour, std::string& out) co
   }
 }
 
-void AnsiWriter::set_pen(State& s, const Pen& pen, std::string& out) {
+void AnsiWriter::set_pen(State& s, const Pen& wanted, std::string& out) {
+  Pen pen = wanted;
+  if (pen.fg == kAnyColour) {
+    pen.fg = s.pen.fg;
+    pen.blink = s.pen.blink;
+  }
   if (pen == s.pen) return;
   // Two ways there: change what differs, or reset and set what is on.
   // Both are built; the shorter one is sent.
@@ -247,7 +257,8 @@ void AnsiWriter::move_to(State& s, int row, int column, std::string& out) {
           for (int c = from; c < column && same_pen; ++c) {
             const Look& l = s.shadow[row * kColumns + c];
             // (in the character set G0 holds already, which stays)
-            same_pen = l.pen == s.pen && !needs_shift(s, l.ch);
+            same_pen = (l.pen == s.pen || (l.pen.fg == kAnyColour && l.pen.bg == s.pen.bg)) &&
+                       !needs_shift(s, l.ch);
             if (same_pen) append_glyph(s, l.ch, again);
           }
           if (same_pen && again.size() < h.size()) h = again;
@@ -406,41 +417,116 @@ bool AnsiWriter::try_scroll(const Look* target, std::string& out) {
       }
     }
     std::copy(std::begin(moved), std::end(moved), trial_.shadow);
-    erase_runs_ = true;
-    draw_difference(target, trial_, candidate_);
-    if (!found || candidate_.size() < out.size()) {
-      out = candidate_;
-      scrolled_ = trial_;
-      found = true;
-    }
+    keep_if_shorter(target, scrolled_, out, found);
   }
   return found;
 }
 
+void AnsiWriter::keep_if_shorter(const Look* target, State& keep, std::string& out, bool& found) {
+  erase_runs_ = true;
+  draw_difference(target, trial_, candidate_);
+  if (!found || candidate_.size() < out.size()) {
+    out = candidate_;
+    keep = trial_;
+    found = true;
+  }
+}
+
+bool AnsiWriter::try_shift_rows(const Look* target, std::string& out) {
+  if (columns_ != kColumns || small_) return false;
+  bool found = false;
+  for (int shift : {1, -1}) {
+    // shift > 0: the changed part of a row moved right (insert a blank at
+    // its start, CSI @); shift < 0: it moved left (delete there, CSI P).
+    trial_ = now_;
+    candidate_.clear();
+    int rows = 0;
+    for (int r = 0; r < picture_rows_; ++r) {
+      const Look* want = target + r * kColumns;
+      Look* have = trial_.shadow + r * kColumns;
+      int a = 0;
+      while (a < kColumns && want[a] == have[a]) ++a;
+      if (a == kColumns) continue;
+      int b = kColumns - 1;
+      while (want[b] == have[b]) --b;
+      if (b - a < 8) continue;  // too short to pay
+      bool moved = true;
+      for (int c = a; c <= b && moved; ++c) {
+        if (shift > 0) moved = c == a || want[c] == have[c - 1];
+        if (shift < 0) moved = c == b || want[c] == have[c + 1];
+      }
+      const Look& incoming = shift > 0 ? want[a] : want[kColumns - 1];
+      if (!moved || !plain_blank(incoming)) continue;
+      set_pen(trial_, incoming.pen, candidate_);
+      move_to(trial_, r, a, candidate_);
+      candidate_ += shift > 0 ? "\x1b[@" : "\x1b[P";  // the cursor stays
+      const Look erased{Pen{.fg = incoming.pen.fg, .bg = incoming.pen.bg}, ' '};
+      if (shift > 0) {
+        std::copy_backward(have + a, have + kColumns - 1, have + kColumns);
+        have[a] = erased;
+      } else {
+        std::copy(have + a + 1, have + kColumns, have + a);
+        have[kColumns - 1] = erased;
+      }
+      ++rows;
+    }
+    if (rows != 0) keep_if_shorter(target, shifted_, out, found);
+  }
+  return found;
+}
+
+bool AnsiWriter::commonest_blank(Pen& pen) const {
+  int best = 0;
+  for (int i = 0; i < kCells; ++i) {
+    if (!plain_blank(target_[i])) continue;
+    int n = 0;
+    for (int j = i; j < kCells && n <= kCells / 2; j += 7) n += target_[j] == target_[i];
+    if (n > best) {
+      best = n;
+      pen = target_[i].pen;
+    }
+    if (best > kCells / 14) break;  // clearly the background
+  }
+  return best > 0;
+}
+
+void AnsiWriter::erase_all(State& s, const Pen& pen, std::string& out) {
+  set_pen(s, pen, out);
+  out += "\x1b[2J";
+  const Look erased{Pen{.fg = pen.fg, .bg = pen.bg}, ' '};
+  std::fill(std::begin(s.shadow), std::end(s.shadow), erased);
+}
+
+bool AnsiWriter::try_erase_all(std::string& out) {
+  if (rows_ != kRows || columns_ != kColumns || small_) return false;
+  Pen pen;
+  if (!commonest_blank(pen)) return false;
+  // Worth a try only when less is left to draw on an erased screen than
+  // has changed.
+  const Look erased{Pen{.fg = pen.fg, .bg = pen.bg}, ' '};
+  int changed = 0, content = 0;
+  for (int i = 0; i < kCells; ++i) {
+    changed += !(target_[i] == now_.shadow[i]);
+    content += !(target_[i] == erased);
+  }
+  if (content >= changed) return false;
+  erased_ = now_;
+  erase_all(erased_, pen, out);
+  erase_runs_ = true;
+  draw_difference(target_, erased_, out);
+  return true;
+}
+
 void AnsiWriter::full_redraw(std::string& out) {
-  out += "\x1b[0m";
-  now_.pen = Pen{};
+  // The terminal's pen is not known: a pen unlike any other makes the first
+  // SGR start from 0 (its reset form is the shorter).
+  now_.pen = Pen{.bold = true, .underline = true, .reverse = true};
   // The whole terminal is erased: in the commonest blank of the picture
   // when the picture covers the terminal exactly, else in the default pen
   // so that the margin stays the terminal's own blank.
   Pen erase_pen{};
-  if (rows_ == kRows && columns_ == kColumns) {
-    int best = 0;
-    for (int i = 0; i < kCells; ++i) {
-      if (!plain_blank(target_[i])) continue;
-      int n = 0;
-      for (int j = i; j < kCells && n <= kCells / 2; j += 7) n += target_[j] == target_[i];
-      if (n > best) {
-        best = n;
-        erase_pen = target_[i].pen;
-      }
-      if (best > kCells / 14) break;  // clearly the background
-    }
-  }
-  set_pen(now_, erase_pen, out);
-  out += "\x1b[2J";
-  const Look erased{Pen{.fg = erase_pen.fg, .bg = erase_pen.bg}, ' '};
-  std::fill(std::begin(now_.shadow), std::end(now_.shadow), erased);
+  if (rows_ == kRows && columns_ == kColumns) commonest_blank(erase_pen);
+  erase_all(now_, erase_pen, out);
   valid_ = true;
   draw_best(out);
   if (small_) {
@@ -516,15 +602,24 @@ void AnsiWriter::render(const Frame& frame, std::string& out) {
     std::string& scroll = scroll_scratch_;
     scroll.clear();
     const bool scrolled = try_scroll(target_, scroll);
+    std::string& erase = erase_all_scratch_;
+    erase.clear();
+    const bool erased = try_erase_all(erase);
+    std::string& shift = shift_scratch_;
+    shift.clear();
+    const bool shifted = try_shift_rows(target_, shift);
     std::string& diff = diff_scratch_;
     diff.clear();
     draw_best(diff);
-    if (scrolled && scroll.size() < diff.size()) {
-      out += scroll;
-      now_ = scrolled_;
-    } else {
-      out += diff;
-    }
+    // The shortest of the candidates; the plain difference on a tie.
+    const std::string* best = &diff;
+    if (scrolled && scroll.size() < best->size()) best = &scroll;
+    if (erased && erase.size() < best->size()) best = &erase;
+    if (shifted && shift.size() < best->size()) best = &shift;
+    out += *best;
+    if (best == &scroll) now_ = scrolled_;
+    if (best == &erase) now_ = erased_;
+    if (best == &shift) now_ = shifted_;
   }
   place_cursor(frame, out);
 }

@@ -71,6 +71,17 @@ class AnsiWriter {
   void draw_best(std::string& out);
   void draw_difference(const Look* target, State& s, std::string& out);
   bool try_scroll(const Look* target, std::string& out);
+  // A candidate (its first moves in trial_ and candidate_) finished with the
+  // difference; kept in `out` and `keep` when the shortest so far.
+  void keep_if_shorter(const Look* target, State& keep, std::string& out, bool& found);
+  // Rows whose changed part moved a column left or right, shifted with
+  // DCH/ICH, then the difference.
+  bool try_shift_rows(const Look* target, std::string& out);
+  // The commonest plain blank of the frame; false when it has none.
+  bool commonest_blank(Pen& pen) const;
+  void erase_all(State& s, const Pen& pen, std::string& out);
+  // The whole screen erased, then the difference (when little is left to draw).
+  bool try_erase_all(std::string& out);
   void put_look(State& s, int row, int column, const Look& l, std::string& out);
   void put_glyph(State& s, int row, int column, uint8_t ch, std::string& out);
   void append_glyph(State& s, uint8_t ch, std::string& out) const;
@@ -92,12 +103,15 @@ class AnsiWriter {
   State trial_;             // a candidate's state while it is tried
   State scrolled_;          // the state after the best scrolling candidate
   State scrolled_keep_;     // the plain candidate's state while the other is tried
+  State erased_;            // the state after erasing the whole screen and drawing
+  State shifted_;           // the state after the best row-shifting candidate
   bool erase_runs_ = true;  // draw_difference erases blank runs
   Look target_[kCells];     // the frame as looks
   int cursor_shown_ = -1;   // -1 unknown, 0 hidden, 1 shown
   int cursor_style_ = -1;   // DECSCUSR value last sent, -1 unknown
   std::string delta_scratch_, reset_scratch_;  // SGR candidates, kept to reuse their storage
   std::string candidate_, plain_scratch_, erase_scratch_, scroll_scratch_, diff_scratch_;
+  std::string erase_all_scratch_, shift_scratch_;
 };
 
 }  // namespace pc

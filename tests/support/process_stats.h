@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <chrono>
-
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -30,6 +31,52 @@ inline long cpu_ticks(pid_t pid) {
     if (i == 15) stime = std::stol(f);
   }
   return utime + stime;
+}
+
+// CPU time of all the process's threads in nanoseconds (the scheduler's
+// own count, finer than clock ticks), or -1.
+inline long long cpu_ns(pid_t pid) {
+  long long total = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    long long ns = 0;
+    if (in >> ns) total += ns;
+  }
+  return ec ? -1 : total;
+}
+
+// A number from /proc/PID/status ("VmRSS", in kB), or -1.
+inline long status_field(pid_t pid, const std::string& task, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + task + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, name.size() + 1, name + ":") == 0) return std::stol(line.substr(name.size() + 1));
+  }
+  return -1;
+}
+
+// Times the process's threads were switched out (each a wake-up after).
+inline long long context_switches(pid_t pid) {
+  long long total = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    const std::string t = "/task/" + task.path().filename().string();
+    total += status_field(pid, t, "voluntary_ctxt_switches") + status_field(pid, t, "nonvoluntary_ctxt_switches");
+  }
+  return total;
+}
+
+// The shared objects a process has mapped, by path.
+inline std::set<std::string> shared_objects(pid_t pid) {
+  std::set<std::string> found;
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const size_t slash = line.find('/');
+    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) {
+      found.insert(line.substr(slash));
+    }
+  }
+  return found;
 }
 
 struct CpuUse {

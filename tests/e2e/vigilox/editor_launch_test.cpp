@@ -93,9 +93,11 @@ struct Guard {
     std::string p;
     for (int r = 1; r < 25; ++r) {
       for (int c = 0; c < 80; ++c) {
+        // What a user sees: a blank shows only its background.
         const vxtest::CellStyle s = pty.screen().cell(r, c);
-        p += std::to_string(s.ch) + "/" + std::to_string(s.fg_index) + "/" +
-             std::to_string(s.bg_index) + (s.fg_rgb ? "r" : "") + (s.bg_rgb ? "R" : "") + " ";
+        const bool blank = s.ch == ' ';
+        p += std::to_string(s.ch) + "/" + (blank ? "" : std::to_string(s.fg_index)) + "/" +
+             std::to_string(s.bg_index) + (s.fg_rgb && !blank ? "r" : "") + (s.bg_rgb ? "R" : "") + " ";
       }
       p += "\n";
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/dist_copy.h"
+#include "support/process_stats.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -89,18 +90,7 @@ struct Locked {
   }
 };
 
-// The shared objects a process has mapped, by path.
-std::set<std::string> shared_objects(pid_t pid) {
-  std::set<std::string> found;
-  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-  for (std::string line; std::getline(maps, line);) {
-    const size_t slash = line.find('/');
-    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) {
-      found.insert(line.substr(slash));
-    }
-  }
-  return found;
-}
+using vxtest::shared_objects;
 
 bool any_named(const std::set<std::string>& objects, const std::string& part) {
   for (const std::string& o : objects) {

@@ -93,14 +93,16 @@ std::string mismatch(const CellStyle& got, uint16_t cell, ColourMode mode) {
     return why;
   }
   expect(got.ch == glyph_of(ch), "glyph");
-  expect(got.blink == ((attr & 0x80) != 0), "blink");
   expect(!got.bold && !got.underline && !got.reverse, "mono attributes");
+  // A blank shows only its background: its foreground and blink are free.
+  const bool blank = ch == 0 || ch == ' ';
+  if (!blank) expect(got.blink == ((attr & 0x80) != 0), "blink");
   if (mode == ColourMode::Ansi16) {
-    expect(got.fg_index == kAnsiIndex[fg & 7] + (fg & 8), "foreground index");
+    if (!blank) expect(got.fg_index == kAnsiIndex[fg & 7] + (fg & 8), "foreground index");
     expect(got.bg_index == kAnsiIndex[bg], "background index");
   } else {
     const Rgb f = kVgaPalette[fg], b = kVgaPalette[bg];
-    expect(got.fg_rgb && got.fg_r == f.r && got.fg_g == f.g && got.fg_b == f.b, "foreground rgb");
+    if (!blank) expect(got.fg_rgb && got.fg_r == f.r && got.fg_g == f.g && got.fg_b == f.b, "foreground rgb");
     expect(got.bg_rgb && got.bg_r == b.r && got.bg_g == b.g && got.bg_b == b.b, "background rgb");
   }
   return why;
@@ -508,17 +510,19 @@ Frame saver_frame(int row, int column, uint16_t blank) {
   return f;
 }
 
-TEST(AnsiWriter, BlankRunsAreErasedAndABoxMovingUpOrDownIsScrolled) {
+TEST(AnsiWriter, BlankRunsAreErasedAndABoxMovingIsScrolledOrShifted) {
   struct Case {
     const char* name;
     int columns;       // the terminal's width
     uint16_t blank;    // the screen behind the box
     size_t step_limit; // bytes for one row's move of the box
+    size_t gone_limit; // bytes for the box going away
+    size_t side_limit; // bytes for one column's move of the box
   };
   const Case cases[] = {
-      {"80 columns, black", 80, 0x0720, 60},
-      {"80 columns, blue", 80, 0x1720, 60},
-      {"100 columns: no scroll, still exact", 100, 0x0720, 700},
+      {"80 columns, black", 80, 0x0720, 60, 12, 80},  // the whole screen erased
+      {"80 columns, blue", 80, 0x1720, 60, 12, 80},
+      {"100 columns: no scroll or shift, still exact", 100, 0x0720, 700, 6 * 12, 700},
   };
   for (ColourMode mode : kModes) {
     for (const Case& c : cases) {
@@ -535,26 +539,61 @@ TEST(AnsiWriter, BlankRunsAreErasedAndABoxMovingUpOrDownIsScrolled) {
       if (c.columns == 80) {
         EXPECT_LE(out.size(), 48u);  // pen, erase, cursor
       }
-      // The box appears, goes down 12 rows, comes back up, and goes away.
-      std::vector<int> rows;
-      for (int r = 3; r <= 15; ++r) rows.push_back(r);
-      for (int r = 14; r >= 4; --r) rows.push_back(r);
-      size_t largest_step = 0;
-      for (size_t k = 0; k < rows.size(); ++k) {
-        const Frame f = saver_frame(rows[k], 20, c.blank);
-        out.clear();
-        w.render(f, out);
-        term.feed(out);
-        ASSERT_TRUE(shows(term, f, mode)) << "box at row " << rows[k];
-        if (k > 0) largest_step = std::max(largest_step, out.size());
-      }
-      EXPECT_LE(largest_step, c.step_limit);
+      // The box at each place in turn; the largest step after the first.
+      auto walk = [&](const std::vector<std::pair<int, int>>& places) {
+        size_t largest = 0;
+        for (size_t k = 0; k < places.size(); ++k) {
+          const Frame f = saver_frame(places[k].first, places[k].second, c.blank);
+          out.clear();
+          w.render(f, out);
+          term.feed(out);
+          EXPECT_TRUE(shows(term, f, mode)) << "box at " << places[k].first << "," << places[k].second;
+          if (k > 0) largest = std::max(largest, out.size());
+        }
+        return largest;
+      };
+      // Down 12 rows and back up (IL/DL), then away.
+      std::vector<std::pair<int, int>> rows;
+      for (int r = 3; r <= 15; ++r) rows.push_back({r, 20});
+      for (int r = 14; r >= 4; --r) rows.push_back({r, 20});
+      EXPECT_LE(walk(rows), c.step_limit);
       out.clear();
       w.render(blank, out);
       term.feed(out);
       EXPECT_TRUE(shows(term, blank, mode));
-      EXPECT_LE(out.size(), 6u * 12u) << "the box's rows erased";
+      EXPECT_LE(out.size(), c.gone_limit) << "the box's rows erased";
+      // Right to the last column and back to the first (ICH/DCH).
+      std::vector<std::pair<int, int>> columns;
+      for (int col = 20; col <= 50; ++col) columns.push_back({8, col});
+      for (int col = 49; col >= 0; --col) columns.push_back({8, col});
+      EXPECT_LE(walk(columns), c.side_limit);
     }
+  }
+}
+
+// A blank shows only its background: its foreground and blink cost nothing.
+TEST(AnsiWriter, ABlankKeepsThePensForegroundAndBlink) {
+  for (ColourMode mode : {ColourMode::Ansi16, ColourMode::TrueColour}) {
+    SCOPED_TRACE(mode_name(mode));
+    AnsiWriter w(mode);
+    VtermScreen term;
+    std::string out;
+    Frame a = filled(0x1720);
+    w.render(a, out);
+    term.feed(out);
+    out.clear();
+    Frame b = filled(0x9E20);  // blink, yellow on blue: the same blanks
+    w.render(b, out);
+    EXPECT_EQ(out, "");
+    // Text in yellow with blanks of another foreground between: one SGR.
+    for (int c = 0; c < 20; ++c) b.cells[c] = c % 4 == 0 ? cell_of('X', 0x1E) : cell_of(' ', 0x17 + c % 3);
+    out.clear();
+    w.render(b, out);
+    size_t sgr = 0;
+    for (size_t at = out.find("m"); at != std::string::npos; at = out.find("m", at + 1)) ++sgr;
+    EXPECT_EQ(sgr, 1u) << out;
+    term.feed(out);
+    EXPECT_TRUE(shows(term, b, mode));
   }
 }
 

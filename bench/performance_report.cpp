@@ -1,0 +1,503 @@
+// The guard's performance figures, written to docs/performance.md as one
+// table (figure, ours, ideal, ncursesw, ratio, goal):
+//   - the frame classes of recorded sessions on the headless PC, each frame
+//     through pc::AnsiWriter, the independent ideal writer and ncursesw;
+//   - the real VIGILOX.EXE from a fresh copy of the distribution directory
+//     in a pseudo-terminal: bytes and time to the first frame and the first
+//     content, key to screen, the off period's bytes a second in 16 colours
+//     and truecolor, CPU, wake-ups, system calls and RSS while idle, shared
+//     objects at start, the unlock from Enter to the exit;
+//   - ten minutes of run mode in virtual time on the headless PC.
+// Every figure is a median of repeated runs. A figure more than 20% worse
+// than in the previous docs/performance.md is flagged in its row.
+//
+// Usage: bench_performance_report [OUTPUT.md] (default: the source tree's
+// docs/performance.md); VX_BENCH_QUICK=1 shortens the runs.
+#include <signal.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "guard_frames.h"
+#include "support/dist_copy.h"
+#include "support/process_stats.h"
+#include "support/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using vxtest::DistCopy;
+using vxtest::PtyOptions;
+using vxtest::PtySession;
+
+const bool kQuick = std::getenv("VX_BENCH_QUICK") != nullptr;
+const int kRuns = kQuick ? 1 : 3;
+const auto kIdleWindow = kQuick ? 3s : 10s;
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// ------------------------------------------------------------------ table
+
+struct Row {
+  std::string figure, unit;
+  double ours = 0;
+  std::optional<double> ideal, curses;
+  std::string goal;              // e.g. "<= 1.05x ideal"
+  std::optional<bool> goal_met;  // unset: no goal
+  std::string note;
+};
+
+std::string number(double v) {
+  char b[32];
+  if (v >= 100 || v == static_cast<long long>(v)) {
+    std::snprintf(b, sizeof b, "%.0f", v);
+  } else if (v >= 10) {
+    std::snprintf(b, sizeof b, "%.1f", v);
+  } else {
+    std::snprintf(b, sizeof b, "%.3g", v);
+  }
+  return b;
+}
+
+// The "ours" figure of every row of a table written before, by figure.
+std::map<std::string, double> previous_figures(const std::string& path) {
+  std::map<std::string, double> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("| ", 0) != 0) continue;
+    std::vector<std::string> cells;
+    std::stringstream ss(line.substr(1));
+    for (std::string c; std::getline(ss, c, '|');) {
+      while (!c.empty() && c.front() == ' ') c.erase(c.begin());
+      while (!c.empty() && c.back() == ' ') c.pop_back();
+      cells.push_back(c);
+    }
+    if (cells.size() < 3) continue;
+    char* end = nullptr;
+    const double v = std::strtod(cells[2].c_str(), &end);
+    if (end != cells[2].c_str()) out[cells[0] + " (" + cells[1] + ")"] = v;
+  }
+  return out;
+}
+
+struct Machine {
+  std::string cpu, kernel;
+  long cores = 0;
+};
+
+Machine this_machine() {
+  Machine m;
+  std::ifstream in("/proc/cpuinfo");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("model name", 0) == 0 && m.cpu.empty()) m.cpu = line.substr(line.find(':') + 2);
+  }
+  m.cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+  utsname u{};
+  if (::uname(&u) == 0) m.kernel = std::string(u.sysname) + " " + u.release + " " + u.machine;
+  return m;
+}
+
+void write_table(const std::string& path, std::vector<Row> rows, const Machine& m) {
+  const std::map<std::string, double> before = previous_figures(path);
+  for (Row& r : rows) {
+    auto it = before.find(r.figure + " (" + r.unit + ")");
+    if (it != before.end() && it->second > 0 && r.ours > it->second * 1.2 && r.ours - it->second > 1) {
+      r.note += std::string(r.note.empty() ? "" : "; ") + "**regression: was " + number(it->second) + "**";
+    }
+  }
+  std::ofstream out(path, std::ios::trunc);
+  char date[32];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+  out << "# Performance\n\n"
+      << "Written by `make bench` (`bench/performance_report.cpp`); do not edit by hand. "
+      << "Every figure is a median of " << kRuns << " or more runs" << (kQuick ? " (quick run)" : "")
+      << ". How each figure is measured is in `benchmarks.md`.\n\n"
+      << "Machine: " << m.cpu << ", " << m.cores << " cores online, " << m.kernel << "; measured " << date
+      << ".\n\n"
+      << "- ours: `VIGILOX.EXE` and `pc::AnsiWriter`; ideal: `bench/ideal_terminal.h`, written apart from the "
+         "writer (erases, scrolls, relative moves); ncursesw: the same frames put into `stdscr` and refreshed, "
+         "in the same run.\n"
+      << "- ratio: ours / ideal, or ours / ncursesw where there is no ideal.\n"
+      << "- A figure more than 20% above the last table's is flagged as a regression in its row.\n\n"
+      << "| figure | unit | ours | ideal | ncursesw | ratio | goal | note |\n"
+      << "|---|---|---|---|---|---|---|---|\n";
+  for (const Row& r : rows) {
+    std::optional<double> base = r.ideal ? r.ideal : r.curses;
+    std::string ratio = base && *base > 0 ? number(r.ours / *base) : "";
+    std::string goal = r.goal;
+    if (r.goal_met) goal += *r.goal_met ? " (met)" : " (**missed**)";
+    out << "| " << r.figure << " | " << r.unit << " | " << number(r.ours) << " | "
+        << (r.ideal ? number(*r.ideal) : "") << " | " << (r.curses ? number(*r.curses) : "") << " | " << ratio
+        << " | " << goal << " | " << r.note << " |\n";
+  }
+}
+
+// ------------------------------------------------------- frame classes
+
+void frame_rows(std::vector<Row>& rows) {
+  std::map<std::string, std::vector<double>> ours, ideal, curses;
+  std::vector<std::string> order;
+  int wrong = 0;
+  auto add = [&](const vxbench::Session& s, const vxbench::Replayed& r) {
+    wrong += r.ours_wrong + r.ideal_wrong;
+    for (const vxbench::Sample& smp : s.samples) {
+      double o = 0, i = 0, c = 0;
+      for (size_t k : smp.frames) {
+        o += static_cast<double>(r.ours[k]);
+        i += static_cast<double>(r.ideal[k]);
+        c += static_cast<double>(r.curses[k]);
+      }
+      if (!ours.count(smp.frame_class)) order.push_back(smp.frame_class);
+      ours[smp.frame_class].push_back(o);
+      ideal[smp.frame_class].push_back(i);
+      curses[smp.frame_class].push_back(c);
+    }
+  };
+  double session_ours = 0, session_ideal = 0;
+  for (uint16_t factor : {12, 1, 80}) {
+    vxbench::Session s = vxbench::lock_session(VX_DIST_DIR, factor);
+    add(s, vxbench::replay(s.frames, false));
+    if (factor == 12) {
+      vxbench::Replayed t = vxbench::replay(s.frames, true);
+      for (size_t k = 0; k < s.frames.size(); ++k) {
+        session_ours += static_cast<double>(t.ours[k]);
+        session_ideal += static_cast<double>(t.ideal[k]);
+      }
+      wrong += t.ours_wrong + t.ideal_wrong;
+    }
+  }
+  vxbench::Session console = vxbench::console_session(VX_DIST_DIR);
+  add(console, vxbench::replay(console.frames, false));
+  for (const std::string& c : order) {
+    Row r{"frame: " + c, "B", median(ours[c]), median(ideal[c]), median(curses[c])};
+    r.goal = "<= 1.05x ideal, <= ncursesw";
+    r.goal_met = r.ours <= *r.ideal * 1.05 + 0.5 && r.ours <= *r.curses;
+    r.note = std::to_string(ours[c].size()) + " sample" + (ours[c].size() == 1 ? "" : "s");
+    if (c.rfind("dissolve", 0) == 0) r.note += " (the whole dissolve)";
+    rows.push_back(r);
+  }
+  rows.push_back(Row{"frames: LOCK session, factor 12, truecolor", "B", session_ours, session_ideal, {}, "", {},
+                     "every frame of the session added up"});
+  // The off period's steady state: five minutes of it, every frame through
+  // each writer (the box waits 5 s, then slides a cell a tick).
+  for (bool truecolour : {false, true}) {
+    vxtest::GuardPc g;
+    vxbench::prepare_guard_files(g, VX_DIST_DIR, {12, 1, 1800});
+    vxbench::SessionRecorder rec(g);
+    g.host.set_idle_limit(18 * 320);
+    g.run_guard({"LOCK"});
+    std::vector<vxbench::RecordedFrame> frames = rec.frames();
+    vxbench::Replayed t = vxbench::replay(frames, truecolour);
+    double o = 0, i = 0, c = 0;
+    uint64_t first = 0, last = 0;
+    for (size_t k = 0; k < frames.size(); ++k) {
+      if (!frames[k].off_counting) continue;
+      if (first == 0) {
+        first = frames[k].tick;  // from the box's first frame on
+        continue;
+      }
+      o += static_cast<double>(t.ours[k]);
+      i += static_cast<double>(t.ideal[k]);
+      c += static_cast<double>(t.curses[k]);
+      last = frames[k].tick;
+    }
+    const double seconds = static_cast<double>(last - first) / 18.2065;
+    Row r{std::string("off period, 5 minutes, ") + (truecolour ? "truecolor" : "16 colours"), "B/s", o / seconds,
+          i / seconds};
+    if (!truecolour) {
+      r.curses = c / seconds;
+      r.goal = "<= 700";
+      r.goal_met = r.ours <= 700;
+    }
+    r.note = "headless PC, every frame of the off period";
+    rows.push_back(r);
+    wrong += t.ours_wrong + t.ideal_wrong;
+  }
+  if (wrong != 0) {
+    rows.push_back(Row{"frames libvterm did not show as recorded", "frames", static_cast<double>(wrong), {}, {},
+                       "0", false, "ours and ideal"});
+  }
+}
+
+// ------------------------------------------------------- the real guard
+
+bool shows(PtySession& pty, const std::string& text, std::chrono::milliseconds t = 20s) {
+  return pty.wait_for(
+      [&] {
+        for (int r = 0; r < 25; ++r) {
+          if (pty.screen().row_utf8(r).find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      t);
+}
+
+PtyOptions quiet_options(std::vector<std::pair<std::string, std::string>> env = {}) {
+  PtyOptions o;
+  o.pc_ini = "sound = off\n";
+  o.env = std::move(env);
+  return o;
+}
+
+struct StartFigures {
+  std::vector<double> to_frame_ms, to_content_ms, content_bytes, objects;
+};
+
+// The console started: the first byte of output, and the first screen
+// ("Personalize your copy").
+void start_figures(StartFigures& f) {
+  for (int i = 0; i < (kQuick ? 3 : 15); ++i) {
+    DistCopy dist;
+    const auto start = Clock::now();
+    PtySession pty(dist.exe(), {}, quiet_options());
+    if (!pty.wait_for([&] { return !pty.output().empty(); }, 10s)) return;
+    f.to_frame_ms.push_back(ms_since(start));
+    if (!shows(pty, "Personalize your copy", 10s)) return;
+    f.to_content_ms.push_back(ms_since(start));
+    f.content_bytes.push_back(static_cast<double>(pty.output().size()));
+    f.objects.push_back(static_cast<double>(vxtest::shared_objects(pty.pid()).size()));
+  }
+}
+
+// Median microseconds from a key sent to its echo in the name field.
+double key_to_screen_us() {
+  DistCopy dist;
+  PtySession pty(dist.exe(), {}, quiet_options());
+  if (!shows(pty, "Personalize your copy")) return 0;
+  std::vector<double> us;
+  std::string typed;
+  for (int i = 0; i < 25; ++i) {
+    const char c = static_cast<char>('a' + i);
+    typed += c;
+    const auto sent = Clock::now();
+    pty.send(std::string(1, c));
+    if (!shows(pty, typed, 2s)) return 0;
+    us.push_back(ms_since(sent) * 1000);
+  }
+  return median(us);
+}
+
+struct Idle {
+  double cpu_percent = 0, wakeups = 0, syscalls = 0, rss_kb = 0, bytes_per_s = 0;
+};
+
+// System calls a second over `window`, counted by strace attached to it.
+double syscalls_per_second(pid_t pid, std::chrono::seconds window) {
+  const std::string cmd = "timeout -s INT " + std::to_string(window.count()) + " strace -c -f -p " +
+                          std::to_string(pid) + " 2>&1 >/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  double calls = -1;
+  char line[512];
+  while (std::fgets(line, sizeof line, p)) {
+    std::istringstream in(line);
+    std::vector<std::string> t;
+    for (std::string w; in >> w;) t.push_back(w);
+    if (t.size() >= 5 && t.back() == "total") calls = std::stod(t[3]);
+  }
+  ::pclose(p);
+  return calls < 0 ? -1 : calls / static_cast<double>(window.count());
+}
+
+// The program idling as it is: CPU, wake-ups and output over the window,
+// then system calls over another, and the resident memory.
+Idle measure_idle(PtySession& pty) {
+  Idle r;
+  const pid_t pid = pty.pid();
+  const long long cpu0 = vxtest::cpu_ns(pid), sw0 = vxtest::context_switches(pid);
+  const size_t bytes0 = pty.output().size();
+  const auto start = Clock::now();
+  pty.read_for(kIdleWindow);
+  const double s = ms_since(start) / 1000;
+  r.cpu_percent = 100.0 * static_cast<double>(vxtest::cpu_ns(pid) - cpu0) / 1e9 / s;
+  r.wakeups = static_cast<double>(vxtest::context_switches(pid) - sw0) / s;
+  r.bytes_per_s = static_cast<double>(pty.output().size() - bytes0) / s;
+  r.rss_kb = static_cast<double>(vxtest::status_field(pid, "", "VmRSS"));
+  // strace stops the program now and then; the terminal is read meanwhile.
+  double calls = -1;
+  std::thread counter([&] { calls = syscalls_per_second(pid, std::chrono::duration_cast<std::chrono::seconds>(kIdleWindow)); });
+  pty.read_for(kIdleWindow + 500ms);
+  counter.join();
+  r.syscalls = calls;
+  return r;
+}
+
+void add_idle_rows(std::vector<Row>& rows, const std::string& state, const std::vector<Idle>& runs) {
+  auto pick = [&](double Idle::*field) {
+    std::vector<double> v;
+    for (const Idle& i : runs) v.push_back(i.*field);
+    return median(v);
+  };
+  Row cpu{"idle CPU, " + state, "% of a core", pick(&Idle::cpu_percent)};
+  cpu.goal = "<= 0.1";
+  cpu.goal_met = cpu.ours <= 0.1;
+  rows.push_back(cpu);
+  Row wake{"wake-ups, " + state, "per s", pick(&Idle::wakeups)};
+  wake.goal = "18.2 (the clock's ticks)";
+  wake.goal_met = wake.ours <= 18.2 * 1.1;
+  rows.push_back(wake);
+  rows.push_back(Row{"system calls, " + state, "per s", pick(&Idle::syscalls), {}, {}, "", {}, "strace -c -f"});
+  Row rss{"RSS, " + state, "kB", pick(&Idle::rss_kb)};
+  rss.goal = "< 5120";
+  rss.goal_met = rss.ours < 5120;
+  rows.push_back(rss);
+}
+
+// Into the console's main menu: owner's name, confirmation, password.
+bool open_console(PtySession& pty) {
+  if (!shows(pty, "Personalize your copy")) return false;
+  pty.send("Ada\r");
+  if (!shows(pty, "Is this correct?")) return false;
+  pty.send("y");
+  if (!shows(pty, "Enter Password?")) return false;
+  pty.send("vigilox\r");
+  return shows(pty, "Run Vigilox");
+}
+
+// LOCK from a copy whose settings are `s`; true once the help line shows.
+bool locked(PtySession& pty) { return pty.wait_row_contains(24, "Esc=Exit", 20s); }
+
+void guard_rows(std::vector<Row>& rows) {
+  StartFigures start;
+  start_figures(start);
+  Row frame{"exec to first frame, console", "ms", median(start.to_frame_ms)};
+  rows.push_back(frame);
+  Row content{"exec to first content, console", "ms", median(start.to_content_ms)};
+  content.goal = "< 30";
+  content.goal_met = content.ours < 30;
+  content.note = "\"Personalize your copy\" on the screen";
+  rows.push_back(content);
+  rows.push_back(Row{"bytes to first content, console", "B", median(start.content_bytes), {}, {}, "", {},
+                     "including the terminal set-up"});
+  Row objects{"shared objects at start, console", "", median(start.objects)};
+  objects.goal = "<= 15";
+  objects.goal_met = objects.ours <= 15;
+  rows.push_back(objects);
+  rows.push_back(Row{"key to screen, console name field", "us", key_to_screen_us(), {}, {}, "", {},
+                     "median of 25 keys"});
+
+  // The off period: on-time 1 s, off time 1800 s; output once the box is up.
+  for (bool truecolour : {false, true}) {
+    std::vector<double> rates;
+    for (int i = 0; i < kRuns; ++i) {
+      DistCopy dist;
+      vxbench::patch_settings(dist.dir / "VIGILOX.001", {12, 1, 1800});
+      std::vector<std::pair<std::string, std::string>> env;
+      if (truecolour) env.push_back({"COLORTERM", "truecolor"});
+      PtySession pty(dist.exe(), {"LOCK"}, quiet_options(env));
+      if (!shows(pty, "Screen Saver Active", 30s)) break;
+      pty.read_for(1s);  // the box's dissolve ends
+      const size_t bytes0 = pty.output().size();
+      const auto t = Clock::now();
+      pty.read_for(kQuick ? 10s : 20s);
+      rates.push_back(static_cast<double>(pty.output().size() - bytes0) / (ms_since(t) / 1000));
+    }
+    Row r{std::string("off period, ") + (truecolour ? "truecolor" : "16 colours"), "B/s", median(rates)};
+    if (!truecolour) {
+      r.goal = "<= 700";
+      r.goal_met = r.ours <= 700;
+    }
+    r.note = "box stepping and the clock, after its dissolve";
+    rows.push_back(r);
+  }
+
+  // Idle states: the console's main menu, the locked display screen, the off period.
+  std::vector<Idle> console, on, off;
+  for (int i = 0; i < kRuns; ++i) {
+    {
+      DistCopy dist;
+      PtySession pty(dist.exe(), {}, quiet_options());
+      if (open_console(pty)) console.push_back(measure_idle(pty));
+    }
+    {
+      DistCopy dist;
+      vxbench::patch_settings(dist.dir / "VIGILOX.001", {12, 1800, 1800});
+      PtySession pty(dist.exe(), {"LOCK"}, quiet_options());
+      if (locked(pty)) on.push_back(measure_idle(pty));
+    }
+    {
+      DistCopy dist;
+      vxbench::patch_settings(dist.dir / "VIGILOX.001", {12, 1, 1800});
+      PtySession pty(dist.exe(), {"LOCK"}, quiet_options());
+      if (shows(pty, "Screen Saver Active", 30s)) off.push_back(measure_idle(pty));
+    }
+  }
+  add_idle_rows(rows, "console main menu", console);
+  add_idle_rows(rows, "locked, display screen", on);
+  add_idle_rows(rows, "locked, off period", off);
+
+  std::vector<double> unlock;
+  for (int i = 0; i < (kQuick ? 2 : 5); ++i) {
+    DistCopy dist;
+    PtySession pty(dist.exe(), {"LOCK"}, quiet_options());
+    if (!locked(pty)) break;
+    pty.send("\x1b");
+    if (!shows(pty, "Enter Password?")) break;
+    pty.send("VIGILOX");
+    pty.read_for(100ms);
+    const auto t = Clock::now();
+    pty.send("\r");
+    if (!pty.wait_exit(10s)) break;
+    unlock.push_back(ms_since(t));
+  }
+  rows.push_back(Row{"unlock, Enter to the exit", "ms", median(unlock), {}, {}, "", {},
+                     "one Argon2id check and the exit"});
+}
+
+// Ten minutes of run mode (LOCK with the delivered settings) in virtual time.
+void virtual_time_row(std::vector<Row>& rows) {
+  std::vector<double> ms;
+  for (int i = 0; i < kRuns; ++i) {
+    vxtest::GuardPc g;
+    vxbench::prepare_guard_files(g, VX_DIST_DIR, {12, 10, 10});
+    g.host.set_idle_limit(static_cast<uint64_t>(600 * 18.2065));
+    const auto t = Clock::now();
+    g.run_guard({"LOCK"});
+    ms.push_back(ms_since(t));
+  }
+  Row r{"10 minutes of run mode, virtual time", "ms", median(ms)};
+  r.goal = "< 1000";
+  r.goal_met = r.ours < 1000;
+  r.note = "headless PC, on and off time 10 s";
+  rows.push_back(r);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  const std::string path = argc > 1 ? argv[1] : VX_SOURCE_DIR "/docs/performance.md";
+  std::vector<Row> rows;
+  std::fprintf(stderr, "frame classes...\n");
+  frame_rows(rows);
+  std::fprintf(stderr, "run mode in virtual time...\n");
+  virtual_time_row(rows);
+  std::fprintf(stderr, "the guard in a pseudo-terminal...\n");
+  guard_rows(rows);
+  write_table(path, rows, this_machine());
+  std::fprintf(stderr, "wrote %s\n", path.c_str());
+  return 0;
+}
