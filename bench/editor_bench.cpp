@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cpu_report.h"
+#include "support/process_stats.h"
 #include "support/dist_copy.h"
 #include "support/process_stats.h"
 #include "support/pty_session.h"
@@ -68,6 +68,13 @@ void BytesPerTypedCharacter(benchmark::State& state) {
   }
 }
 BENCHMARK(BytesPerTypedCharacter)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A measured CPU use as the benchmark's time and counters.
+void report_cpu(benchmark::State& state, const vxtest::CpuUse& use) {
+  state.SetIterationTime(use.seconds);
+  state.counters["cpu_percent"] = use.percent;
+  state.counters["bytes_per_s"] = use.bytes_per_s;
+}
 
 void IdleCpu(benchmark::State& state) {
   for (auto _ : state) {
