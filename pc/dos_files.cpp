@@ -71,6 +71,11 @@ int dos_create(const char* path, uint8_t attributes) {
   if (!resolve_path(path, DosOp::Create, &r, &tries)) return -1;
   if (r.is_root()) return fail(kDosAccessDenied);
   struct stat st;
+  // A name that is a symbolic link is not created through: the link could
+  // lead out of the drive (a create truncates and writes what it names).
+  if (r.exists && lstat(r.host_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    return fail(kDosAccessDenied);
+  }
   if (r.exists && stat(r.host_path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode) || read_only(st)) return fail(kDosAccessDenied);
   }
@@ -79,7 +84,7 @@ int dos_create(const char* path, uint8_t attributes) {
   IoKind kind = r.exists ? IoKind::Write : IoKind::DirChange;
   long fd = attempt(fault, kind, r.drive, kDosPathNotFound, [&] {
     return static_cast<long>(::open(r.host_path.c_str(),
-                                    O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, mode));
+                                    O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, mode));
   }, tries);
   if (fd < 0) return -1;
   int ifd = static_cast<int>(fd);

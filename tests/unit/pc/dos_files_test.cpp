@@ -165,6 +165,14 @@ TEST_F(DosFiles, OpenAndCreateErrors) {
   }
   EXPECT_EQ(pc::dos_create("C:\\DIR", 0), -1);
   EXPECT_EQ(pc::dos_last_error(), pc::kDosAccessDenied);
+  // A name that is a link to a file outside the drive is not created
+  // through: the file it leads to keeps its content.
+  const fs::path outside = host.drive_c().parent_path() / "OUTSIDE.TXT";
+  spit(outside, "keep");
+  fs::create_symlink(outside, host.drive_c() / "LINK.TXT");
+  EXPECT_EQ(pc::dos_create("C:\\LINK.TXT", 0), -1);
+  EXPECT_EQ(pc::dos_last_error(), pc::kDosAccessDenied);
+  EXPECT_EQ(slurp(outside), "keep");
   EXPECT_EQ(pc::dos_create("C:\\NODIR\\A.TXT", 0), -1);
   EXPECT_EQ(pc::dos_last_error(), pc::kDosPathNotFound);
   int h = pc::dos_open("C:\\RO.TXT", pc::kOpenRead);
