@@ -57,14 +57,21 @@ const std::string kDescription = "Ada's red box";
 // DOS colour numbers to the terminal's palette (red and blue swapped).
 int ansi(int dos) { return (dos & 8) | (dos & 1) << 2 | (dos & 2) | (dos & 4) >> 2; }
 
+// A blank shows only its background: its foreground is not part of what
+// the user sees (the writer does not send it).
 bool has_colours(const vxtest::CellStyle& s, int attribute) {
-  return s.fg_index == ansi(attribute & 15) && s.bg_index == ansi(attribute >> 4 & 7) && !s.blink;
+  const bool blank = s.ch == ' ' || s.ch == 0;
+  return (blank || s.fg_index == ansi(attribute & 15)) && s.bg_index == ansi(attribute >> 4 & 7) &&
+         (blank || !s.blink);
 }
 
 // One cell as text: character and colours.
+// A blank's foreground and blink are not part of what it shows.
 std::string cell_text(const vxtest::CellStyle& s) {
-  return std::to_string(s.ch) + "/" + std::to_string(s.fg_index) + "/" + std::to_string(s.bg_index) +
-         (s.fg_rgb ? "r" : "") + (s.bg_rgb ? "R" : "") + (s.blink ? "b" : "");
+  const bool blank = s.ch == ' ' || s.ch == 0;
+  return std::to_string(s.ch) + "/" + (blank ? std::string("-") : std::to_string(s.fg_index)) + "/" +
+         std::to_string(s.bg_index) + (s.fg_rgb && !blank ? "r" : "") + (s.bg_rgb ? "R" : "") +
+         (s.blink && !blank ? "b" : "");
 }
 
 bool in_time_field(int row, int column) {
