@@ -354,7 +354,10 @@ TEST(EditorJourney, ANewUsersScreenFromTheConsoleThroughTheEditorToTheLock) {
   // LOCK: the picture, cell for cell, with the time ticking in the field.
   PtySession pty(dist.exe(), {"LOCK"});
   Session lock{pty};
-  ASSERT_TRUE(lock.row_shows(24, "Esc=Exit")) << "exited " << pty.exited() << " status " << pty.exit_status() << " output " << pty.output().size() << " bytes\n" << pty.error_output();
+  ASSERT_TRUE(pty.wait_row_contains(24, "Esc=Exit", kLockWait))
+      << screen_text(pty) << "exited " << pty.exited() << ", status " << pty.exit_status() << ", "
+      << pty.output().size() << " bytes written\n"
+      << pty.error_output();
   std::string seen[2];  // the field with its colon, and on an odd second without
   for (const char separator : {':', ' '}) {
     ASSERT_TRUE(pty.wait_for(
