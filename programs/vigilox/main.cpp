@@ -1,10 +1,8 @@
 // VIGILOX.EXE in a real terminal. `--help` and `--version` as the first
 // argument print a short text and end before the terminal, the drives or
 // any file is touched; every other argument goes to the guard.
-#include <cstdio>
-#include <cstring>
-
 #include "pc/term/terminal_host.h"
+#include "pc/term/usage.h"
 #include "programs/vigilox/startup.h"
 
 namespace {
@@ -41,12 +39,7 @@ constexpr char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && argv[1] != nullptr) {
-    const bool help = std::strcmp(argv[1], "--help") == 0;
-    if (help || std::strcmp(argv[1], "--version") == 0) {
-      std::fputs(help ? kUsage : kVersion, stdout);
-      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-    }
-  }
+  const int answered = pc::answer_usage(argc, argv, kUsage, kVersion);
+  if (answered >= 0) return answered;
   return pc::run_in_terminal(argc, argv, vx::guard_main);
 }

@@ -60,6 +60,34 @@ TEST(GuardUsage, HelpAndVersionPrintAndTouchNothing) {
   EXPECT_NE(other.out.find("needs a terminal"), std::string::npos);
 }
 
+// The editor and the installer answer the same two words the same way.
+TEST(ProgramUsage, EditorAndInstallerHelpAndVersionTouchNothing) {
+  struct Case {
+    const char* program;
+    const char* usage;
+    const char* version;
+  } cases[] = {
+      {"VXPAINT.EXE", "Usage: VXPAINT.EXE TOKEN", "Vigilox Screen Editor 1.0\n"},
+      {"INSTALL.EXE", "Usage: INSTALL.EXE", "INSTALL.EXE (Vigilox) 2.0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    DistCopy dist;
+    const fs::path config = dist.dir / "config";
+    const std::string env = "cd '" + dist.dir.string() + "' && env -i PATH=/usr/bin:/bin HOME='" +
+                            dist.dir.string() + "' XDG_CONFIG_HOME='" + config.string() + "' ";
+    const auto before = std::distance(fs::directory_iterator(dist.dir), fs::directory_iterator());
+    const Ran help = run(env + "./" + c.program + " --help </dev/null");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(c.usage, 0), 0u) << help.out;
+    const Ran version = run(env + "./" + c.program + " --version </dev/null");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, c.version);
+    EXPECT_FALSE(fs::exists(config)) << "no drive map was made";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dist.dir), fs::directory_iterator()), before);
+  }
+}
+
 // Each program's man page renders without a warning (man -l, as a user
 // reads it from the source tree).
 TEST(ManPages, RenderWithoutWarnings) {
