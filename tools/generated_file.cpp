@@ -34,4 +34,15 @@ bool write_file(const std::string& path, const std::string& bytes) {
   return true;
 }
 
+void fail(const std::string& where, const std::string& what) { throw Failure{where + ": " + what}; }
+
+int run_tool(const char* name, int (*body)(int, char**), int argc, char** argv) {
+  try {
+    return body(argc, argv);
+  } catch (const Failure& f) {
+    std::fprintf(stderr, "%s: %s\n", name, f.text.c_str());
+    return 1;
+  }
+}
+
 }  // namespace vxcontent

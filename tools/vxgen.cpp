@@ -96,13 +96,7 @@ bool shifted_entry(std::string_view word, uint8_t entry[vx::kPasswordSize]) {
   return true;
 }
 
-struct Failure {
-  std::string text;
-};
-
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
-  throw Failure{where + ": " + what};
-}
+using vxcontent::fail;
 
 vx::SettingsRecord parse_settings(const std::string& path, const std::string& text) {
   vx::SettingsRecord r{};
@@ -309,11 +303,4 @@ int generate(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  try {
-    return generate(argc, argv);
-  } catch (const Failure& f) {
-    std::fprintf(stderr, "vxgen: %s\n", f.text.c_str());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return vxcontent::run_tool("vxgen", generate, argc, argv); }

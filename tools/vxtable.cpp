@@ -36,13 +36,7 @@ constexpr const char* kInventoryName = "VIGILOX.INV";
 constexpr size_t kNameWidth = 12;
 constexpr size_t kSizeWidth = 9;
 
-struct Failure {
-  std::string text;
-};
-
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
-  throw Failure{where + ": " + what};
-}
+using vxcontent::fail;
 
 struct Item {
   std::string name;
@@ -163,11 +157,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const Failure& f) {
-    std::fprintf(stderr, "vxtable: %s\n", f.text.c_str());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return vxcontent::run_tool("vxtable", run, argc, argv); }
