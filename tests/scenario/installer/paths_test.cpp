@@ -3,6 +3,7 @@
 #include "installer/paths.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "support/installer_fixture.h"
 
@@ -12,16 +13,19 @@ using vxtest::InstallerPc;
 namespace keys = pc::keys;
 namespace fs = std::filesystem;
 
-// Types `target` into the field; after `shown`, Esc leaves the step.
-int reject(InstallerPc& pc, const std::string& target, const std::string& shown) {
-  pc.say("a old version of VIGILOX?", "n")
-      .on("Target Drive/Path:", vxtest::new_target(target))
-      .on(shown)
-      .say("a old version of VIGILOX?", "n")
-      .on("Target Drive/Path:", {keys::kEnd, keys::kEsc});
+// After a refused target the questions come round again; `leave` at the
+// target (Esc) ends the step. enter_paths' result.
+int leave_after_refusal(InstallerPc& pc, std::vector<uint16_t> leave = {keys::kEsc}) {
+  pc.say("a old version of VIGILOX?", "n").on("Target Drive/Path:", leave);
   int result = 0;
   pc.run([&] { result = vx::install::enter_paths(); });
   return result;
+}
+
+// Types `target` into the field; after `shown`, Esc leaves the step.
+int reject(InstallerPc& pc, const std::string& target, const std::string& shown) {
+  pc.say("a old version of VIGILOX?", "n").on("Target Drive/Path:", vxtest::new_target(target)).on(shown);
+  return leave_after_refusal(pc, {keys::kEnd, keys::kEsc});
 }
 
 TEST(Paths, RejectedTargets) {
@@ -117,12 +121,8 @@ TEST(Paths, RefusedCreationGivesTwoMessages) {
       .say("Directory Not Found!", "y")
       .say("D:\\NEW\\SUB\\", "n")
       .on("Path creation aborted!")
-      .on("Path not found!")
-      .say("a old version of VIGILOX?", "n")
-      .on("Target Drive/Path:", {keys::kEsc});
-  int result = 0;
-  pc.run([&] { result = vx::install::enter_paths(); });
-  EXPECT_EQ(result, -1);
+      .on("Path not found!");
+  EXPECT_EQ(leave_after_refusal(pc), -1);
   // The level made before the refusal stays.
   EXPECT_TRUE(fs::is_directory(pc.drive('D') / "NEW"));
   EXPECT_FALSE(fs::exists(pc.drive('D') / "NEW" / "SUB"));
@@ -135,12 +135,8 @@ TEST(Paths, FailedCreationIsReported) {
       .on("Target Drive/Path:", {keys::kEnter})
       .say("Directory Not Found!", "y")
       .on("Error creating directory!", {}, [&] { EXPECT_FALSE(pc.screen_has("Unknown error")); })
-      .on("Path not found!")
-      .say("a old version of VIGILOX?", "n")
-      .on("Target Drive/Path:", {keys::kEsc});
-  int result = 0;
-  pc.run([&] { result = vx::install::enter_paths(); });
-  EXPECT_EQ(result, -1);
+      .on("Path not found!");
+  EXPECT_EQ(leave_after_refusal(pc), -1);
 }
 
 // A level that is a link on the host is not a directory of the drive: the
@@ -153,12 +149,8 @@ TEST(Paths, LinkedLevelIsRefused) {
   pc.say("a old version of VIGILOX?", "n")
       .on("Target Drive/Path:", vxtest::new_target("C:\\LINK\\SUB\\"))
       .on("The directory path is invalid!")
-      .on("Path not found!")
-      .say("a old version of VIGILOX?", "n")
-      .on("Target Drive/Path:", {keys::kEsc});
-  int result = 0;
-  pc.run([&] { result = vx::install::enter_paths(); });
-  EXPECT_EQ(result, -1);
+      .on("Path not found!");
+  EXPECT_EQ(leave_after_refusal(pc), -1);
   EXPECT_TRUE(fs::is_empty(outside));
 }
 
@@ -170,12 +162,8 @@ TEST(Paths, DriveLinkToNowhere) {
   pc.say("a old version of VIGILOX?", "n")
       .on("Target Drive/Path:", vxtest::new_target("D:\\NEW\\"))
       .on("Disk Error!")
-      .on("Path not found!")
-      .say("a old version of VIGILOX?", "n")
-      .on("Target Drive/Path:", {keys::kEsc});
-  int result = 0;
-  pc.run([&] { result = vx::install::enter_paths(); });
-  EXPECT_EQ(result, -1);
+      .on("Path not found!");
+  EXPECT_EQ(leave_after_refusal(pc), -1);
   EXPECT_FALSE(fs::exists(pc.root / "missing"));
 }
 
@@ -188,12 +176,8 @@ TEST(Paths, LongPasteIntoTheField) {
   paste.push_back(keys::kEnter);
   pc.say("a old version of VIGILOX?", "n")
       .on("Target Drive/Path:", paste)
-      .on("Please do not specify a file name!")
-      .say("a old version of VIGILOX?", "n")
-      .on("Target Drive/Path:", {keys::kEsc});
-  int result = 0;
-  pc.run([&] { result = vx::install::enter_paths(); });
-  EXPECT_EQ(result, -1);
+      .on("Please do not specify a file name!");
+  EXPECT_EQ(leave_after_refusal(pc), -1);
   EXPECT_EQ(std::string(vx::install::target_path).size(), static_cast<size_t>(vx::install::kPathSize - 1));
   EXPECT_TRUE(fs::is_empty(pc.host.drive_c()));
 }
