@@ -139,7 +139,8 @@ void write_table(const std::string& path, std::vector<Row> rows, const Machine& 
       << ".\n\n"
       << "- ours: `VIGILOX.EXE` and `pc::AnsiWriter`; ideal: `bench/ideal_terminal.h`, written apart from the "
          "writer (erases, scrolls, relative moves); ncursesw: the same frames put into `stdscr` and refreshed, "
-         "in the same run.\n"
+         "in the same run; for idle CPU and wake-ups the ideal is `bench/floor/idle_floor.cpp`, a program that "
+         "only polls its terminal once a tick, measured in the same runs.\n"
       << "- ratio: ours / ideal, or ours / ncursesw where there is no ideal.\n"
       << "- A figure more than 20% above the last table's is flagged as a regression in its row.\n\n"
       << "| figure | unit | ours | ideal | ncursesw | ratio | goal | note |\n"
@@ -345,17 +346,24 @@ Idle measure_idle(PtySession& pty) {
   return r;
 }
 
-void add_idle_rows(std::vector<Row>& rows, const std::string& state, const std::vector<Idle>& runs) {
-  auto pick = [&](double Idle::*field) {
+// `floor`: the same figures of the floor program in the same runs (the
+// ideal column).
+void add_idle_rows(std::vector<Row>& rows, const std::string& state, const std::vector<Idle>& runs,
+                   const std::vector<Idle>& floor) {
+  auto pick_of = [](const std::vector<Idle>& of, double Idle::*field) {
     std::vector<double> v;
-    for (const Idle& i : runs) v.push_back(i.*field);
+    for (const Idle& i : of) v.push_back(i.*field);
     return median(v);
   };
+  auto pick = [&](double Idle::*field) { return pick_of(runs, field); };
   Row cpu{"idle CPU, " + state, "% of a core", pick(&Idle::cpu_percent)};
+  cpu.ideal = pick_of(floor, &Idle::cpu_percent);
   cpu.goal = "<= 0.1";
   cpu.goal_met = cpu.ours <= 0.1;
+  cpu.note = "ideal: one poll a tick and nothing else (bench/floor/idle_floor.cpp)";
   rows.push_back(cpu);
   Row wake{"wake-ups, " + state, "per s", pick(&Idle::wakeups)};
+  wake.ideal = pick_of(floor, &Idle::wakeups);
   wake.goal = "18.2 (the clock's ticks)";
   wake.goal_met = wake.ours <= 18.2 * 1.1;
   rows.push_back(wake);
@@ -425,8 +433,13 @@ void guard_rows(std::vector<Row>& rows) {
   }
 
   // Idle states: the console's main menu, the locked display screen, the off period.
-  std::vector<Idle> console, on, off;
+  std::vector<Idle> console, on, off, floor;
   for (int i = 0; i < kRuns; ++i) {
+    {
+      PtySession pty(VX_IDLE_FLOOR, {}, quiet_options());
+      pty.read_for(1s);
+      floor.push_back(measure_idle(pty));
+    }
     {
       DistCopy dist;
       PtySession pty(dist.exe(), {}, quiet_options());
@@ -445,9 +458,9 @@ void guard_rows(std::vector<Row>& rows) {
       if (shows(pty, "Screen Saver Active", 30s)) off.push_back(measure_idle(pty));
     }
   }
-  add_idle_rows(rows, "console main menu", console);
-  add_idle_rows(rows, "locked, display screen", on);
-  add_idle_rows(rows, "locked, off period", off);
+  add_idle_rows(rows, "console main menu", console, floor);
+  add_idle_rows(rows, "locked, display screen", on, floor);
+  add_idle_rows(rows, "locked, off period", off, floor);
 
   std::vector<double> unlock;
   for (int i = 0; i < (kQuick ? 2 : 5); ++i) {

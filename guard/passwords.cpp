@@ -5,6 +5,7 @@
 
 #include "pc/pc.h"
 #include "records/password_field.h"
+#include "toolkit/errors.h"
 #include "toolkit/input.h"
 #include "toolkit/line_input.h"
 #include "toolkit/message.h"
@@ -98,7 +99,18 @@ void show_check_failed() {
               colours.error_text);
 }
 
+namespace {
+bool checks_proved = false;
+}  // namespace
+
+void ensure_password_checks() {
+  if (checks_proved) return;
+  checks_proved = true;  // the memory box waits, and its waits poll here
+  if (!prepare_password_hashing()) memory_error();
+}
+
 void reset_password_state() {
+  checks_proved = false;
   wipe_entry(password_entry, sizeof password_entry);
   wipe_entry(password_confirm, sizeof password_confirm);
   user_password_ok = 0;

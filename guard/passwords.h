@@ -37,6 +37,12 @@ int16_t compare_password(const uint8_t* a, const uint8_t* b, int16_t n);
 int16_t check_password(const uint8_t* entry);
 // The box for -1: "Password check failed!" / "Not enough memory", 54 ticks.
 void show_check_failed();
+// Proves once that a password check can be computed, taking the memory
+// each later check uses; ends the program with the memory box when it
+// cannot, so a lock never starts that could not let its owner in. Called
+// before every lock and from the poll between ticks (the console draws its
+// first screen first); a flag test after the first call.
+void ensure_password_checks();
 
 
 // Entries wiped, neither password given yet (start-up state).

@@ -145,6 +145,7 @@ void blank_display_screen() {
 const BoxSpec siren_box{988, 1, 23, nullptr, kSirenTexts, nullptr, nullptr};
 
 void run_mode() {
+  ensure_password_checks();
   user_password_ok = 0;
   master_password_ok = 0;
   settings.new_messages = 0;

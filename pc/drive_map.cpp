@@ -285,13 +285,90 @@ std::optional<std::string> DriveMap::dos_path_for(const std::string& host_path) 
   return out;
 }
 
+namespace {
+
+// The entry of `host_dir` whose upper-case name is `want` that sorts first,
+// in one pass over the directory; empty when none.
+std::string first_equal_but_for_case(const std::string& host_dir, const std::string& want) {
+  std::string first;
+  DIR* d = opendir(host_dir.c_str());
+  if (!d) return first;
+  while (dirent* e = readdir(d)) {
+    const size_t n = std::strlen(e->d_name);
+    if (n != want.size() || upper(e->d_name) != want) continue;
+    if (first.empty() || first > e->d_name) first = e->d_name;
+  }
+  closedir(d);
+  return first;
+}
+
+}  // namespace
+
+DriveMap::Listing* DriveMap::kept(const std::string& host_dir) const {
+  struct stat st;
+  if (::stat(host_dir.c_str(), &st) != 0) return nullptr;
+  for (Listing& l : listings_) {
+    if (l.dir == host_dir && l.device == st.st_dev && l.inode == st.st_ino &&
+        l.changed.tv_sec == st.st_mtim.tv_sec && l.changed.tv_nsec == st.st_mtim.tv_nsec) {
+      return &l;
+    }
+  }
+  return nullptr;
+}
+
+DriveMap::Listing& DriveMap::listing(const std::string& host_dir) const {
+  constexpr size_t kKept = 8;
+  constexpr time_t kSettledSeconds = 2;
+  if (Listing* l = kept(host_dir)) return *l;
+  struct stat st;
+  const bool known = ::stat(host_dir.c_str(), &st) == 0;
+  // A change in the same clock step as this listing would leave the time
+  // as it is: such a directory is not kept.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const bool settled = known && st.st_mtim.tv_sec + kSettledSeconds < now.tv_sec;
+  Listing* slot = &uncached_;
+  if (settled) {
+    for (Listing& l : listings_) {
+      if (l.dir == host_dir) slot = &l;
+    }
+    if (slot == &uncached_) {
+      if (listings_.size() < kKept) {
+        listings_.emplace_back();
+        slot = &listings_.back();
+      } else {
+        slot = &listings_[next_slot_];
+        next_slot_ = (next_slot_ + 1) % kKept;
+      }
+    }
+  }
+  *slot = Listing{};
+  slot->dir = host_dir;
+  if (known) {
+    slot->device = st.st_dev;
+    slot->inode = st.st_ino;
+    slot->changed = st.st_mtim;
+  }
+  slot->names = list_dir(host_dir);
+  return *slot;
+}
+
+const std::vector<std::pair<std::string, std::string>>& DriveMap::assigned(Listing& l) const {
+  if (!l.assigned) {
+    l.short_names = assign(l.names);
+    l.assigned = true;
+  }
+  return l.short_names;
+}
+
 std::string DriveMap::short_name(const std::string& host_dir, const std::string& host_name) const {
+  Listing& here = listing(host_dir);
   if (is_valid_83(host_name)) {
     // Fast path: a real 8.3 name is its own short name unless another
     // entry equal but for case sorts before it.
     std::string up = upper(host_name);
     bool clash = false;
-    for (const auto& n : list_dir(host_dir)) {
+    for (const auto& n : here.names) {
       if (n == host_name) break;
       if (upper(n) == up) {
         clash = true;
@@ -300,11 +377,14 @@ std::string DriveMap::short_name(const std::string& host_dir, const std::string&
     }
     if (!clash) return up;
   }
-  auto names = list_dir(host_dir);
-  if (std::find(names.begin(), names.end(), host_name) == names.end()) {
-    names.push_back(host_name);
-    std::sort(names.begin(), names.end());
+  if (std::binary_search(here.names.begin(), here.names.end(), host_name)) {
+    for (const auto& [host, dos] : assigned(here)) {
+      if (host == host_name) return dos;
+    }
   }
+  // A name not (yet) in the directory: its short name among the others.
+  std::vector<std::string> names = here.names;
+  names.insert(std::upper_bound(names.begin(), names.end(), host_name), host_name);
   for (const auto& [host, dos] : assign(names)) {
     if (host == host_name) return dos;
   }
@@ -319,11 +399,17 @@ std::string DriveMap::find_entry(const std::string& host_dir, const std::string&
   struct stat st;
   if (lstat((host_dir + "/" + dos_name).c_str(), &st) == 0) return dos_name;
   std::string want = upper(dos_name);
-  auto names = list_dir(host_dir);
-  for (const auto& n : names) {
-    if (upper(n) == want) return n;
+  if (!kept(host_dir)) {
+    // A directory not kept (it changed lately) is read once for the name
+    // in another case, the first in sorted order, without being kept.
+    std::string first = first_equal_but_for_case(host_dir, want);
+    if (!first.empty()) return first;
   }
-  for (const auto& [host, dos] : assign(names)) {
+  Listing& here = listing(host_dir);
+  for (const auto& n : here.names) {
+    if (n.size() == want.size() && upper(n) == want) return n;
+  }
+  for (const auto& [host, dos] : assigned(here)) {
     if (dos == want) return host;
   }
   return {};

@@ -156,11 +156,13 @@ void Machine::idle() {
   if (stopping_) throw ProgramStopped{"waited while ending"};
   if (in_tick_handler_) return;
   service();
+  // Every wait point shows what was drawn before it, also one that does
+  // not block because something new is waiting to be seen.
+  host_.present(view());
   if (something_new_) {
     something_new_ = false;
     return;
   }
-  host_.present(view());
   int64_t deadline = next_tick_ns();
   int64_t now = host_.now_ns();
   if (deadline <= now) {  // ticks held back: block until the next tick boundary
@@ -266,6 +268,11 @@ bool Machine::key_available(uint16_t* key) {
   if (key_count_ == 0) return false;
   if (key) *key = keys_[key_head_];
   return true;
+}
+
+bool Machine::key_waiting() {
+  service();
+  return key_count_ > 0;
 }
 
 uint16_t Machine::read_key() {
@@ -491,6 +498,7 @@ void bios_scroll_up(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, ui
 }
 uint16_t bios_read_key() { return machine().read_key(); }
 bool bios_key_available(uint16_t* key) { return machine().key_available(key); }
+bool bios_peek_key_waiting() { return machine().key_waiting(); }
 void keyboard_drop_paste() { machine().drop_paste(); }
 uint16_t mouse_reset(uint16_t* buttons) { return machine().mouse_reset(buttons); }
 void mouse_show_pointer() { machine().mouse_show(); }

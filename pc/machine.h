@@ -157,6 +157,7 @@ class Machine {
                  uint8_t attribute);
   uint16_t read_key();
   bool key_available(uint16_t* key);
+  bool key_waiting();
   uint16_t mouse_reset(uint16_t* buttons);
   void mouse_show();
   void mouse_hide();

@@ -41,6 +41,10 @@ void bios_scroll_up(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
 // BIOS key words: scan code in the high byte, character code in the low.
 uint16_t bios_read_key();                   // 16h/00h: waits for a key
 bool bios_key_available(uint16_t* key);     // 16h/01h: peeks (key may be null)
+// Whether a key waits in the BIOS buffer, read straight from its head and
+// tail in the data area (0040:001Ah/001Ch): input already at the terminal
+// is taken in first, but it never waits for more. For dropping type-ahead.
+bool bios_peek_key_waiting();
 // Drops what is left of a paste (in the BIOS buffer and still held by the
 // host), so that a paste does not run on into the next dialog; typed keys
 // stay.

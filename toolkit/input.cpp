@@ -83,7 +83,10 @@ int16_t key_pending() {
 }
 
 void flush_keys() {
-  while (key_pending() == 1) read_key();
+  // Only what is already typed goes: a look at the buffer that waits for
+  // nothing, so a program that drops type-ahead before it draws is not
+  // held up by a tick.
+  while (pc::bios_peek_key_waiting()) read_key();
 }
 
 KeyCode wait_input() {

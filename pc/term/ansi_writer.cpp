@@ -332,7 +332,7 @@ void AnsiWriter::draw_difference(const Look* target, State& s, std::string& out)
   for (int r = 0; r < picture_rows_; ++r) {
     const Look* want = target + r * kColumns;
     Look* have = s.shadow + r * kColumns;
-    if (std::equal(want, want + picture_columns_, have)) continue;
+    if (same_looks(want, have, picture_columns_)) continue;
     for (int c = 0; c < picture_columns_;) {
       if (want[c] == have[c]) {
         ++c;
@@ -363,7 +363,7 @@ bool AnsiWriter::try_scroll(const Look* target, std::string& out) {
   // The band of rows that changed.
   int top = -1, bottom = -1;
   for (int r = 0; r < picture_rows_; ++r) {
-    if (!std::equal(target + r * kColumns, target + (r + 1) * kColumns, now_.shadow + r * kColumns)) {
+    if (!same_looks(target + r * kColumns, now_.shadow + r * kColumns, kColumns)) {
       if (top < 0) top = r;
       bottom = r;
     }
@@ -377,7 +377,7 @@ bool AnsiWriter::try_scroll(const Look* target, std::string& out) {
     for (int r = top; r <= bottom; ++r) {
       const int from = r - shift;
       if (from < top || from > bottom) continue;
-      same += std::equal(target + r * kColumns, target + (r + 1) * kColumns, now_.shadow + from * kColumns);
+      same += same_looks(target + r * kColumns, now_.shadow + from * kColumns, kColumns);
     }
     if (same * 2 < bottom - top + 1) continue;
     // The lines that come in are erased in the pen of the band's commonest
@@ -438,15 +438,17 @@ bool AnsiWriter::try_shift_rows(const Look* target, std::string& out) {
   for (int shift : {1, -1}) {
     // shift > 0: the changed part of a row moved right (insert a blank at
     // its start, CSI @); shift < 0: it moved left (delete there, CSI P).
-    trial_ = now_;
+    // Each row is shifted at most once, so until the first shift the rows
+    // are read from the terminal's state and the copy is made then.
+    bool copied = false;
     candidate_.clear();
     int rows = 0;
     for (int r = 0; r < picture_rows_; ++r) {
       const Look* want = target + r * kColumns;
-      Look* have = trial_.shadow + r * kColumns;
+      const Look* have = (copied ? trial_.shadow : now_.shadow) + r * kColumns;
+      if (same_looks(want, have, kColumns)) continue;
       int a = 0;
-      while (a < kColumns && want[a] == have[a]) ++a;
-      if (a == kColumns) continue;
+      while (want[a] == have[a]) ++a;
       int b = kColumns - 1;
       while (want[b] == have[b]) --b;
       if (b - a < 8) continue;  // too short to pay
@@ -457,16 +459,21 @@ bool AnsiWriter::try_shift_rows(const Look* target, std::string& out) {
       }
       const Look& incoming = shift > 0 ? want[a] : want[kColumns - 1];
       if (!moved || !plain_blank(incoming)) continue;
+      if (!copied) {
+        trial_ = now_;
+        copied = true;
+      }
+      Look* row = trial_.shadow + r * kColumns;
       set_pen(trial_, incoming.pen, candidate_);
       move_to(trial_, r, a, candidate_);
       candidate_ += shift > 0 ? "\x1b[@" : "\x1b[P";  // the cursor stays
       const Look erased{Pen{.fg = incoming.pen.fg, .bg = incoming.pen.bg}, ' '};
       if (shift > 0) {
-        std::copy_backward(have + a, have + kColumns - 1, have + kColumns);
-        have[a] = erased;
+        std::copy_backward(row + a, row + kColumns - 1, row + kColumns);
+        row[a] = erased;
       } else {
-        std::copy(have + a + 1, have + kColumns, have + a);
-        have[kColumns - 1] = erased;
+        std::copy(row + a + 1, row + kColumns, row + a);
+        row[kColumns - 1] = erased;
       }
       ++rows;
     }
@@ -499,16 +506,27 @@ void AnsiWriter::erase_all(State& s, const Pen& pen, std::string& out) {
 
 bool AnsiWriter::try_erase_all(std::string& out) {
   if (rows_ != kRows || columns_ != kColumns || small_) return false;
+  // Every cell that is not a plain blank is drawn again after an erase,
+  // whatever the pen: when those alone are as many as the changed cells,
+  // erasing cannot pay, and the search for the commonest blank is spared.
+  int changed = 0, drawn = 0;
+  for (int r = 0; r < kRows; ++r) {
+    const Look* want = target_ + r * kColumns;
+    const Look* have = now_.shadow + r * kColumns;
+    const bool same = same_looks(want, have, kColumns);
+    for (int c = 0; c < kColumns; ++c) {
+      changed += !same && !(want[c] == have[c]);
+      drawn += !plain_blank(want[c]);
+    }
+  }
+  if (drawn >= changed) return false;
   Pen pen;
   if (!commonest_blank(pen)) return false;
   // Worth a try only when less is left to draw on an erased screen than
   // has changed.
   const Look erased{Pen{.fg = pen.fg, .bg = pen.bg}, ' '};
-  int changed = 0, content = 0;
-  for (int i = 0; i < kCells; ++i) {
-    changed += !(target_[i] == now_.shadow[i]);
-    content += !(target_[i] == erased);
-  }
+  int content = 0;
+  for (int i = 0; i < kCells; ++i) content += !(target_[i] == erased);
   if (content >= changed) return false;
   erased_ = now_;
   erase_all(erased_, pen, out);
@@ -588,7 +606,18 @@ void AnsiWriter::render(const Frame& frame, std::string& out) {
   const bool mono = colour_ == ColourMode::Mono || frame.mode == 0x07;
   if (mono != mono_) valid_ = false;
   mono_ = mono;
-  for (int i = 0; i < kCells; ++i) target_[i] = look(frame.cells[i]);
+  // Looks are worked out again only for the cells that changed since the
+  // last frame (all of them after a change of the monochrome rules).
+  if (mono != looks_mono_ || !looks_valid_) {
+    for (int i = 0; i < kCells; ++i) target_[i] = look(frame.cells[i]);
+    looks_mono_ = mono;
+    looks_valid_ = true;
+  } else if (std::memcmp(frame.cells, looks_of_, sizeof looks_of_) != 0) {
+    for (int i = 0; i < kCells; ++i) {
+      if (frame.cells[i] != looks_of_[i]) target_[i] = look(frame.cells[i]);
+    }
+  }
+  std::memcpy(looks_of_, frame.cells, sizeof looks_of_);
   // A cursor that goes away is hidden before the drawing, not after it.
   const bool hide = frame.cursor == CursorKind::Hidden || frame.cursor_row >= picture_rows_ ||
                     frame.cursor_column >= picture_columns_;
@@ -598,6 +627,8 @@ void AnsiWriter::render(const Frame& frame, std::string& out) {
   }
   if (!valid_) {
     full_redraw(out);
+  } else if (same_looks(target_, now_.shadow, kCells)) {
+    // Nothing to draw: only the cursor may have moved.
   } else {
     std::string& scroll = scroll_scratch_;
     scroll.clear();

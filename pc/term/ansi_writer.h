@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "pc/machine.h"
@@ -54,8 +55,14 @@ class AnsiWriter {
   struct Look {
     Pen pen;
     uint8_t ch;
-    bool operator==(const Look&) const = default;
+    // Byte-wise: a look is seven one-byte fields without padding, and the
+    // writer compares whole rows of them many times a frame.
+    bool operator==(const Look& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
   };
+  static_assert(sizeof(Look) == 7, "a look compares byte for byte");
+  static bool same_looks(const Look* a, const Look* b, int n) {
+    return std::memcmp(a, b, static_cast<size_t>(n) * sizeof(Look)) == 0;
+  }
   // What the terminal's state is while a frame is worked out: the shadow,
   // the pen and the cursor. A candidate way of drawing a frame works on a
   // copy; the shortest candidate's state is kept.
@@ -107,6 +114,9 @@ class AnsiWriter {
   State shifted_;           // the state after the best row-shifting candidate
   bool erase_runs_ = true;  // draw_difference erases blank runs
   Look target_[kCells];     // the frame as looks
+  uint16_t looks_of_[kCells] = {};  // the cells target_ was worked out from
+  bool looks_valid_ = false;
+  bool looks_mono_ = false;
   int cursor_shown_ = -1;   // -1 unknown, 0 hidden, 1 shown
   int cursor_style_ = -1;   // DECSCUSR value last sent, -1 unknown
   std::string delta_scratch_, reset_scratch_;  // SGR candidates, kept to reuse their storage

@@ -86,6 +86,14 @@ void delete_running_copy() {
   if (pc::dos_delete(record_path) != 0) error_box("Error deleting temporary settings file!");
 }
 
+// The work of the polls between ticks. Proving the password check waits for
+// the first of them, so the console's first screen is not held up by it
+// (a lock proves it before it starts).
+void poll_between_ticks() {
+  ensure_password_checks();
+  service_midnight_reload();
+}
+
 }  // namespace
 
 void exit_hook() {
@@ -117,7 +125,7 @@ int guard_main(int argc, char** argv) {
   reset_program_state();
   hooks.beep_on_errors = beep_setting;
   hooks.siren_sounding = siren_on;
-  hooks.poll = service_midnight_reload;
+  hooks.poll = poll_between_ticks;
   apply_settings_colours();
 
   install_error_handlers(clock_tick_handler, &old_timer_vector);
@@ -136,8 +144,6 @@ int guard_main(int argc, char** argv) {
 
   mouse_detect();
   if (auto_mode == 1 && abnormal_end == 0) pc::dos_exit(0);
-  // A lock that could not check a password would keep its owner out.
-  if (!prepare_password_hashing()) memory_error();
 
   setup_entry();
   delete_running_copy();

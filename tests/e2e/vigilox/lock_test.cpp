@@ -333,6 +333,23 @@ TEST(GuardLock, AtTheLowestMemoryLimitItStartsUnderTheRightPasswordWorks) {
   EXPECT_FALSE(g->shows("Password check failed!", 0ms));
   const std::string log = g->dist.plain("VIGILOX.003");
   EXPECT_EQ(log.find("VIGILOX"), std::string::npos) << "the right password is never logged";
+
+  // Just under that limit the console (which proves the check only after
+  // its first screen) ends with the memory box: no password dialog is left
+  // standing that could not check what is typed.
+  DistCopy console;
+  PtySession pty{"/bin/sh", {"-c", "ulimit -v " + std::to_string(fails) + "; exec '" + console.exe() + "'"}};
+  ASSERT_TRUE(pty.wait_for(
+      [&] {
+        for (int r = 0; r < 25; ++r) {
+          if (contains(pty.screen().row_utf8(r), "Critical Memory Allocation Error!")) return true;
+        }
+        return false;
+      },
+      kStart))
+      << "ulimit -v " << fails;
+  pty.send("\r");
+  EXPECT_TRUE(pty.wait_for([&] { return pty.exited(); }, kAnswer));
 }
 
 }  // namespace

@@ -318,9 +318,10 @@ const char* const kMainMenuHelp[] = {
     "Exit and return to DOS",
 };
 
-// The main menu with nothing over it (its help on row 24).
+// The main menu with nothing over it (its help on row 24, and no password
+// dialog of Change Passwords, which leaves that help standing).
 bool main_menu_on_top(const pc::HeadlessHost& host) {
-  if (!setup_background_shown(host)) return false;
+  if (!setup_background_shown(host) || vxtest::shows(host, "Enter Password?")) return false;
   const std::string help = host.row_text(24);
   for (const char* h : kMainMenuHelp) {
     if (help.find(h) != std::string::npos) return true;
@@ -385,6 +386,13 @@ TEST_P(MonkeyConsole, SurvivesAndStillExitsCleanly) {
       g.host.type("x").wait_ticks(30).checkpoint([&] {
         if (vxtest::shows(g.host, "New settings not saved!")) g.host.type("n");
       });
+      return;
+    }
+    // A log viewer's menu comes back after Esc: its Exit leaves the viewer.
+    const std::string help = g.host.row_text(24);
+    if (help.find("all messages in the file") != std::string::npos ||
+        help.find("all violations in the file") != std::string::npos) {
+      g.host.type("x").wait_ticks(40).checkpoint(way_out);
       return;
     }
     if (vxtest::shows(g.host, "Enter Password?") && vxtest::help_line_shown(g.host)) {

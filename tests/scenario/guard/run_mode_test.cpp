@@ -499,6 +499,8 @@ TEST(RunModeMemory, APasswordThatCannotBeCheckedIsNoWrongPassword) {
       seen.locked = vx::user_password_ok == 0;
     });
     pc.host.wait_ticks(60).checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    // The proof at start (with the memory then at hand) goes first.
+    pc.host.run([&] { vx::ensure_password_checks(); });
     auto run = [](void* context) {
       auto* pc = static_cast<vxtest::GuardPc*>(context);
       const rlimit cap{address_space() + (4u << 20), RLIM_INFINITY};

@@ -6,7 +6,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <time.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <string>
@@ -130,6 +134,48 @@ TEST_F(DosDrives, ShortNameGivesWayToARealName) {
   EXPECT_EQ(map().short_name(dir, s), s);
   EXPECT_EQ(map().find_entry(dir, s), s);
   EXPECT_EQ(map().find_entry(dir, again), "verylongname.txt");
+}
+
+// Listings of directories that did not change lately are kept between
+// lookups; any change to such a directory is still seen by the next one.
+TEST_F(DosDrives, KeptListingsSeeEveryChange) {
+  const fs::path dir = host.drive_c() / "Kept";
+  fs::create_directory(dir);
+  spit(dir / "Alpha.txt", "a");
+  spit(dir / "a long name.txt", "l");
+  auto age = [&] {  // the directory last changed an hour ago
+    timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+  };
+  age();
+  EXPECT_EQ(map().find_entry(dir, "ALPHA.TXT"), "Alpha.txt");
+  const std::string long_short = map().short_name(dir, "a long name.txt");
+  EXPECT_EQ(map().find_entry(dir, long_short), "a long name.txt");
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* dos_name;
+    const char* host_name;  // "" for none
+  } steps[] = {
+      {"a new file", [&] { spit(dir / "beta.txt", "b"); }, "BETA.TXT", "beta.txt"},
+      {"a renamed file", [&] { fs::rename(dir / "Alpha.txt", dir / "Gamma.txt"); }, "ALPHA.TXT", ""},
+      {"the renamed file's new name", [] {}, "GAMMA.TXT", "Gamma.txt"},
+      {"a removed long name", [&] { fs::remove(dir / "a long name.txt"); }, long_short.c_str(), ""},
+      {"a directory replaced", [&] {
+         fs::remove_all(dir);
+         fs::create_directory(dir);
+         spit(dir / "Delta.txt", "d");
+       }, "DELTA.TXT", "Delta.txt"},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(map().find_entry(dir, step.dos_name), step.host_name) << step.what;
+    age();  // settled again: kept from here on
+    EXPECT_EQ(map().find_entry(dir, step.dos_name), step.host_name) << step.what << ", kept";
+  }
 }
 
 TEST_F(DosDrives, DotDotNeverLeavesTheRoot) {
