@@ -1,5 +1,5 @@
-// The frame classes of the benchmarks: recorded sessions of the guard on
-// the headless PC, the frames of each class picked out, and the bytes each
+// The frame classes of the benchmarks: recorded sessions of the guard and
+// of the editor's box preview on the headless PC, the frames of each class picked out, and the bytes each
 // frame costs through pc::AnsiWriter, the independent ideal writer and
 // ncursesw, all replaying the same frames in the same run. The writer's and
 // the ideal's bytes are fed into libvterm and the screen compared with the
@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "editor/tools.h"
 #include "guard_session.h"
 #include "ideal_terminal.h"
 #include "ncurses_replay.h"
+#include "pc/keymap.h"
+#include "support/editor_fixture.h"
+#include "support/editor_picture.h"
 #include "support/vterm_screen.h"
 
 namespace vxbench {
@@ -48,7 +52,7 @@ inline int changed_cells(const pc::Frame& a, const pc::Frame& b, int* rows = nul
 inline Session lock_session(const std::string& dist_dir, uint16_t factor) {
   vxtest::GuardPc g;
   prepare_guard_files(g, dist_dir, {factor, 4, 8});
-  SessionRecorder rec(g);
+  SessionRecorder rec(g.host);
   // The dialog opens in the on-time of the second cycle (the first cycle's
   // clock seconds and off period stay free of it).
   g.host.wait_ticks(520)
@@ -100,7 +104,7 @@ inline Session lock_session(const std::string& dist_dir, uint16_t factor) {
 inline Session console_session(const std::string& dist_dir) {
   vxtest::GuardPc g;
   prepare_guard_files(g, dist_dir, {});
-  SessionRecorder rec(g);
+  SessionRecorder rec(g.host);
   g.host.type("Ada Lovelace\r").wait_ticks(5).type("y").wait_ticks(5).type("vigilox\r").wait_ticks(40);
   for (int i = 0; i < 3; ++i) {
     g.host.checkpoint([&] { rec.label("menu bar, one step"); }).key(pc::keys::kDown).wait_ticks(5);
@@ -117,6 +121,43 @@ inline Session console_session(const std::string& dist_dir) {
     if (!s.frames[i].label.empty() && s.frames[i].label != s.frames[i - 1].label) {
       s.samples.push_back({s.frames[i].label, {i}});
     }
+  }
+  return s;
+}
+
+// The editor's smart box: its first corner at (2, 10) and a 60x20 preview
+// that follows the arrow keys, one frame sample per key.
+inline const std::string kEditorBoxClass = "editor box preview, one arrow key";
+
+inline Session editor_box_session() {
+  namespace keys = pc::keys;
+  vxtest::EditorPc pc;
+  SessionRecorder rec(pc.host);
+  vxtest::item_key(pc.host, keys::kEnter);
+  vxtest::walk(pc.host, 2, 10, 21, 69);
+  static constexpr uint16_t kMoves[] = {keys::kRight, keys::kLeft, keys::kDown, keys::kUp,
+                                        keys::kLeft,  keys::kRight, keys::kUp, keys::kDown};
+  for (int i = 0; i < 16; ++i) {
+    // A label of its own for each key ("#i"), so that the frames of two keys
+    // never run together.
+    pc.host.checkpoint([&rec, i] { rec.label(kEditorBoxClass + ("#" + std::to_string(i))); })
+        .key(kMoves[i % 8])
+        .wait_ticks(2)
+        .checkpoint([&] { rec.label(""); });
+  }
+  pc.host.key(keys::kEsc);
+  pc.run([] {
+    vxtest::place_cursor(2, 10);
+    vx::paint::smart_box();
+  });
+  Session s;
+  s.frames = rec.frames();
+  // A sample: every frame between a key and the checkpoint after it.
+  for (size_t i = 1; i < s.frames.size(); ++i) {
+    if (s.frames[i].label.empty() || s.frames[i].label == s.frames[i - 1].label) continue;
+    Sample key{kEditorBoxClass, {}};
+    for (size_t j = i; j < s.frames.size() && s.frames[j].label == s.frames[i].label; ++j) key.frames.push_back(j);
+    s.samples.push_back(key);
   }
   return s;
 }

@@ -69,24 +69,24 @@ inline void prepare_guard_files(vxtest::GuardPc& g, const std::string& dist_dir,
 // the frames presented from now on.
 class SessionRecorder {
  public:
-  explicit SessionRecorder(vxtest::GuardPc& g) : g_(g) {
-    g.host.on_present([this](const pc::ScreenView& view) {
+  explicit SessionRecorder(pc::HeadlessHost& host) : host_(host) {
+    host.on_present([this](const pc::ScreenView& view) {
       pc::Frame f = pc::Frame::from(view);
       if (!frames_.empty() && std::memcmp(f.cells, frames_.back().frame.cells, sizeof f.cells) == 0 &&
           f.cursor == frames_.back().frame.cursor && f.cursor_row == frames_.back().frame.cursor_row &&
           f.cursor_column == frames_.back().frame.cursor_column) {
         return;  // the terminal host skips a repeated frame too
       }
-      frames_.push_back({f, label_, g_.host.machine().ticks_elapsed(), vx::off_counting != 0,
+      frames_.push_back({f, label_, host_.machine().ticks_elapsed(), vx::off_counting != 0,
                          vx::saver_box_pos});
     });
   }
-  ~SessionRecorder() { g_.host.on_present(nullptr); }
+  ~SessionRecorder() { host_.on_present(nullptr); }
   void label(std::string l) { label_ = std::move(l); }
   const std::vector<RecordedFrame>& frames() const { return frames_; }
 
  private:
-  vxtest::GuardPc& g_;
+  pc::HeadlessHost& host_;
   std::string label_;
   std::vector<RecordedFrame> frames_;
 };

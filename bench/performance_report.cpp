@@ -192,6 +192,8 @@ void frame_rows(std::vector<Row>& rows) {
   }
   vxbench::Session console = vxbench::console_session(VX_DIST_DIR);
   add(console, vxbench::replay(console.frames, false));
+  vxbench::Session editor = vxbench::editor_box_session();
+  add(editor, vxbench::replay(editor.frames, false));
   for (const std::string& c : order) {
     Row r{"frame: " + c, "B", median(ours[c]), median(ideal[c]), median(curses[c])};
     r.goal = "<= 1.05x ideal, <= ncursesw";
@@ -207,7 +209,7 @@ void frame_rows(std::vector<Row>& rows) {
   for (bool truecolour : {false, true}) {
     vxtest::GuardPc g;
     vxbench::prepare_guard_files(g, VX_DIST_DIR, {12, 1, 1800});
-    vxbench::SessionRecorder rec(g);
+    vxbench::SessionRecorder rec(g.host);
     g.host.set_idle_limit(18 * 320);
     g.run_guard({"LOCK"});
     std::vector<vxbench::RecordedFrame> frames = rec.frames();

@@ -87,6 +87,7 @@ int16_t compare_password(const uint8_t* a, const uint8_t* b, int16_t n) {
 }
 
 int16_t check_password(const uint8_t* entry) {
+  ensure_password_checks();  // typed ahead of the first poll, say
   const int16_t user = compare_password(entry, settings.user_password, kPasswordSize);
   if (user == 1) return 1;
   const int16_t master = compare_password(entry, settings.master_password, kPasswordSize);

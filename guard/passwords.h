@@ -40,8 +40,8 @@ void show_check_failed();
 // Proves once that a password check can be computed, taking the memory
 // each later check uses; ends the program with the memory box when it
 // cannot, so a lock never starts that could not let its owner in. Called
-// before every lock and from the poll between ticks (the console draws its
-// first screen first); a flag test after the first call.
+// before every lock, before every check and from the poll between ticks
+// (the console draws its first screen first); a flag test after the first.
 void ensure_password_checks();
 
 

@@ -242,13 +242,13 @@ void AnsiWriter::move_to(State& s, int row, int column, std::string& out) {
       std::string h;
       if (column == 0) {
         h = "\r";
-      } else if (right == -1) {
-        h = "\b";
       } else {
         append_csi(column + 1, 'G', h);
         std::string step;
         append_csi(right > 0 ? right : -right, right > 0 ? 'C' : 'D', step);
         if (step.size() < h.size()) h = step;
+        // A few columns back: as many backspaces.
+        if (right < 0 && static_cast<size_t>(-right) < h.size()) h.assign(static_cast<size_t>(-right), '\b');
         // A short gap of cells already shown in the current pen is cheaper
         // to write again than to skip.
         if (right > 0 && right <= 4 && valid_ && row < picture_rows_) {
@@ -368,58 +368,88 @@ bool AnsiWriter::try_scroll(const Look* target, std::string& out) {
       bottom = r;
     }
   }
-  if (top <= 0 || bottom - top < 2) return false;  // never from the top row: no scrollback
+  if (top < 0) return false;
+  auto moved_from = [&](int r, int shift) {
+    const int from = r - shift;
+    return from >= 0 && from < picture_rows_ &&
+           same_looks(target + r * kColumns, now_.shadow + from * kColumns, kColumns);
+  };
   bool found = false;
   for (int shift : {1, -1, 2, -2}) {
-    // shift > 0: the rows moved down (insert lines at the top of the band);
-    // shift < 0: they moved up (delete lines there).
+    // shift > 0: the rows moved down (insert lines at the top of the
+    // region); shift < 0: they moved up (delete lines there). Two regions
+    // are tried: the whole band, when at least half of it moved, and the
+    // longest run of moved rows with the rows that come in (the rest of the
+    // band, a status line below it say, is drawn as it is).
     int same = 0;
     for (int r = top; r <= bottom; ++r) {
       const int from = r - shift;
-      if (from < top || from > bottom) continue;
-      same += same_looks(target + r * kColumns, now_.shadow + from * kColumns, kColumns);
+      if (from >= top && from <= bottom) same += moved_from(r, shift);
     }
-    if (same * 2 < bottom - top + 1) continue;
-    // The lines that come in are erased in the pen of the band's commonest
-    // blank.
-    const Look* blank = nullptr;
-    for (int i = top * kColumns; i < (bottom + 1) * kColumns && !blank; ++i) {
-      if (plain_blank(target[i])) blank = &target[i];
-    }
-    if (!blank) continue;
-    trial_ = now_;
-    candidate_.clear();
-    set_pen(trial_, blank->pen, candidate_);
-    const bool region = bottom < rows_ - 1;
-    if (region) {
-      candidate_ += "\x1b[";
-      append_int(top + 1, candidate_);
-      candidate_ += ';';
-      append_int(bottom + 1, candidate_);
-      candidate_ += 'r';
-      trial_.cursor_row = trial_.cursor_column = 0;  // setting the region homes the cursor
-    }
-    move_to(trial_, top, 0, candidate_);
-    append_csi(shift > 0 ? shift : -shift, shift > 0 ? 'L' : 'M', candidate_);
-    if (region) {
-      candidate_ += "\x1b[r";
-      trial_.cursor_row = trial_.cursor_column = 0;
-    } else {
-      trial_.cursor_row = trial_.cursor_column = -1;
-    }
-    Look moved[kCells];
-    std::copy(std::begin(trial_.shadow), std::end(trial_.shadow), moved);
-    const Look erased{Pen{.fg = blank->pen.fg, .bg = blank->pen.bg}, ' '};
-    for (int r = top; r <= bottom; ++r) {
-      const int from = r - shift;
-      for (int c = 0; c < kColumns; ++c) {
-        moved[r * kColumns + c] = from >= top && from <= bottom ? trial_.shadow[from * kColumns + c] : erased;
+    if (same * 2 >= bottom - top + 1) scroll_region(target, shift, top, bottom, out, found);
+    int run_start = -1, best_start = -1, best_length = 0;
+    for (int r = top; r <= bottom + 1; ++r) {
+      const bool moved = r <= bottom && moved_from(r, shift) &&
+                         !same_looks(target + r * kColumns, now_.shadow + r * kColumns, kColumns);
+      if (moved && run_start < 0) run_start = r;
+      if (!moved && run_start >= 0) {
+        if (r - run_start > best_length) {
+          best_length = r - run_start;
+          best_start = run_start;
+        }
+        run_start = -1;
       }
     }
-    std::copy(std::begin(moved), std::end(moved), trial_.shadow);
-    keep_if_shorter(target, scrolled_, out, found);
+    if (best_length < 2) continue;
+    const int region_top = shift > 0 ? best_start - shift : best_start;
+    const int region_bottom = shift > 0 ? best_start + best_length - 1 : best_start + best_length - 1 - shift;
+    if (region_bottom >= picture_rows_ || (region_top == top && region_bottom == bottom)) continue;
+    scroll_region(target, shift, region_top, region_bottom, out, found);
   }
   return found;
+}
+
+void AnsiWriter::scroll_region(const Look* target, int shift, int top, int bottom, std::string& out,
+                               bool& found) {
+  if (top <= 0 || bottom - top < 2) return;  // never from the top row: no scrollback
+  // The lines that come in are erased in the pen of the region's first
+  // plain blank.
+  const Look* blank = nullptr;
+  for (int i = top * kColumns; i < (bottom + 1) * kColumns && !blank; ++i) {
+    if (plain_blank(target[i])) blank = &target[i];
+  }
+  if (!blank) return;
+  trial_ = now_;
+  candidate_.clear();
+  set_pen(trial_, blank->pen, candidate_);
+  const bool region = bottom < rows_ - 1;
+  if (region) {
+    candidate_ += "\x1b[";
+    append_int(top + 1, candidate_);
+    candidate_ += ';';
+    append_int(bottom + 1, candidate_);
+    candidate_ += 'r';
+    trial_.cursor_row = trial_.cursor_column = 0;  // setting the region homes the cursor
+  }
+  move_to(trial_, top, 0, candidate_);
+  append_csi(shift > 0 ? shift : -shift, shift > 0 ? 'L' : 'M', candidate_);
+  if (region) {
+    candidate_ += "\x1b[r";
+    trial_.cursor_row = trial_.cursor_column = 0;
+  } else {
+    trial_.cursor_row = trial_.cursor_column = -1;
+  }
+  Look* moved = scroll_scratch_looks_;
+  std::copy(std::begin(trial_.shadow), std::end(trial_.shadow), moved);
+  const Look erased{Pen{.fg = blank->pen.fg, .bg = blank->pen.bg}, ' '};
+  for (int r = top; r <= bottom; ++r) {
+    const int from = r - shift;
+    for (int c = 0; c < kColumns; ++c) {
+      moved[r * kColumns + c] = from >= top && from <= bottom ? trial_.shadow[from * kColumns + c] : erased;
+    }
+  }
+  std::copy(moved, moved + kCells, trial_.shadow);
+  keep_if_shorter(target, scrolled_, out, found);
 }
 
 void AnsiWriter::keep_if_shorter(const Look* target, State& keep, std::string& out, bool& found) {

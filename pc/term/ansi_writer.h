@@ -78,6 +78,9 @@ class AnsiWriter {
   void draw_best(std::string& out);
   void draw_difference(const Look* target, State& s, std::string& out);
   bool try_scroll(const Look* target, std::string& out);
+  // One scrolling candidate: rows top..bottom moved by `shift` (IL/DL in a
+  // scroll region), then the difference.
+  void scroll_region(const Look* target, int shift, int top, int bottom, std::string& out, bool& found);
   // A candidate (its first moves in trial_ and candidate_) finished with the
   // difference; kept in `out` and `keep` when the shortest so far.
   void keep_if_shorter(const Look* target, State& keep, std::string& out, bool& found);
@@ -114,6 +117,7 @@ class AnsiWriter {
   State shifted_;           // the state after the best row-shifting candidate
   bool erase_runs_ = true;  // draw_difference erases blank runs
   Look target_[kCells];     // the frame as looks
+  Look scroll_scratch_looks_[kCells];  // a region's rows while they are moved
   uint16_t looks_of_[kCells] = {};  // the cells target_ was worked out from
   bool looks_valid_ = false;
   bool looks_mono_ = false;

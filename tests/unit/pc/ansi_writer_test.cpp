@@ -571,6 +571,42 @@ TEST(AnsiWriter, BlankRunsAreErasedAndABoxMovingIsScrolledOrShifted) {
   }
 }
 
+// A box that grows a row at a time above a status line that changes too
+// (the editor's box preview): the rows between are scrolled in a region
+// that leaves the status line out, not drawn again.
+TEST(AnsiWriter, AGrowingBoxOverAChangingStatusLineIsScrolledInARegion) {
+  auto frame = [](int bottom) {
+    Frame f = filled(0x0720);
+    for (int r = 2; r <= bottom; ++r) {
+      for (int c = 10; c <= 69; ++c) {
+        const bool edge_row = r == 2 || r == bottom, edge_column = c == 10 || c == 69;
+        if (edge_row || edge_column) f.cells[r * pc::kColumns + c] = cell_of(edge_row ? 0xC4 : 0xB3, 0x07);
+      }
+    }
+    char status[16];
+    std::snprintf(status, sizeof status, "%02d:70", bottom);
+    for (int i = 0; status[i]; ++i) f.cells[24 * pc::kColumns + 74 + i] = cell_of(static_cast<uint8_t>(status[i]), 0x70);
+    return f;
+  };
+  for (ColourMode mode : kModes) {
+    SCOPED_TRACE(mode_name(mode));
+    AnsiWriter w(mode);
+    VtermScreen term(25, 80);
+    std::string out;
+    w.render(frame(6), out);
+    term.feed(out);
+    for (int bottom = 7; bottom <= 22; ++bottom) {
+      const Frame f = frame(bottom);
+      out.clear();
+      w.render(f, out);
+      term.feed(out);
+      ASSERT_TRUE(shows(term, f, mode)) << "bottom edge at row " << bottom;
+      // (drawing the edge again takes over 200)
+      EXPECT_LE(out.size(), mode == ColourMode::TrueColour ? 110u : 70u) << "bottom edge at row " << bottom;
+    }
+  }
+}
+
 // A blank shows only its background: its foreground and blink cost nothing.
 TEST(AnsiWriter, ABlankKeepsThePensForegroundAndBlink) {
   for (ColourMode mode : {ColourMode::Ansi16, ColourMode::TrueColour}) {
