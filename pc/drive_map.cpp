@@ -285,43 +285,19 @@ std::optional<std::string> DriveMap::dos_path_for(const std::string& host_path) 
   return out;
 }
 
-namespace {
-
-// The entry of `host_dir` whose upper-case name is `want` that sorts first,
-// in one pass over the directory; empty when none.
-std::string first_equal_but_for_case(const std::string& host_dir, const std::string& want) {
-  std::string first;
-  DIR* d = opendir(host_dir.c_str());
-  if (!d) return first;
-  while (dirent* e = readdir(d)) {
-    const size_t n = std::strlen(e->d_name);
-    if (n != want.size() || upper(e->d_name) != want) continue;
-    if (first.empty() || first > e->d_name) first = e->d_name;
-  }
-  closedir(d);
-  return first;
-}
-
-}  // namespace
-
-DriveMap::Listing* DriveMap::kept(const std::string& host_dir) const {
-  struct stat st;
-  if (::stat(host_dir.c_str(), &st) != 0) return nullptr;
-  for (Listing& l : listings_) {
-    if (l.dir == host_dir && l.device == st.st_dev && l.inode == st.st_ino &&
-        l.changed.tv_sec == st.st_mtim.tv_sec && l.changed.tv_nsec == st.st_mtim.tv_nsec) {
-      return &l;
-    }
-  }
-  return nullptr;
-}
-
 DriveMap::Listing& DriveMap::listing(const std::string& host_dir) const {
   constexpr size_t kKept = 8;
   constexpr time_t kSettledSeconds = 2;
-  if (Listing* l = kept(host_dir)) return *l;
   struct stat st;
   const bool known = ::stat(host_dir.c_str(), &st) == 0;
+  if (known) {
+    for (Listing& l : listings_) {
+      if (l.dir == host_dir && l.device == st.st_dev && l.inode == st.st_ino &&
+          l.changed.tv_sec == st.st_mtim.tv_sec && l.changed.tv_nsec == st.st_mtim.tv_nsec) {
+        return l;
+      }
+    }
+  }
   // A change in the same clock step as this listing would leave the time
   // as it is: such a directory is not kept.
   timespec now{};
@@ -399,12 +375,6 @@ std::string DriveMap::find_entry(const std::string& host_dir, const std::string&
   struct stat st;
   if (lstat((host_dir + "/" + dos_name).c_str(), &st) == 0) return dos_name;
   std::string want = upper(dos_name);
-  if (!kept(host_dir)) {
-    // A directory not kept (it changed lately) is read once for the name
-    // in another case, the first in sorted order, without being kept.
-    std::string first = first_equal_but_for_case(host_dir, want);
-    if (!first.empty()) return first;
-  }
   Listing& here = listing(host_dir);
   for (const auto& n : here.names) {
     if (n.size() == want.size() && upper(n) == want) return n;

@@ -63,7 +63,6 @@ class DriveMap {
     std::vector<std::pair<std::string, std::string>> short_names;
     bool assigned = false;
   };
-  Listing* kept(const std::string& host_dir) const;  // a listing still valid, or null
   Listing& listing(const std::string& host_dir) const;
   const std::vector<std::pair<std::string, std::string>>& assigned(Listing& l) const;
 
