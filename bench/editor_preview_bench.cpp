@@ -6,15 +6,11 @@
 // what changed when the bytes stay within 1.1 times the ideal diff.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <string>
 
-#include "editor/tools.h"
+#include "editor_box_script.h"
 #include "ideal_diff.h"
-#include "pc/keymap.h"
 #include "pc/term/ansi_writer.h"
-#include "support/editor_fixture.h"
-#include "support/editor_picture.h"
 
 namespace {
 
@@ -39,7 +35,6 @@ vxbench::Style style_after(const Frame& from, const Frame& to, vxbench::Style pe
 }
 
 KeyCost box_preview(ColourMode mode, int moves) {
-  namespace keys = pc::keys;
   vxtest::EditorPc pc;
   AnsiWriter writer(mode);
   std::string out;
@@ -51,38 +46,29 @@ KeyCost box_preview(ColourMode mode, int moves) {
     writer.render(shown, out);
     sent += out.size();
   });
-  // The first corner at (2, 10), the cursor to (21, 69): a 60x20 box.
-  vxtest::item_key(pc.host, keys::kEnter);
-  vxtest::walk(pc.host, 2, 10, 21, 69);
   KeyCost cost;
   Frame before{};
   size_t sent_before = 0;
   vxbench::Style pen;  // unknown at first: the first key's ideal pays a whole SGR
-  pc.host.checkpoint([&] {
-    before = shown;
-    sent_before = sent;
-  });
-  static constexpr std::array<uint16_t, 8> kMoves = {keys::kRight, keys::kLeft, keys::kDown, keys::kUp,
-                                                     keys::kLeft,  keys::kRight, keys::kUp, keys::kDown};
   const bool truecolour = mode == ColourMode::TrueColour;
-  for (int i = 0; i < moves; ++i) {
-    // The checkpoint after two ticks of waiting: a program that stopped to
-    // look for input halfway through a frame would not move it there.
-    pc.host.key(kMoves[i % kMoves.size()]).wait_ticks(2).checkpoint([&] {
-      ++cost.keys;
-      cost.bytes += sent - sent_before;
-      for (int c = 0; c < pc::kCells; ++c) cost.cells += before.cells[c] != shown.cells[c];
-      cost.ideal += vxbench::ideal_bytes(before, shown, pen, truecolour);
-      pen = style_after(before, shown, pen);
-      before = shown;
-      sent_before = sent;
-    });
-  }
-  pc.host.key(keys::kEsc);
-  pc.run([] {
-    vxtest::place_cursor(2, 10);
-    vx::paint::smart_box();
-  });
+  // The cost of a key is taken two ticks after it: a program that stopped
+  // to look for input halfway through a frame would not move it there.
+  vxbench::run_box_preview(
+      pc, moves,
+      [&](int i) {
+        if (i > 0) return;
+        before = shown;
+        sent_before = sent;
+      },
+      [&](int) {
+        ++cost.keys;
+        cost.bytes += sent - sent_before;
+        for (int c = 0; c < pc::kCells; ++c) cost.cells += before.cells[c] != shown.cells[c];
+        cost.ideal += vxbench::ideal_bytes(before, shown, pen, truecolour);
+        pen = style_after(before, shown, pen);
+        before = shown;
+        sent_before = sent;
+      });
   return cost;
 }
 

@@ -11,13 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/tools.h"
+#include "editor_box_script.h"
 #include "guard_session.h"
 #include "ideal_terminal.h"
 #include "ncurses_replay.h"
-#include "pc/keymap.h"
-#include "support/editor_fixture.h"
-#include "support/editor_picture.h"
 #include "support/vterm_screen.h"
 
 namespace vxbench {
@@ -130,26 +127,13 @@ inline Session console_session(const std::string& dist_dir) {
 inline const std::string kEditorBoxClass = "editor box preview, one arrow key";
 
 inline Session editor_box_session() {
-  namespace keys = pc::keys;
   vxtest::EditorPc pc;
   SessionRecorder rec(pc.host);
-  vxtest::item_key(pc.host, keys::kEnter);
-  vxtest::walk(pc.host, 2, 10, 21, 69);
-  static constexpr uint16_t kMoves[] = {keys::kRight, keys::kLeft, keys::kDown, keys::kUp,
-                                        keys::kLeft,  keys::kRight, keys::kUp, keys::kDown};
-  for (int i = 0; i < 16; ++i) {
-    // A label of its own for each key ("#i"), so that the frames of two keys
-    // never run together.
-    pc.host.checkpoint([&rec, i] { rec.label(kEditorBoxClass + ("#" + std::to_string(i))); })
-        .key(kMoves[i % 8])
-        .wait_ticks(2)
-        .checkpoint([&] { rec.label(""); });
-  }
-  pc.host.key(keys::kEsc);
-  pc.run([] {
-    vxtest::place_cursor(2, 10);
-    vx::paint::smart_box();
-  });
+  // A label of its own for each key ("#i"), so that the frames of two keys
+  // never run together.
+  run_box_preview(
+      pc, 16, [&](int i) { rec.label(kEditorBoxClass + ("#" + std::to_string(i))); },
+      [&](int) { rec.label(""); });
   Session s;
   s.frames = rec.frames();
   // A sample: every frame between a key and the checkpoint after it.

@@ -1,14 +1,13 @@
 // The drive map and DOS paths: links, names, short names, "..", limits,
 // unmapped and not-ready drives, directories, free space and exec.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fcntl.h>
-#include <time.h>
-
 #include <filesystem>
 #include <functional>
 #include <fstream>
