@@ -6,12 +6,13 @@
 #include "editor/state.h"
 #include "editor/undo.h"
 #include "pc/pc.h"
+#include "records/record_file.h"
 #include "records/screens_file.h"
 #include "toolkit/input.h"
 #include "toolkit/line_input.h"
 #include "toolkit/message.h"
-#include "toolkit/record_file.h"
 #include "toolkit/screen.h"
+#include "toolkit/screen_list.h"
 
 namespace vx::paint {
 

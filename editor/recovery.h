@@ -3,7 +3,7 @@
 // next start.
 #pragma once
 
-#include "toolkit/record_file.h"
+#include "records/record_file.h"
 
 namespace vx::paint {
 

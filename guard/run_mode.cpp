@@ -12,10 +12,10 @@
 #include "guard/transitions.h"
 #include "guard/violations.h"
 #include "pc/pc.h"
+#include "records/record_file.h"
 #include "toolkit/input.h"
 #include "toolkit/message.h"
 #include "toolkit/profile.h"
-#include "toolkit/record_file.h"
 #include "toolkit/screen.h"
 
 namespace vx {

@@ -3,8 +3,8 @@
 #include "installer/copying.h"
 #include "installer/flow.h"
 #include "pc/pc.h"
+#include "records/record_file.h"
 #include "records/settings_record.h"
-#include "toolkit/record_file.h"
 
 namespace vx::install {
 

@@ -1,29 +1,12 @@
-// The screens file VIGILOX.SCR: its reads, its saves and the list of its
-// descriptions.
+// The screens file VIGILOX.SCR: its reads and its saves.
 #include "records/screens_file.h"
 
 #include <cstring>
-
-#include "pc/pc.h"
-#include "toolkit/input.h"
-#include "toolkit/message.h"
-#include "toolkit/profile.h"
 
 namespace vx {
 
 const FileSpec screens_file{"VIGILOX", "SCR", sizeof(ScreenDirectory), sizeof(ScreenRecord), 1, 1};
 ScreenDirectory screen_directory;
-
-namespace {
-
-// Where the list's first description starts, from the box's interior
-// origin: 2 rows down, 3 (column 0) or 33 (column 1) columns right.
-constexpr int kListColumn0 = 163;
-constexpr int kListColumn1 = 193;
-constexpr int kListRows = 13;
-constexpr uint8_t kVerticalLine = 0xB3;
-
-}  // namespace
 
 void new_screen_record(ScreenRecord& record) {
   record.header = {-1, 7, -1, 7};
@@ -41,37 +24,6 @@ int save_screen(uint16_t n, ScreenDirectory& directory, ScreenRecord& record) {
   if (n >= kScreenCount) return -1;
   return replace_records_at(screens_file, &directory, &record, n);
 }
-
-int show_screen_list(CellOffset origin, uint16_t attribute) {
-  if (read_screen_directory(screen_directory) == -1) {
-    error_box("Error reading display screens list!");
-    return -1;
-  }
-  const auto attr = static_cast<uint8_t>(attribute);
-  for (int n = 0; n < kScreenCount; ++n) {
-    const int column = n / kListRows, row = n % kListRows;
-    const int p = origin + (column == 0 ? kListColumn0 : kListColumn1) + 80 * row;
-    put_cell(p - 2, static_cast<uint8_t>('A' + n), attr);
-    put_cell(p - 1, ' ', attr);
-    for (int i = 0; i < kDescriptionSize; ++i) {
-      put_cell(p + i, static_cast<uint8_t>(screen_directory.description[n][i]), attr);
-    }
-    if (column == 0) put_cell(p + 26, kVerticalLine, attr);
-  }
-  return sizeof(ScreenDirectory);
-}
-
-char screen_list_hit(CellOffset origin) {
-  const int first = origin + kListColumn0;
-  if (first < 0) return 0;
-  const int row = mouse_row - first / 80;
-  const int p0 = first % 80;
-  if (row < 0 || row >= kListRows) return 0;
-  if (mouse_col >= p0 - 2 && mouse_col <= p0 + 24) return static_cast<char>('A' + row);
-  if (mouse_col >= p0 + 27 && mouse_col <= p0 + 54) return static_cast<char>('N' + row);
-  return 0;
-}
-
 
 void reset_screens_file_state() { std::memset(&screen_directory, 0, sizeof screen_directory); }
 

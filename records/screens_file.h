@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "toolkit/record_file.h"
-#include "toolkit/types.h"
+#include "records/record_file.h"
 
 namespace vx {
 
@@ -51,11 +50,5 @@ int read_screen(uint16_t n, ScreenRecord& record);
 // Rewrites the whole directory and screen n: 3848 or -1. The file is
 // replaced as a whole, so a failure leaves the old directory and screen.
 int save_screen(uint16_t n, ScreenDirectory& directory, ScreenRecord& record);
-
-// Reads the directory and draws the two-column list into a selection box
-// whose interior origin is `origin`; a positive value, or -1.
-int show_screen_list(CellOffset origin, uint16_t attribute);
-// The screen letter ('A'-'Z') under the last click in such a list, or 0.
-char screen_list_hit(CellOffset origin);
 
 }  // namespace vx

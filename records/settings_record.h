@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "toolkit/record_file.h"
+#include "records/record_file.h"
 
 namespace vx {
 

@@ -9,12 +9,12 @@
 #include "guard/settings.h"
 #include "guard/violations.h"
 #include "pc/pc.h"
+#include "records/record_file.h"
 #include "setup/printer_codes.h"
 #include "toolkit/boxes.h"
 #include "toolkit/input.h"
 #include "toolkit/message.h"
 #include "toolkit/profile.h"
-#include "toolkit/record_file.h"
 #include "toolkit/screen.h"
 
 namespace vx {

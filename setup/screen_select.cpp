@@ -8,11 +8,12 @@
 #include "guard/settings.h"
 #include "setup/setup_entry.h"
 #include "pc/pc.h"
+#include "records/record_file.h"
 #include "toolkit/input.h"
 #include "toolkit/message.h"
 #include "toolkit/profile.h"
-#include "toolkit/record_file.h"
 #include "toolkit/screen.h"
+#include "toolkit/screen_list.h"
 
 namespace vx {
 namespace {

@@ -15,12 +15,12 @@
 #include "guard/settings.h"
 #include "guard/violations.h"
 #include "pc/pc.h"
+#include "records/record_file.h"
 #include "setup/menu.h"
 #include "toolkit/input.h"
 #include "toolkit/line_input.h"
 #include "toolkit/message.h"
 #include "toolkit/profile.h"
-#include "toolkit/record_file.h"
 #include "toolkit/screen.h"
 
 namespace vx {

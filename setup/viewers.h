@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "toolkit/record_file.h"
+#include "records/record_file.h"
 
 namespace vx {
 

@@ -1,9 +1,9 @@
 #include "toolkit/profile.h"
 
+#include "records/record_file.h"
 #include "toolkit/errors.h"
 #include "toolkit/input.h"
 #include "toolkit/message.h"
-#include "toolkit/record_file.h"
 #include "toolkit/screen.h"
 
 namespace vx {

@@ -1,8 +1,10 @@
 #!/bin/sh
 # The layer rule: a file includes headers of its own layer and of the
-# layers below it only (pc -> toolkit -> records -> guard, setup, editor,
-# installer -> programs; setup may use guard). Prints every include that
-# breaks it and fails; run from anywhere with the source root as argument.
+# layers below it only (pc -> records -> toolkit -> guard, setup, editor,
+# installer -> programs; setup may use guard; the host commands in
+# programs/ and the generators in tools/ use records and pc). Prints every
+# include that breaks it and fails; run from anywhere with the source root
+# as argument.
 root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
 
@@ -12,18 +14,20 @@ allowed() {
     pc) echo "pc" ;;
     pc/term) echo "pc pc/term" ;;
     pc/headless) echo "pc pc/headless" ;;
-    toolkit) echo "pc toolkit" ;;
-    records) echo "pc toolkit records" ;;
-    guard) echo "pc toolkit records guard" ;;
-    setup) echo "pc toolkit records guard setup" ;;
-    editor) echo "pc toolkit records editor" ;;
-    installer) echo "pc toolkit records installer" ;;
-    tools) echo "pc toolkit records tools" ;;
+    records) echo "pc records" ;;
+    toolkit) echo "pc records toolkit" ;;
+    guard) echo "pc records toolkit guard" ;;
+    setup) echo "pc records toolkit guard setup" ;;
+    editor) echo "pc records toolkit editor" ;;
+    installer) echo "pc records toolkit installer" ;;
+    tools) echo "pc records tools" ;;
     demo) echo "pc pc/term" ;;
-    programs/vigilox) echo "pc pc/term toolkit records guard setup programs/vigilox" ;;
-    programs/vxpaint) echo "pc pc/term toolkit records editor programs/vxpaint" ;;
-    programs/install) echo "pc pc/term toolkit records installer programs/install" ;;
-    programs/vxboot) echo "pc pc/term toolkit records programs/vxboot" ;;
+    programs/vigilox) echo "pc pc/term records toolkit guard setup programs/vigilox" ;;
+    programs/vxpaint) echo "pc pc/term records toolkit editor programs/vxpaint" ;;
+    programs/install) echo "pc pc/term records toolkit installer programs/install" ;;
+    programs/launcher) echo "pc pc/term records programs/launcher" ;;
+    programs/vxboot) echo "pc pc/term records programs/vxboot" ;;
+    programs/vxscreens) echo "pc pc/term records programs/vxscreens" ;;
     *) echo "" ;;
   esac
 }

@@ -3,10 +3,10 @@
 #include "installer/flow.h"
 #include "pc/pc.h"
 #include "programs/install/profile.h"
+#include "records/record_file.h"
 #include "toolkit/errors.h"
 #include "toolkit/input.h"
 #include "toolkit/profile.h"
-#include "toolkit/record_file.h"
 #include "toolkit/screen.h"
 
 namespace vx::install {

@@ -9,6 +9,7 @@
 #include "pc/pc.h"
 #include "programs/vigilox/profile.h"
 #include "guard/reset.h"
+#include "records/record_file.h"
 #include "records/screens_file.h"
 #include "records/settings_check.h"
 #include "setup/reset.h"
@@ -17,7 +18,6 @@
 #include "toolkit/input.h"
 #include "toolkit/message.h"
 #include "toolkit/profile.h"
-#include "toolkit/record_file.h"
 #include "toolkit/screen.h"
 
 namespace vx {

@@ -10,12 +10,12 @@
 #include "editor/state.h"
 #include "pc/pc.h"
 #include "programs/vxpaint/profile.h"
+#include "records/record_file.h"
 #include "records/screens_file.h"
 #include "toolkit/errors.h"
 #include "toolkit/input.h"
 #include "toolkit/message.h"
 #include "toolkit/profile.h"
-#include "toolkit/record_file.h"
 #include "toolkit/screen.h"
 
 namespace vx::paint {

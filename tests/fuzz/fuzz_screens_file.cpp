@@ -12,10 +12,11 @@
 #include "records/screens_file.h"
 #include "pc/headless/headless_host.h"
 #include "pc/pc.h"
+#include "records/record_file.h"
 #include "toolkit/input.h"
 #include "toolkit/profile.h"
-#include "toolkit/record_file.h"
 #include "toolkit/screen.h"
+#include "toolkit/screen_list.h"
 
 namespace {
 

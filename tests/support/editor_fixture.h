@@ -21,10 +21,10 @@
 #include "records/screens_file.h"
 #include "pc/headless/headless_host.h"
 #include "pc/pc.h"
+#include "records/record_file.h"
 #include "support/programs.h"
 #include "toolkit/errors.h"
 #include "toolkit/input.h"
-#include "toolkit/record_file.h"
 #include "toolkit/screen.h"
 
 namespace vxtest {

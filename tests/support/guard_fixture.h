@@ -19,10 +19,10 @@
 #include "support/toolkit_fixture.h"
 #include "pc/keymap.h"
 #include "pc/pc.h"
+#include "records/record_file.h"
 #include "toolkit/errors.h"
 #include "toolkit/input.h"
 #include "toolkit/profile.h"
-#include "toolkit/record_file.h"
 #include "toolkit/screen.h"
 
 namespace vxtest {

@@ -24,10 +24,10 @@
 #include "pc/pc.h"
 #include "programs/install/profile.h"
 #include "programs/install/startup.h"
+#include "records/record_file.h"
 #include "toolkit/errors.h"
 #include "toolkit/input.h"
 #include "toolkit/profile.h"
-#include "toolkit/record_file.h"
 #include "toolkit/screen.h"
 #include "support/toolkit_fixture.h"
 

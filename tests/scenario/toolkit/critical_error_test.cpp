@@ -8,8 +8,8 @@
 #include "pc/drive_map.h"
 #include "pc/headless/headless_host.h"
 #include "pc/machine.h"
+#include "records/record_file.h"
 #include "toolkit/errors.h"
-#include "toolkit/record_file.h"
 
 namespace {
 

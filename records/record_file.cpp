@@ -1,5 +1,5 @@
 // Record files stored complemented on disk (see record_file.h).
-#include "toolkit/record_file.h"
+#include "records/record_file.h"
 
 #include <cstdint>
 #include <cstring>

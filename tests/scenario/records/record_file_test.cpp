@@ -1,6 +1,6 @@
 // Record files on the headless PC: complemented storage, short reads, the
 // paths, and what every failing DOS call leaves on the disk.
-#include "toolkit/record_file.h"
+#include "records/record_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
