@@ -30,8 +30,10 @@ struct MessageLayout {
 };
 
 // Lays out text (null = empty) as a box of `kind` centred on `centre`.
-// Lines past the 20th are not counted. A box with buttons is widened when
-// its text is narrower than the button row.
+// Lines past the 20th are not counted. A line is shown as it is (a `~` is
+// an ordinary character, only the buttons have hot-key marks), so its
+// length is the cells it takes. A box with buttons is widened when its
+// text is narrower than the button row.
 MessageLayout layout_message(const char* text, int16_t kind, CellOffset centre = kCentre);
 // Draws the box (nothing saved) and its lines.
 void draw_message(const MessageLayout& layout, uint16_t attribute, uint16_t text_attribute);
