@@ -121,9 +121,10 @@ SavedRegion show_message(const MessageLayout& m, uint16_t attribute, int text_at
 
 }  // namespace
 
-void hold_message(const char* text, uint16_t ticks, uint16_t attribute, int text_attribute) {
+void hold_message(const char* text, uint16_t hold, uint16_t ticks, uint16_t attribute,
+                  int text_attribute) {
   SavedRegion region = show_message(layout_message(text, kBoxTimed), attribute, text_attribute);
-  hold_ticks(ticks);
+  hold_then_delay(hold, ticks);
   restore_region(region);
 }
 
