@@ -2,7 +2,9 @@
 // name of a host directory whose name is no 8.3 name): each box is as wide
 // as its lines as shown, each line centred on column 40, the `~` drawn as
 // itself in the box's colour.
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
