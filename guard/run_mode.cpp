@@ -104,8 +104,8 @@ class FieldsOffUnder {
   CellOffset time_, date_;
 };
 
-// The siren with its box; the box stands for `hold` ticks whatever is
-// typed, then the siren time runs (a key ends it).
+// The siren with its box; the box stands the longer of `hold` (whatever
+// is typed) and the siren time (a key ends what is left of it).
 void start_siren(uint16_t hold) {
   siren_elapsed_seconds = 0;
   pc::port_out(kPortTimerControl, 0xB6);
@@ -115,8 +115,7 @@ void start_siren(uint16_t hold) {
   // the fields anew.
   fields_off_under(area_of(siren_box));
   draw_box(siren_box, colours.error_box, colours.error_text);
-  hold_ticks(hold);
-  delay_ticks(seconds_to_ticks(settings.siren_time));
+  hold_then_delay(hold, seconds_to_ticks(settings.siren_time));
 }
 
 void stop_siren() {
@@ -243,6 +242,8 @@ int16_t handle_run_key(KeyCode key) {
   log_violation();
   wipe_entry(password_entry, sizeof password_entry);
   if (wrong_in_a_row < INT16_MAX) ++wrong_in_a_row;
+  // The guessing delay: the answer stands at least this long, whatever is
+  // typed, and never shorter than it would without the delay.
   const uint16_t hold = seconds_to_ticks(guess_delay_seconds(wrong_in_a_row));
   if (settings.siren_time > 0) {
     start_siren(hold);
@@ -250,11 +251,7 @@ int16_t handle_run_key(KeyCode key) {
     beep(600, 2);
     const char* denied = "*** Access Denied ***";
     FieldsOffUnder off(layout_message(denied, kBoxTimed).box);
-    if (hold > 0) {
-      hold_message(denied, hold, colours.error_box, colours.error_text);
-    } else {
-      message_box(denied, kBoxTimed, 54, colours.error_box, colours.error_text);
-    }
+    hold_message(denied, hold, 54, colours.error_box, colours.error_text);
   }
   return 0;
 }

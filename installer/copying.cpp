@@ -100,7 +100,7 @@ int copy_files() {
       uint32_t size = 0;
       if (find_file_size(source, &size) != 0) {
         if (ask_yes(compose(" File not found! \r", source, "\rRetry?"), error_colour)) continue;
-        progress(i, join("Missing: ", source));
+        progress(i, compose("Missing: ", source));
         ++errors;
         break;
       }
@@ -108,11 +108,11 @@ int copy_files() {
         ++errors;
         if (!ask_yes(compose("File size don't match!\r", source, "\rFile may be corrupt\rCopy this file anyway?"),
                      error_colour)) {
-          progress(i, join("Skipped: ", source));
+          progress(i, compose("Skipped: ", source));
           break;
         }
       }
-      progress(i, join("Copying: ", source, " -> ", target));
+      progress(i, compose("Copying: ", source, " -> ", target));
       bool copied = false;
       while (!(copied = copy_file(source, target) == 0)) {
         if (!ask_yes("Try to copy this file again?", dialog_colour)) {

@@ -37,20 +37,11 @@ const HotItem kAbortItems[] = {{1072, "~< ~Yes ~>", 'Y'}, {1081, "~< ~No ~>", 'N
 const BoxSpec kAbortBox{988, 2, 23, nullptr, kAbortTexts, kAbortItems, nullptr};
 
 // scratch = the parts in turn, cut where the next character does not fit.
-const char* assemble(bool double_marks, std::initializer_list<const char*> parts) {
-  int n = 0;
+const char* assemble(std::initializer_list<const char*> parts) {
+  scratch[0] = '\0';
   for (const char* part : parts) {
-    for (const char* p = part; p && *p; ++p) {
-      const int room = *p == '~' && double_marks ? 2 : 1;
-      if (n + room >= kScratchSize) {
-        scratch[n] = '\0';
-        return scratch;
-      }
-      if (room == 2) scratch[n++] = '~';
-      scratch[n++] = *p;
-    }
+    if (part) append_text(scratch, part, kScratchSize);
   }
-  scratch[n] = '\0';
   return scratch;
 }
 
@@ -65,11 +56,7 @@ void reset_installer_state() {
 }
 
 const char* compose(const char* a, const char* b, const char* c, const char* d, const char* e) {
-  return assemble(true, {a, b, c, d, e});
-}
-
-const char* join(const char* a, const char* b, const char* c, const char* d, const char* e) {
-  return assemble(false, {a, b, c, d, e});
+  return assemble({a, b, c, d, e});
 }
 
 void help_line(const char* text) { write_text(text, kBottomLine, 80, 1, help_colour); }

@@ -66,13 +66,10 @@ void note(const char* text, uint16_t ticks);
 // A Yes/No question; true for Yes.
 bool ask_yes(const char* text, uint16_t attribute);
 
-// scratch = the texts in turn, cut to fit, for a message box: a `~` in
-// them (DOS short names have one) is doubled so that the box shows it
-// rather than taking it for a hot-key mark. Returns scratch.
+// scratch = the texts in turn, cut to fit; returns scratch. Message boxes
+// and progress lines show it as it is, so a `~` of a DOS short name shows
+// as itself.
 const char* compose(const char* a, const char* b = nullptr, const char* c = nullptr,
                     const char* d = nullptr, const char* e = nullptr);
-// The same without doubling, for text shown as it is (progress lines).
-const char* join(const char* a, const char* b = nullptr, const char* c = nullptr,
-                 const char* d = nullptr, const char* e = nullptr);
 
 }  // namespace vx::install

@@ -195,6 +195,11 @@ void hold_ticks(uint16_t ticks) {
   }
 }
 
+void hold_then_delay(uint16_t hold, uint16_t ticks) {
+  hold_ticks(hold);
+  if (ticks > hold) delay_ticks(static_cast<uint16_t>(ticks - hold));
+}
+
 uint16_t tone_divisor(uint16_t frequency) {
   if (frequency == 0) return 0;  // the PIT's longest count, 65536
   return static_cast<uint16_t>(1193180u / frequency);

@@ -51,6 +51,11 @@ int16_t mouse_wait_release();
 void delay_ticks(uint16_t ticks);
 // The full time, whatever is typed: keys that come meanwhile are dropped.
 void hold_ticks(uint16_t ticks);
+// The longer of `hold` and `ticks`: the first `hold` ticks as hold_ticks
+// (keys dropped), then what is left of `ticks` as delay_ticks (the guard's
+// ends at a pending key). A hold never makes the wait shorter than `ticks`
+// alone would be.
+void hold_then_delay(uint16_t hold, uint16_t ticks);
 void beep(uint16_t frequency, uint16_t ticks);
 // PIT channel 2 count for a tone (low 16 bits of 1193180 / frequency).
 uint16_t tone_divisor(uint16_t frequency);

@@ -66,10 +66,13 @@ void draw_message(const MessageLayout& m, uint16_t attribute, uint16_t text_attr
   draw_box(m.box, attribute, text_attribute);
   const uint16_t a = profile().two_attributes ? text_attribute : attribute;
   const int first_row = m.box.origin / 80;
+  // A message's lines are shown as they are, a `~` included (DOS short
+  // names have one): only the buttons carry hot-key marks. So each line
+  // takes as many cells as it has characters, as the layout counted.
   for (int i = 0; i < m.lines; ++i) {
-    write_text(m.line[i],
-               static_cast<CellOffset>((first_row + i) * 80 + m.centre % 80 - m.length[i] / 2), 0, 1,
-               a);
+    write_field_text(m.line[i], m.length[i], false,
+                     static_cast<CellOffset>((first_row + i) * 80 + m.centre % 80 - m.length[i] / 2),
+                     0, 1, a);
   }
 }
 
@@ -118,9 +121,10 @@ SavedRegion show_message(const MessageLayout& m, uint16_t attribute, int text_at
 
 }  // namespace
 
-void hold_message(const char* text, uint16_t ticks, uint16_t attribute, int text_attribute) {
+void hold_message(const char* text, uint16_t hold, uint16_t ticks, uint16_t attribute,
+                  int text_attribute) {
   SavedRegion region = show_message(layout_message(text, kBoxTimed), attribute, text_attribute);
-  hold_ticks(ticks);
+  hold_then_delay(hold, ticks);
   restore_region(region);
 }
 

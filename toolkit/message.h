@@ -30,8 +30,10 @@ struct MessageLayout {
 };
 
 // Lays out text (null = empty) as a box of `kind` centred on `centre`.
-// Lines past the 20th are not counted. A box with buttons is widened when
-// its text is narrower than the button row.
+// Lines past the 20th are not counted. A line is shown as it is (a `~` is
+// an ordinary character, only the buttons have hot-key marks), so its
+// length is the cells it takes. A box with buttons is widened when its
+// text is narrower than the button row.
 MessageLayout layout_message(const char* text, int16_t kind, CellOffset centre = kCentre);
 // Draws the box (nothing saved) and its lines.
 void draw_message(const MessageLayout& layout, uint16_t attribute, uint16_t text_attribute);
@@ -51,9 +53,11 @@ KeyCode await_answer(const HotItem* items, bool ok_box, uint16_t attribute, KeyC
 KeyCode message_box(const char* text, int16_t kind, uint16_t ticks, uint16_t attribute,
                     int text_attribute = -1, CellOffset centre = kCentre);
 
-// A timed box that stays for exactly `ticks`: keys typed meanwhile are
-// dropped (hold_ticks).
-void hold_message(const char* text, uint16_t ticks, uint16_t attribute, int text_attribute = -1);
+// A timed box that stands the longer of `hold` and `ticks`: keys typed in
+// the first `hold` ticks are dropped, the rest of `ticks` waits as
+// message_box's timed box does (hold_then_delay).
+void hold_message(const char* text, uint16_t hold, uint16_t ticks, uint16_t attribute,
+                  int text_attribute = -1);
 
 // The description of a critical-error code (out-of-range codes: the text
 // for 13, "Unknown error").

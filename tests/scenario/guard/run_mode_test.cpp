@@ -459,6 +459,65 @@ TEST(RunModeGuessing, EachWrongPasswordAfterTheThirdWaitsLonger) {
   }
 }
 
+// How many ticks the box answering each of five wrong passwords in a row
+// stands on the screen (siren time 0), nothing typed meanwhile. Without
+// `delay` the count is reset before each try, so no answer has a guessing
+// delay.
+std::vector<uint64_t> answer_ticks(bool delay) {
+  fresh_state();
+  vxtest::GuardPc pc;
+  const std::string answer = "*** Access Denied ***";
+  std::vector<uint64_t> stood;
+  bool showing = false;
+  uint64_t since = 0;
+  pc.host.on_present([&](const pc::ScreenView& view) {
+    std::string screen;
+    for (int cell = 0; cell < 2000; ++cell) {
+      screen += static_cast<char>(view.cells[cell] & 0xFF);
+      if (cell % 80 == 79) screen += '\n';
+    }
+    const bool shown = screen.find(answer) != std::string::npos;
+    const uint64_t tick = pc.host.machine().ticks_elapsed();
+    if (shown && !showing) since = tick;
+    if (!shown && showing) stood.push_back(tick - since);
+    showing = shown;
+  });
+  // Longer than any of the five answers (the fifth has 8 seconds).
+  constexpr uint32_t kGap = 18 * 12;
+  pc.host.wait_ticks(kShown);
+  for (int n = 1; n <= 5; ++n) {
+    pc.host.key(kEsc).wait_ticks(2);
+    if (!delay) pc.host.checkpoint([] { vx::wrong_in_a_row = 0; });
+    pc.host.type("WRONG\r").wait_ticks(kGap);
+  }
+  pc.host.key(kEsc).wait_ticks(2).type("VIGILOX\r");
+  pc.host.run([&] {
+    pc.start_guard();
+    vx::settings = vx::builtin_settings();
+    vx::settings.siren_time = 0;
+    vx::settings.on_time = 1800;  // no saver between the tries
+    vx::apply_settings_colours();
+    vx::run_mode();
+  });
+  EXPECT_EQ(vx::user_password_ok, 1) << "the script reached the right password";
+  return stood;
+}
+
+// The guessing delay only ever lengthens an answer: with a siren time of 0
+// each "*** Access Denied ***" box stands the longer of its 54 ticks and
+// the delay.
+TEST(RunModeGuessing, NoAnswerStandsShorterThanWithoutTheDelay) {
+  const std::vector<uint64_t> with = answer_ticks(true);
+  const std::vector<uint64_t> without = answer_ticks(false);
+  ASSERT_EQ(with.size(), 5u);
+  ASSERT_EQ(without.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(testing::Message() << "wrong password " << i + 1);
+    EXPECT_GE(with[i], without[i]);
+    EXPECT_GE(with[i], 18u * vx::guess_delay_seconds(static_cast<int16_t>(i + 1)));
+  }
+}
+
 }  // namespace
 
 namespace {

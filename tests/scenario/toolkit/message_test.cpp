@@ -69,6 +69,29 @@ TEST(MessageBox, YesNoDrawsCentredTextAndButtons) {
   EXPECT_EQ(vxtest::first_difference(vxtest::screen_copy(host), before), -1) << "the screen comes back";
 }
 
+// A message line is shown as it is: the `~` of a DOS short name takes its
+// cell in the text attribute, and the box is as wide as the line shows
+// (27 characters: interior 29 wide from column 26, the line from column
+// 27). Only the buttons have hot keys.
+TEST(MessageBox, LinesShowATildeAsItself) {
+  pc::HeadlessHost host;
+  vxtest::start(ProgramKind::Guard);
+  const char* path = "Z:\\TMP\\VXA~GS15\\DIST\\README";
+  host.checkpoint([&] {
+    EXPECT_EQ(host.char_at(10, 25), 0xDA);
+    EXPECT_EQ(host.char_at(10, 55), 0xBF);
+    EXPECT_EQ(host.char_at(11, 55), 0xB3);
+    EXPECT_EQ(host.text(11, 26, 29), std::string(" ") + path + " ");
+    for (int column = 27; column < 27 + 27; ++column) {
+      EXPECT_EQ(host.attr_at(11, column), 0x1B) << "column " << column;
+    }
+    EXPECT_EQ(host.text(12, 33, 7), "< Yes >");
+    EXPECT_EQ(host.attr_at(12, 35), vx::hot_key_attribute(0x1F)) << "the Yes button's hot key";
+  });
+  host.type("n");
+  EXPECT_EQ(vx::message_box(path, vx::kBoxYesNo, 0, 0x1F, 0x1B), 'n');
+}
+
 TEST(MessageBox, AnswersPerProgram) {
   using Script = std::function<void(pc::HeadlessHost&)>;
   struct Case {
