@@ -4,15 +4,10 @@
 
 #include <cstdint>
 
+#include "toolkit/keys.h"
 #include "toolkit/types.h"
 
 namespace vx {
-
-// Extended key codes (1000 + scan code).
-constexpr KeyCode kKeyShiftTab = 1015, kKeyF1 = 1059, kKeyF10 = 1068, kKeyHome = 1071,
-                  kKeyUp = 1072, kKeyPgUp = 1073, kKeyLeft = 1075, kKeyRight = 1077,
-                  kKeyEnd = 1079, kKeyDown = 1080, kKeyPgDn = 1081, kKeyIns = 1082,
-                  kKeyDel = 1083;
 
 extern int16_t mouse_present;
 extern int16_t mouse_shown;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "toolkit/boxes.h"
+#include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "toolkit/types.h"
 
@@ -66,10 +67,6 @@ const char* disk_error_text(int code);
 // (installer: only when it is 0 or more), after the program's error tones.
 KeyCode error_box(const char* text);
 
-// Yes and No answers: the letters' codes in either case. Anything else is
-// neither.
-inline bool is_yes(KeyCode answer) { return answer == 89 || answer == 121; }
-inline bool is_no(KeyCode answer) { return answer == 78 || answer == 110; }
 
 
 // Clears the shared text buffer.
