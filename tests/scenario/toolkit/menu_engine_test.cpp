@@ -42,30 +42,19 @@ const vx::MenuLook kBarLook{
     {&frame_colour, &entry_colour, &selected_colour, &title_colour, &input_colour},
     show_help, nullptr, draw_bar_line, true, true};
 
-// A screen that shows whether anything of it changed.
-void fill_pattern() {
-  for (int i = 0; i < 2000; ++i) vx::put_cell(i, static_cast<uint8_t>('a' + i % 26), 0x1E);
-}
-
-// Rows 0-23: the help line on row 24 may keep the last help text.
-std::vector<uint16_t> screen(const pc::HeadlessHost& host) {
-  std::vector<uint16_t> cells(1920);
-  for (int i = 0; i < 1920; ++i) cells[i] = host.cell(i);
-  return cells;
-}
-
-// A menu run on a patterned screen; the screen before it opened.
+// A menu run on a patterned screen; the screen before it opened (the
+// look's help line writes nothing on the screen).
 struct EngineRun {
   pc::HeadlessHost host;
-  std::vector<uint16_t> before;
+  std::string before;
 
   vx::MenuChoice run(const vx::MenuSpec& menu, int16_t selection = 0, bool root = false) {
     return host.run([&] {
       vxtest::start(ProgramKind::Guard);
       help_shown.clear();
       values_changed = 0;
-      fill_pattern();
-      before = screen(host);
+      vxtest::fill_pattern();
+      before = vxtest::screen_copy(host);
       return root ? vx::run_root_menu(menu, selection) : vx::run_menu(menu, selection);
     });
   }
@@ -125,7 +114,7 @@ TEST(MenuEngine, ModesAroundTheHandler) {
       EXPECT_EQ(probe_saw_menu, c.menu_on_screen);
     }
     EXPECT_EQ(vx::deferred_action == probe, c.deferred);
-    EXPECT_EQ(screen(m.host), m.before) << "the menu's area is restored";
+    EXPECT_EQ(vxtest::screen_copy(m.host), m.before) << "the menu's area is restored";
   }
 }
 
@@ -154,7 +143,7 @@ TEST(MenuEngine, NestedMenus) {
     EngineRun m;
     m.host.type(c.keys);
     EXPECT_EQ(m.run(parent.table, 1), c.result);
-    EXPECT_EQ(screen(m.host), m.before);
+    EXPECT_EQ(vxtest::screen_copy(m.host), m.before);
   }
 }
 
@@ -175,21 +164,34 @@ TEST(MenuEngine, StartIndex) {
     EngineRun m;
     m.host.key(kEnter);
     EXPECT_EQ(m.run(menu.table, c.start), c.result);
-    EXPECT_EQ(screen(m.host), m.before);
+    EXPECT_EQ(vxtest::screen_copy(m.host), m.before);
   }
 }
 
-// An entry of kind_none is chosen without effect: the menu stays open on it.
+// An entry of kind_none is chosen without effect: select_item goes on
+// waiting, and the menu stays open on it.
 TEST(MenuEngine, AnEntryOfNoKindLeavesTheMenuOpen) {
+  probe_calls = 0;
   TestMenu menu(vx::mode_close_after, vx::kind_none);
-  EngineRun m;
-  bool open = false;
-  m.host.type("p").checkpoint([&] {
-    open = m.host.text(3, 6, 5) == "Probe" && m.host.attr_at(3, 6) == selected_colour;
-  });
-  m.host.type("b");
-  EXPECT_EQ(m.run(menu.table), vxtest::chosen(1));
-  EXPECT_TRUE(open);
+  {
+    EngineRun m;
+    bool open = false;
+    m.host.type("p").checkpoint([&] {
+      open = m.host.text(3, 7, 5) == "robe " && m.host.attr_at(3, 7) == selected_colour;
+    });
+    m.host.type("b");
+    EXPECT_EQ(m.run(menu.table), vxtest::chosen(1));
+    EXPECT_TRUE(open);
+  }
+  {
+    pc::HeadlessHost host;
+    host.type("p").key(kEsc);
+    const vx::MenuChoice r = host.run([&] {
+      vxtest::start(ProgramKind::Guard);
+      return vx::select_item(menu.table, 0);
+    });
+    EXPECT_EQ(r, vxtest::cancelled);
+  }
   EXPECT_EQ(probe_calls, 0);
 }
 
@@ -276,7 +278,7 @@ TEST(MenuEngine, PullDownLeavesWithLeftAndRight) {
     EngineRun m;
     for (uint16_t k : c.keys) m.host.key(k);
     EXPECT_EQ(m.run(kFirstPull), c.result);
-    EXPECT_EQ(screen(m.host), m.before);
+    EXPECT_EQ(vxtest::screen_copy(m.host), m.before);
   }
 }
 
@@ -304,7 +306,7 @@ TEST(MenuEngine, PullDownFrameAndBar) {
   EXPECT_TRUE(bar);
   EXPECT_TRUE(selected);
   EXPECT_EQ(cursor, 1920) << "the look parks the cursor";
-  EXPECT_EQ(screen(m.host), m.before);
+  EXPECT_EQ(vxtest::screen_copy(m.host), m.before);
 }
 
 // Left and Right in a pull-down open the neighbour's pull-down at once,
@@ -359,7 +361,7 @@ TEST(MenuEngine, ClicksBesideTheEntries) {
     EXPECT_EQ(m.run(kBar), vxtest::clicked_out);
     EXPECT_TRUE(second);
     EXPECT_TRUE(bar_waits);
-    EXPECT_EQ(screen(m.host), m.before);
+    EXPECT_EQ(vxtest::screen_copy(m.host), m.before);
   }
   {
     TestMenu menu(vx::mode_close_after);
@@ -395,7 +397,6 @@ TEST(MenuEngine, RootMenuRunsTheDeferredHandlerOnceTheMenusAreClosed) {
     opened = 0;
     deferred_saw_menus = deferred_saw_itself = true;
     EngineRun m;
-    std::vector<uint16_t> after;
     m.host.type("oa");
     EXPECT_EQ(m.run(bar, 0, root), vxtest::close_all);
     EXPECT_EQ(opened, root ? 3 : 0);
@@ -416,7 +417,7 @@ TEST(MenuEngine, CloseAllFromAPullDownClosesTheBar) {
   m.host.type("oa");
   EXPECT_EQ(m.run(kBar, 0, true), vxtest::close_all);
   EXPECT_EQ(opened, 1);
-  EXPECT_EQ(screen(m.host), m.before);
+  EXPECT_EQ(vxtest::screen_copy(m.host), m.before);
 }
 
 }  // namespace
