@@ -54,9 +54,9 @@ struct ValueSpec {
 
 enum class MenuKind : int16_t {
   // One row of entries over row 0, drawn over what the look's draw_bar
-  // shows; every arrow moves along it. A pull-down that is left with Left
-  // or Right opens its neighbour's at once, and a click on another entry
-  // of the bar opens that one's.
+  // shows; every arrow moves along it. When one of its pull-downs is left
+  // with Left or Right, the neighbouring entry's pull-down opens at once;
+  // when it is left with a click on another bar entry, that entry's does.
   bar,
   // A framed column of entries hanging from a bar; Up and Down move, Left
   // and Right leave it for the neighbouring pull-down. Frame and saved area
