@@ -59,11 +59,7 @@ void move_down() {
 }
 
 void run_menu_bar() {
-  if (run_pull_menu(menu_bar, 0) == kMenuActed && deferred_action) {
-    void (*action)() = deferred_action;
-    deferred_action = nullptr;
-    action();
-  }
+  run_root_menu(menu_bar, 0);
   show_picture();
 }
 

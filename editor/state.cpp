@@ -10,7 +10,6 @@ int16_t screen_changed = 0;
 int16_t cursor_row = 0;
 int16_t cursor_column = 0;
 int16_t exit_requested = 0;
-void (*deferred_action)() = nullptr;
 int16_t last_char = 0;
 
 void reset_editor_state() {
@@ -20,7 +19,6 @@ void reset_editor_state() {
   cursor_row = 0;
   cursor_column = 0;
   exit_requested = 0;
-  deferred_action = nullptr;
   last_char = 0;
   reset_undo_history();
 }

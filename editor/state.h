@@ -1,7 +1,6 @@
 // The editor's program-wide state: the picture being edited, its slot and
-// changed flag, the cursor, the menus' deferred action, the chart's last
-// character and the colour variables (the toolkit's colour table under
-// the editor's names).
+// changed flag, the cursor, the chart's last character and the colour
+// variables (the toolkit's colour table under the editor's names).
 #pragma once
 
 #include <cstdint>
@@ -23,8 +22,6 @@ extern int16_t cursor_row;
 extern int16_t cursor_column;
 // Set by the menu's Exit; ends the edit loop.
 extern int16_t exit_requested;
-// Left by the menu bar for the edit loop to run once the menus are closed.
-extern void (*deferred_action)();
 // The character last chosen in the character chart (0-255).
 extern int16_t last_char;
 

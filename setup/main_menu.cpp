@@ -37,6 +37,7 @@ const MenuItem main_items[] = {
 
 }  // namespace
 
-const MenuSpec main_menu{1, 490, 10, 20, nullptr, main_items, nullptr};
+const MenuSpec main_menu{MenuKind::box, 490, 10, 20, nullptr, main_items, nullptr,
+                         &console_menu_look};
 
 }  // namespace vx

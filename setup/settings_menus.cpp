@@ -188,10 +188,14 @@ bool is_separator(char c) { return c == ' ' || c == ','; }
 
 }  // namespace
 
-const MenuSpec settings_menu{1, 750, 11, 24, nullptr, settings_items, nullptr};
-const MenuSpec printer_menu{1, 667, 9, 23, nullptr, printer_items, nullptr};
-const MenuSpec passwords_menu{1, 1149, 5, 23, nullptr, password_items, nullptr};
-const MenuSpec colours_menu{1, 417, 14, 47, " Colors ", colour_items, colour_actions};
+const MenuSpec settings_menu{MenuKind::box, 750, 11, 24, nullptr, settings_items, nullptr,
+                             &console_menu_look};
+const MenuSpec printer_menu{MenuKind::box, 667, 9, 23, nullptr, printer_items, nullptr,
+                            &console_menu_look};
+const MenuSpec passwords_menu{MenuKind::box, 1149, 5, 23, nullptr, password_items, nullptr,
+                              &console_menu_look};
+const MenuSpec colours_menu{MenuKind::box, 417, 14, 47, " Colors ", colour_items, colour_actions,
+                            &console_menu_look};
 
 const BoxSpec init_codes_box{1530, 1, 60, "Printer Initialize Codes", nullptr, nullptr, nullptr};
 const BoxSpec reset_codes_box{1530, 1, 60, "Printer Reset Codes", nullptr, nullptr, nullptr};

@@ -288,12 +288,7 @@ void setup_entry() {
     draw_setup_background();
     disk_error_summary();
     draw_status_boxes();
-    const int16_t r = run_menu(main_menu, first_item);
-    if (r == -2 && deferred_action != nullptr) {
-      void (*action)() = deferred_action;
-      deferred_action = nullptr;
-      action();
-    }
+    run_root_menu(main_menu, first_item);
     first_item = 0;
   }
 }

@@ -31,6 +31,7 @@ constexpr CellOffset kPasswordAt = 39 - 14;
 constexpr int kViolationRowWidth = 51;
 constexpr CellOffset kCountAt = 1720;     // row 21, column 40
 constexpr CellOffset kHelpLine = 1920;
+constexpr int16_t kPrintEntry = 1;  // of the viewers' menus
 
 constexpr auto kRule = rule_line<54>();
 
@@ -240,8 +241,10 @@ void run_viewer(const Viewer& v) {
         first += v.page_size;
       }
     }
-    const int16_t r = run_menu(v.menu, 0);
-    if (r != -1 && r != 1) break;
+    // Esc goes back to the pages (so would Print, were it to close the
+    // menu); Delete and Exit close the viewer.
+    const MenuChoice r = run_menu(v.menu, 0);
+    if (r.result != MenuResult::cancelled && r != MenuChoice{MenuResult::chosen, kPrintEntry}) break;
   }
   restore_region(count_region);
   restore_region(view);
@@ -266,8 +269,10 @@ bool delete_log(const FileSpec& log, LogHeader& header, uint16_t& new_count,
 
 }  // namespace
 
-const MenuSpec messages_menu{1, 1494, 3, 10, nullptr, message_menu_items, nullptr};
-const MenuSpec violations_menu{1, 1494, 3, 10, nullptr, violation_menu_items, nullptr};
+const MenuSpec messages_menu{MenuKind::box, 1494, 3, 10, nullptr, message_menu_items, nullptr,
+                             &console_menu_look};
+const MenuSpec violations_menu{MenuKind::box, 1494, 3, 10, nullptr, violation_menu_items, nullptr,
+                               &console_menu_look};
 
 uint16_t log_records_held(const FileSpec& log, uint16_t counted) {
   if (log.record_size == 0 || !make_record_path(log)) return counted;

@@ -3,6 +3,7 @@
 #include "records/record_file.h"
 #include "toolkit/errors.h"
 #include "toolkit/input.h"
+#include "toolkit/menu_engine.h"
 #include "toolkit/message.h"
 #include "toolkit/screen.h"
 
@@ -26,6 +27,7 @@ void toolkit_reset() {
   reset_message_box_state();
   reset_record_file_state();
   reset_error_state();
+  reset_menu_engine_state();
   g_profile = &kNoProgram;
   colours = Colours{};
   hooks = Hooks{};

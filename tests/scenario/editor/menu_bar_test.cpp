@@ -11,6 +11,7 @@
 #include "editor/tools.h"
 #include "pc/keymap.h"
 #include "support/editor_fixture.h"
+#include "support/menu_choice.h"
 #include "support/screen_picture.h"
 #include "support/toolkit_fixture.h"
 
@@ -154,16 +155,16 @@ TEST(MenuBar, AClickOnAnEntryChoosesIt) {
 TEST(MenuBar, DeferredEntriesAreLeftForTheEditLoopWithTheMenusClosed) {
   vxtest::EditorPc pc;
   pc.make_screens_file();
-  int16_t result = 0;
+  vx::MenuChoice result;
   bool menus_gone = false;
   pc.host.type("d").type("o");
   pc.run([&] {
     vx::paint::show_picture();
-    result = vx::paint::run_pull_menu(vx::paint::menu_bar, 0);
+    result = vx::run_menu(vx::paint::menu_bar, 0);
     menus_gone = !pc.shows("Smart Box") && !pc.shows("Options");
   });
-  EXPECT_EQ(result, vx::paint::kMenuActed);
-  EXPECT_EQ(vx::paint::deferred_action, &vx::paint::smart_box);
+  EXPECT_EQ(result, vxtest::close_all);
+  EXPECT_EQ(vx::deferred_action, &vx::paint::smart_box);
   EXPECT_TRUE(menus_gone);
 }
 

@@ -1,6 +1,5 @@
-// The menu engine and the main menu: frame and separators, selection and
-// wrapping, hot letters, the mouse, what each mode does around its handler,
-// nested menus closing one or all.
+// The main menu: frame and separators, selection and wrapping, hot
+// letters, the mouse, its Settings submenu.
 #include "setup/menu.h"
 
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "guard/settings.h"
 #include "support/guard_fixture.h"
+#include "support/menu_choice.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -43,7 +43,7 @@ struct MainMenuRun {
   vxtest::GuardPc g;
   std::vector<uint16_t> before;
 
-  int16_t run(const vx::MenuSpec& menu = vx::main_menu, int16_t selection = 0) {
+  vx::MenuChoice run(const vx::MenuSpec& menu = vx::main_menu, int16_t selection = 0) {
     return g.host.run([&] {
       vx::settings = vx::builtin_settings();
       vx::settings_changed = 0;
@@ -104,7 +104,7 @@ TEST(MainMenu, FrameSeparatorsAndShadow) {
     EXPECT_EQ(h.attr_at(24, 0), scheme(vx::colour_setup_help));
   });
   m.g.host.key(kEsc);
-  EXPECT_EQ(m.run(), -1);
+  EXPECT_EQ(m.run(), vxtest::cancelled);
   EXPECT_TRUE(checked);
   // Everything but the shadow row is back; the help line keeps its text.
   std::vector<uint16_t> after = screen(m.g.host);
@@ -149,20 +149,20 @@ TEST(MainMenu, SelectionWrapsBothWays) {
     });
   }
   m.g.host.key(kEsc);
-  EXPECT_EQ(m.run(), -1);
+  EXPECT_EQ(m.run(), vxtest::cancelled);
   EXPECT_EQ(seen, static_cast<int>(std::size(steps)));
 }
 
 TEST(MainMenu, HotLettersEitherCase) {
   struct Case {
     const char* keys;
-    int16_t result;
+    vx::MenuChoice result;
     int16_t quit;
   } cases[] = {
-      {"x", 8, 1},
-      {"X", 8, 1},
-      {"q\x1b", -1, 0},   // no entry has it
-      {"7\x1b", -1, 0},
+      {"x", vxtest::chosen(8), 1},
+      {"X", vxtest::chosen(8), 1},
+      {"q\x1b", vxtest::cancelled, 0},   // no entry has it
+      {"7\x1b", vxtest::cancelled, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -190,7 +190,7 @@ TEST(MainMenu, SettingsOpensAndComesBack) {
              m.g.host.text(9, 32, 13) != "Screen Colors";
     });
     m.g.host.key(kEsc);
-    EXPECT_EQ(m.run(), -1);
+    EXPECT_EQ(m.run(), vxtest::cancelled);
     EXPECT_TRUE(open);
     EXPECT_TRUE(back);
   }
@@ -207,17 +207,17 @@ TEST(MainMenu, Clicks) {
   struct Case {
     const char* name;
     std::vector<Click> clicks;
-    int16_t result;
+    vx::MenuChoice result;
     int16_t quit;
   } cases[] = {
-      {"first cell of Exit", {{16, 10, 1}}, 8, 1},
-      {"last cell of Exit", {{16, 29, 1}}, 8, 1},
-      {"frame right of Exit, then right click", {{16, 30, 1}, {16, 20, 2}}, -1, 0},
-      {"shadow, then right click", {{16, 31, 1}, {3, 3, 2}}, -1, 0},
-      {"left frame, then right click", {{16, 9, 1}, {16, 20, 2}}, -1, 0},
-      {"separator row, then right click", {{14, 15, 1}, {16, 20, 2}}, -1, 0},
-      {"help line, then right click", {{24, 5, 1}, {16, 20, 2}}, -1, 0},
-      {"right click on Exit", {{16, 12, 2}}, -1, 0},
+      {"first cell of Exit", {{16, 10, 1}}, vxtest::chosen(8), 1},
+      {"last cell of Exit", {{16, 29, 1}}, vxtest::chosen(8), 1},
+      {"frame right of Exit, then right click", {{16, 30, 1}, {16, 20, 2}}, vxtest::cancelled, 0},
+      {"shadow, then right click", {{16, 31, 1}, {3, 3, 2}}, vxtest::cancelled, 0},
+      {"left frame, then right click", {{16, 9, 1}, {16, 20, 2}}, vxtest::cancelled, 0},
+      {"separator row, then right click", {{14, 15, 1}, {16, 20, 2}}, vxtest::cancelled, 0},
+      {"help line, then right click", {{24, 5, 1}, {16, 20, 2}}, vxtest::cancelled, 0},
+      {"right click on Exit", {{16, 12, 2}}, vxtest::cancelled, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,110 +238,9 @@ TEST(MainMenu, ClickOnSubmenuEntry) {
   });
   m.g.host.key(kEsc).checkpoint([&] { back = m.bar_row() == 13; });
   m.g.host.key(kEsc);
-  EXPECT_EQ(m.run(), -1);
+  EXPECT_EQ(m.run(), vxtest::cancelled);
   EXPECT_TRUE(open);
   EXPECT_TRUE(back);
-}
-
-// ---- The modes, on a menu of the test's own.
-
-int probe_calls;
-bool probe_saw_menu;
-void probe() {
-  ++probe_calls;
-  probe_saw_menu = (vx::read_cell(3 * 80 + 6) & 0xFF) == 'P';
-}
-
-struct TestMenu {
-  vx::MenuItem items[3];
-  vx::MenuSpec table;
-  explicit TestMenu(int16_t mode, int16_t kind = vx::kind_handler,
-                    const vx::MenuSpec* sub = nullptr)
-      : items{{245, " ~Probe   ", "probe", mode, kind, sub, probe, nullptr},
-              {325, " ~Back    ", "back", vx::mode_close_after, vx::kind_handler, nullptr,
-               vx::no_action, nullptr},
-              {-1, "", "", 0, 0, nullptr, nullptr, nullptr}},
-        table{1, 245, 3, 10, nullptr, items, nullptr} {}
-};
-
-TEST(MenuEngine, ModesAroundTheHandler) {
-  struct Case {
-    int16_t mode;
-    const char* keys;
-    int16_t result;
-    int calls;
-    bool menu_on_screen;
-    bool deferred;
-  } cases[] = {
-      {vx::mode_stay, "p\x1b", -1, 1, true, false},
-      {vx::mode_stay, "ppb", 1, 2, true, false},
-      {vx::mode_close_after, "p", 0, 1, true, false},
-      {vx::mode_close_before, "p", 0, 1, false, false},
-      {vx::mode_defer, "p", -2, 0, false, true},
-      {vx::mode_close_all, "p", -2, 1, true, false},
-      {7, "pb", 1, 0, false, false},  // an unknown mode does nothing
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " keys " << c.keys);
-    probe_calls = 0;
-    probe_saw_menu = false;
-    vx::deferred_action = nullptr;
-    TestMenu menu(c.mode);
-    MainMenuRun m;
-    m.g.host.type(c.keys);
-    EXPECT_EQ(m.run(menu.table), c.result);
-    EXPECT_EQ(probe_calls, c.calls);
-    if (c.calls) {
-      EXPECT_EQ(probe_saw_menu, c.menu_on_screen);
-    }
-    EXPECT_EQ(vx::deferred_action == probe, c.deferred);
-    EXPECT_EQ(screen(m.g.host), m.before) << "the menu's area is restored";
-  }
-}
-
-// -2 from a submenu closes its parent too; its other results go back to
-// the parent with the same entry selected. A submenu opens on entry 0.
-TEST(MenuEngine, NestedMenus) {
-  struct Case {
-    const char* name;
-    int16_t child_mode;
-    const char* keys;
-    int16_t result;
-  } cases[] = {
-      {"close all", vx::mode_close_all, "pp", -2},
-      {"child Back, then parent Back", vx::mode_close_all, "pbb", 1},
-      {"child Esc, then parent Esc", vx::mode_stay, "p\x1b\x1b", -1},
-      {"child opens on entry 0: Enter", vx::mode_close_all, "p\r", -2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TestMenu child(c.child_mode);
-    child.items[0].at = child.items[0].at + 800;
-    child.items[1].at = child.items[1].at + 800;
-    child.table.origin = child.table.origin + 800;
-    TestMenu parent(0, vx::kind_submenu, &child.table);
-    MainMenuRun m;
-    m.g.host.type(c.keys);
-    EXPECT_EQ(m.run(parent.table, 1), c.result);
-    EXPECT_EQ(screen(m.g.host), m.before);
-  }
-}
-
-// A start index outside the list selects the first entry; -2 closes at once.
-TEST(MenuEngine, StartIndex) {
-  struct Case {
-    int16_t start;
-    int16_t result;
-  } cases[] = {{9, 0}, {-5, 0}, {-1, 0}, {-2, -2}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.start);
-    probe_calls = 0;
-    TestMenu menu(vx::mode_close_after);
-    MainMenuRun m;
-    m.g.host.key(kEnter);
-    EXPECT_EQ(m.run(menu.table, c.start), c.result);
-    EXPECT_EQ(screen(m.g.host), m.before);
-  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "guard/settings.h"
 #include "support/guard_fixture.h"
+#include "support/menu_choice.h"
 #include "setup/menu.h"
 #include "setup/printer_codes.h"
 #include "toolkit/screen.h"
@@ -31,7 +32,7 @@ struct MenuRun {
   vxtest::GuardPc g;
   std::vector<uint16_t> before;
 
-  int16_t run(const vx::MenuSpec& menu, std::function<void()> prepare = {}) {
+  vx::MenuChoice run(const vx::MenuSpec& menu, std::function<void()> prepare = {}) {
     return g.host.run([&] {
       vx::settings = vx::builtin_settings();
       vx::settings_changed = 0;
@@ -129,7 +130,7 @@ TEST(SettingsMenus, NumberFields) {
       changed = vx::settings_changed;
     });
     m.g.host.key(kEsc);
-    EXPECT_EQ(m.run(*c.menu), -1);
+    EXPECT_EQ(m.run(*c.menu), vxtest::cancelled);
     EXPECT_TRUE(field_ok);
     EXPECT_EQ(*c.field, c.after) << "before " << c.before;
     EXPECT_EQ(shown, c.shown);
@@ -141,7 +142,7 @@ TEST(SettingsMenus, NumberFields) {
 TEST(SettingsMenus, EscInNumberField) {
   MenuRun m;
   m.g.host.type("o").type("99").key(kEsc).key(kEsc);
-  EXPECT_EQ(m.run(vx::settings_menu), -1);
+  EXPECT_EQ(m.run(vx::settings_menu), vxtest::cancelled);
   EXPECT_EQ(vx::settings.on_time, 10);
   EXPECT_EQ(vx::settings_changed, 0);
 }
@@ -169,7 +170,7 @@ TEST(SettingsMenus, OnOffToggles) {
     std::string shown;
     m.g.host.type(c.keys).checkpoint([&] { shown = m.g.host.text(c.row, c.col, 3); });
     m.g.host.key(kEsc);
-    EXPECT_EQ(m.run(*c.menu, [&] { *c.field = c.start; }), -1);
+    EXPECT_EQ(m.run(*c.menu, [&] { *c.field = c.start; }), vxtest::cancelled);
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(*c.field, c.after);
     EXPECT_EQ(vx::settings_changed, 1);
@@ -185,7 +186,7 @@ TEST(SettingsMenus, ValuesAsDrawn) {
     for (int r = 12; r <= 18; ++r) rows.push_back(m.g.host.text(r, 30, 24));
   });
   m.g.host.key(kEsc);
-  EXPECT_EQ(m.run(vx::settings_menu, [] { vx::settings.siren_time = 0; }), -1);
+  EXPECT_EQ(m.run(vx::settings_menu, [] { vx::settings.siren_time = 0; }), vxtest::cancelled);
   const std::vector<std::string> expected = {
       "  Dissolve factor    12 ", "  Screen On time     10 ", "  Screen Off time    10 ",
       "  Siren timer         0 ", "  Password/LOG       On ", "  Leave messages     On ",
@@ -217,13 +218,13 @@ TEST(ColoursMenu, TwoColumnOrder) {
     if (std::string(s.hot) != "x") m.g.host.key(kEsc);
     m.g.host.key(s.key).checkpoint([&] { help = m.help(); });
     m.g.host.key(kEsc);
-    const int16_t r = m.run(vx::colours_menu);
+    const vx::MenuChoice r = m.run(vx::colours_menu);
     if (std::string(s.hot) == "x") {
       // X chose Exit at once (mode 4): the keys after it never arrived.
-      EXPECT_EQ(r, -2);
+      EXPECT_EQ(r, vxtest::close_all);
       continue;
     }
-    EXPECT_EQ(r, -1);
+    EXPECT_EQ(r, vxtest::cancelled);
     EXPECT_EQ(help, colour_help(s.index));
   }
 }
@@ -248,7 +249,7 @@ TEST(ColoursMenu, FrameTitleAndButton) {
     EXPECT_EQ(h.text(10, 61, 2), "14");
   });
   m.g.host.key(kEsc);
-  EXPECT_EQ(m.run(vx::colours_menu), -1);
+  EXPECT_EQ(m.run(vx::colours_menu), vxtest::cancelled);
   EXPECT_TRUE(checked);
 }
 
@@ -292,7 +293,7 @@ TEST(ColoursMenu, ColourChartButton) {
       shown = m.g.host.text(item.at / 80, end - 3, 3);
     });
     m.g.host.key(kEsc);
-    EXPECT_EQ(m.run(vx::colours_menu), -1);
+    EXPECT_EQ(m.run(vx::colours_menu), vxtest::cancelled);
     EXPECT_EQ(start_value, c.start);
     EXPECT_EQ(vx::settings.colors.entry[c.entry], c.after);
     EXPECT_EQ(vx::settings_changed, c.changed);
@@ -330,7 +331,7 @@ TEST(ColoursMenu, F5OnExitOnlyFlashes) {
     EXPECT_EQ(m.g.host.text(18, 18, 18), "< F5=Color Chart >");
   });
   m.g.host.key(kEsc);
-  EXPECT_EQ(m.run(vx::colours_menu), -1);
+  EXPECT_EQ(m.run(vx::colours_menu), vxtest::cancelled);
   EXPECT_EQ(during, scheme(vx::colour_menu_bar)) << "the button flashes";
   EXPECT_EQ(changed_cells, 0) << "no colour chart";
   EXPECT_EQ(vx::settings_changed, 0);
@@ -343,8 +344,9 @@ TEST(ColoursMenu, F5OnExitOnlyFlashes) {
 TEST(ColoursMenu, ExitClosesThreeMenus) {
   struct Case {
     const char* keys;
-    int16_t result;
-  } cases[] = {{"tcx", -2}, {"tcX", -2}, {"tc\x1b\x1b\x1b", -1}};
+    vx::MenuChoice result;
+  } cases[] = {{"tcx", vxtest::close_all}, {"tcX", vxtest::close_all},
+               {"tc\x1b\x1b\x1b", vxtest::cancelled}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     MenuRun m;
@@ -361,8 +363,8 @@ TEST(ColoursMenu, ExitClosesThreeMenus) {
 TEST(ColoursMenu, ClicksOnExitStopAtItsVisibleCells) {
   struct Case {
     int col;
-    int16_t result;
-  } cases[] = {{39, -2}, {63, -2}, {64, -1}};
+    vx::MenuChoice result;
+  } cases[] = {{39, vxtest::close_all}, {63, vxtest::close_all}, {64, vxtest::cancelled}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.col);
     MenuRun m;
@@ -377,7 +379,7 @@ TEST(ColoursMenu, ClicksOnExitStopAtItsVisibleCells) {
 TEST(ColoursMenu, ChangeReachesToolkitColours) {
   MenuRun m;
   m.g.host.type("r").type("71\r").key(kEsc);
-  EXPECT_EQ(m.run(vx::colours_menu), -1);
+  EXPECT_EQ(m.run(vx::colours_menu), vxtest::cancelled);
   EXPECT_EQ(vx::settings.colors.entry[vx::colour_title], 71);
   EXPECT_EQ(vx::colours.title, 71);
 }
@@ -419,7 +421,8 @@ TEST(PrinterCodeBoxes, EditAndValidate) {
     // Reopen the box to see what it starts with, then leave it.
     m.g.host.type(c.hot).checkpoint([&] { reopened = m.g.host.text(19, 10, 60); }).key(kEsc);
     m.g.host.key(kEsc);
-    EXPECT_EQ(m.run(vx::printer_menu, [&] { std::memset(field, ' ', 60); field[60] = 0; }), -1);
+    EXPECT_EQ(m.run(vx::printer_menu, [&] { std::memset(field, ' ', 60); field[60] = 0; }),
+              vxtest::cancelled);
     EXPECT_EQ(title, init ? "Printer Initialize Codes" : "Printer Reset Codes");
     EXPECT_EQ(prompt, "Enter decimal printer codes (0-255). Spaces between codes. Esc=Cancel");
     const std::string typed = std::string(c.typed) + std::string(60 - std::strlen(c.typed), ' ');

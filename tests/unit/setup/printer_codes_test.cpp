@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/menu.h"
+#include "toolkit/menu_engine.h"
 
 namespace {
 
