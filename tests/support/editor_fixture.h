@@ -39,14 +39,12 @@ struct EditorPc {
   std::filesystem::path dir() const { return host.drive_c() / "VIGILOX"; }
   std::filesystem::path scr() const { return dir() / "VIGILOX.SCR"; }
 
-  // The editor's state after its start-up, without the screens file check.
+  // The editor's state after its start-up, without the screens file check:
+  // a fresh editor state, the program's own start-up as
+  // C:\VIGILOX\VXPAINT.EXE, then the mouse.
   static void start() {
-    toolkit_start(ProgramKind::Editor);
     vx::paint::reset_editor_state();
-    vx::hooks.edit_status = vx::paint::show_field_status;
-    vx::install_error_handlers();
-    vx::set_program_path(kEditorPath);
-    vx::video_init();
+    vx::paint::paint_start(kEditorPath);
     vx::mouse_detect();
   }
 

@@ -165,17 +165,12 @@ struct InstallerPc {
     return code;
   }
 
-  // The installer's state after its start-up, source A:\, and its screen
-  // as the steps find it.
+  // The installer's state after its start-up as A:\INSTALL.EXE (source
+  // A:\), and its screen as the steps find it.
   static void start() {
-    vx::toolkit_start(vx::install_profile);
     vx::install::reset_installer_state();
-    vx::hooks.ask_abort = vx::install::ask_abort;
-    vx::install_error_handlers();
-    vx::video_init();
+    vx::install::installer_start(kInstallerPath);
     vx::mouse_detect();
-    std::strcpy(vx::install::source_path, "A:\\");
-    vx::set_program_path(kInstallerPath);
     vx::install::draw_screen();
     vx::install::draw_boxes();
   }
