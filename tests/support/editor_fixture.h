@@ -22,6 +22,7 @@
 #include "pc/headless/headless_host.h"
 #include "pc/pc.h"
 #include "support/programs.h"
+#include "support/screen_text.h"
 #include "toolkit/errors.h"
 #include "toolkit/input.h"
 #include "toolkit/record_file.h"
@@ -123,13 +124,7 @@ struct EditorPc {
     write_plain(b);
   }
 
-  // ---- the screen
-  bool shows(const std::string& text) const {
-    for (int r = 0; r < 25; ++r) {
-      if (host.row_text(r).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
+  // ---- the speaker
   bool tone(uint32_t hz) const {
     for (const auto& e : host.speaker_log()) {
       if (e.on && e.hz() == hz) return true;
