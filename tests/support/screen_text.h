@@ -8,10 +8,13 @@
 #include <concepts>
 #include <string>
 
+#include "pc/pc.h"
+
 namespace vxtest {
 
 // A screen whose rows read as text: the terminal's (UTF-8, as many rows as
-// the terminal has) or the PC's video memory (25 rows of CP437 bytes).
+// the terminal has) or the PC's video memory (pc::kRows rows of CP437
+// bytes).
 template <class Screen>
 concept TerminalRows = requires(const Screen& s, int row) {
   { s.row_utf8(row) } -> std::convertible_to<std::string>;
@@ -24,14 +27,12 @@ concept VideoRows = requires(const Screen& s, int row) {
 template <class Screen>
 concept TextScreen = TerminalRows<Screen> || VideoRows<Screen>;
 
-inline constexpr int kVideoRows = 25;
-
 template <TextScreen Screen>
 int rows_of(const Screen& screen) {
   if constexpr (TerminalRows<Screen>) {
     return screen.rows();
   } else {
-    return kVideoRows;
+    return pc::kRows;
   }
 }
 
@@ -45,7 +46,7 @@ std::string text_of_row(const Screen& screen, int row) {
 }
 
 // The first row from `first` up to (not including) `end` that holds
-// `text`, or -1; `end` -1 is the screen's last row.
+// `text`, or -1; `end` -1 searches through the last row.
 template <TextScreen Screen>
 int row_with(const Screen& screen, const std::string& text, int first = 0, int end = -1) {
   if (end < 0) end = rows_of(screen);
