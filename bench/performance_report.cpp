@@ -36,6 +36,7 @@
 #include "support/dist_copy.h"
 #include "support/process_stats.h"
 #include "support/pty_session.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -248,14 +249,7 @@ void frame_rows(std::vector<Row>& rows) {
 // ------------------------------------------------------- the real guard
 
 bool shows(PtySession& pty, const std::string& text, std::chrono::milliseconds t = 20s) {
-  return pty.wait_for(
-      [&] {
-        for (int r = 0; r < 25; ++r) {
-          if (pty.screen().row_utf8(r).find(text) != std::string::npos) return true;
-        }
-        return false;
-      },
-      t);
+  return pty.wait_for([&] { return vxtest::shows_text(pty.screen(), text); }, t);
 }
 
 PtyOptions quiet_options(std::vector<std::pair<std::string, std::string>> env = {}) {

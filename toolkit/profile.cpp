@@ -11,8 +11,20 @@ namespace vx {
 
 namespace {
 
-// Until a program hands over its profile: every flag off, no colours.
-constexpr Profile kNoProgram{};
+// Until a program hands over its profile: every flag off, every tone,
+// key, position and text zero, no colours (not the programs' defaults).
+constexpr Profile kNoProgram{
+    .ok_key = 0,
+    .error_tone_hz = {0, 0},
+    .error_tone_ticks = {0, 0},
+    .bad_request_text = nullptr,
+    .memory_tone_hz = {0, 0},
+    .memory_tone_ticks = {0, 0},
+    .memory_end_key = 0,
+    .mouse_start_y = 0,
+    .shape_order = Profile::ShapeOrder::BeforeMode,
+    .restore_break_vector = false,
+};
 
 const Profile* g_profile = &kNoProgram;
 

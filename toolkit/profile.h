@@ -35,50 +35,53 @@ struct Colours {
   uint16_t help_line;    // installer: row 24; guard: setup help line
 };
 
-// Behaviour that differs between the programs. Fixed per program.
+// Behaviour that differs between the programs. Fixed per program. Each
+// member's default is what most of the three programs do (where all three
+// differ, the memory tones and the shape order, it is the editor's), so a
+// program's profile states only where it departs from it.
 struct Profile {
   // Delays and the timed wait count the program's own tick handler's
   // counters (guard); otherwise they read the BIOS tick count, and a
   // delay is not cut short by a key.
-  bool handler_counts_time;
+  bool handler_counts_time = false;
   // wait_input honours wait_timeout_seconds (guard only).
-  bool wait_timeout;
+  bool wait_timeout = false;
   // beep consults the "Beep on errors" hook (guard only).
-  bool beep_setting;
+  bool beep_setting = false;
   // Boxes take a separate text attribute (guard); otherwise one attribute
   // serves for fill, frame, texts and items.
-  bool two_attributes;
+  bool two_attributes = false;
   // draw_box draws the InputArea list of a box (installer).
-  bool input_areas;
+  bool input_areas = false;
   // Message boxes: the key of the OK item; whether keys are flushed before
   // an answer is awaited; whether a cancel asks the abort question and a
   // typed y/n is folded to Y/N; whether a box without buttons and without
   // ticks waits for a key (all installer).
-  KeyCode ok_key;
-  bool flush_before_wait;
-  bool cancel_asks_abort;
-  bool fold_yes_no;
-  bool untimed_box_waits;
+  KeyCode ok_key = -1;
+  bool flush_before_wait = false;
+  bool cancel_asks_abort = false;
+  bool fold_yes_no = false;
+  bool untimed_box_waits = false;
   // error_box: the two tones, whether they stay silent while the siren
   // sounds, and whether the disk error line needs last_disk_error >= 0.
-  uint16_t error_tone_hz[2];
-  uint16_t error_tone_ticks[2];
-  bool error_tone_siren_check;
-  bool disk_text_needs_code;
-  const char* bad_request_text;  // disk error description 5
+  uint16_t error_tone_hz[2] = {1000, 400};
+  uint16_t error_tone_ticks[2] = {2, 2};
+  bool error_tone_siren_check = false;
+  bool disk_text_needs_code = false;
+  const char* bad_request_text = "Bad request struct length";  // disk error description 5
   // memory_error: its tones (a zero frequency is no tone) and the key
   // that ends it (-1: Enter, Esc, a right click or OK; 13: Enter or OK).
-  uint16_t memory_tone_hz[2];
-  uint16_t memory_tone_ticks[2];
-  KeyCode memory_end_key;
+  uint16_t memory_tone_hz[2] = {1000, 400};
+  uint16_t memory_tone_ticks[2] = {2, 2};
+  KeyCode memory_end_key = -1;
   // Where mouse_detect places the pointer, in driver units (8 a cell).
-  uint16_t mouse_start_x, mouse_start_y;
+  uint16_t mouse_start_x = 0, mouse_start_y = 192;
   // video_restore: set the start-up mode again even when it was 03h
   // (guard), and restore the cursor shape before the mode (installer) or
   // after the clear (editor); the guard restores it between the two.
-  bool restore_mode_always;
-  enum class ShapeOrder : uint8_t { BeforeMode, AfterMode, Last } shape_order;
-  bool restore_break_vector;
+  bool restore_mode_always = false;
+  enum class ShapeOrder : uint8_t { BeforeMode, AfterMode, Last } shape_order = ShapeOrder::Last;
+  bool restore_break_vector = true;
   // Line input as a field of a form (editor): the cursor stays shown, the
   // text is always drawn, no time-out, Tab/Up/Down leave the field with
   // their key, a click on the field accepts it and any other click cancels,
@@ -86,14 +89,14 @@ struct Profile {
   // field times out after 20 s, a click cancels, an untouched field is
   // cleared by a character from 34 on and Enter accepts it even empty once
   // it was touched.
-  bool form_fields;
+  bool form_fields = false;
   // The colour chart draws box, texts and digits in the information colour
   // alone (editor); otherwise in the dialog colours.
-  bool chart_in_info_colour;
+  bool chart_in_info_colour = false;
   // The built-in colours, and those video_init substitutes in monochrome
   // mode 07h (null: the program substitutes its own later).
-  Colours colours;
-  const Colours* monochrome;
+  Colours colours{};
+  const Colours* monochrome = nullptr;
 };
 
 // Hooks into state that a program owns. Null means the default.

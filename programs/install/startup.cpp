@@ -30,17 +30,19 @@ void exit_hook() {
   video_restore();
 }
 
-int installer_main(int argc, char** argv) {
+void installer_start(const char* own_path) {
   toolkit_start(install_profile);
-  reset_installer_state();
   hooks.ask_abort = ask_abort;
   install_error_handlers();
   video_init();
-  pc::add_exit_hook(exit_hook);
-
-  const char* own_path = argc > 0 && argv[0] ? argv[0] : "";
   set_source_path(own_path);
   set_program_path(own_path);  // the record file's directory: the source
+}
+
+int installer_main(int argc, char** argv) {
+  reset_installer_state();
+  installer_start(argc > 0 && argv[0] ? argv[0] : "");
+  pc::add_exit_hook(exit_hook);
   clear_screen(background_colour);
   mouse_detect();
 

@@ -120,19 +120,23 @@ void reset_program_state() {
   reset_setup_state();
 }
 
-int guard_main(int argc, char** argv) {
+void guard_start(const char* program_path) {
   toolkit_start(vigilox_profile);
-  reset_program_state();
   hooks.beep_on_errors = beep_setting;
   hooks.siren_sounding = siren_on;
   hooks.poll = poll_between_ticks;
   apply_settings_colours();
 
   install_error_handlers(clock_tick_handler, &old_timer_vector);
-  set_program_path(argc > 0 && argv[0] ? argv[0] : "");
-  pc::add_exit_hook(exit_hook);
+  set_program_path(program_path);
   video_init();
   read_clock();
+}
+
+int guard_main(int argc, char** argv) {
+  reset_program_state();
+  guard_start(argc > 0 && argv[0] ? argv[0] : "");
+  pc::add_exit_hook(exit_hook);
   read_mode_word(argc, argv);
 
   load_header(screens_file, screen_directory);

@@ -48,15 +48,19 @@ void exit_hook() {
   video_restore();  // mode, clear, Ctrl-Break vector, cursor shape last
 }
 
-int paint_main(int argc, char** argv) {
+void paint_start(const char* program_path) {
   toolkit_start(vxpaint_profile);
-  reset_editor_state();
   install_error_handlers();  // Ctrl-Break ignored, critical errors remembered
   video_init();
+  hooks.edit_status = show_field_status;
+  set_program_path(program_path);
+}
+
+int paint_main(int argc, char** argv) {
+  reset_editor_state();
+  paint_start(argc > 0 && argv[0] ? argv[0] : "");
   pc::add_exit_hook(exit_hook);
   pc::set_hang_up_hook(save_recovery_file);
-  hooks.edit_status = show_field_status;
-  set_program_path(argc > 0 && argv[0] ? argv[0] : "");
   clear_screen(background_colour);
 
   if (!access_granted(argc, argv)) {

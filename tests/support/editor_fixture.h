@@ -23,6 +23,7 @@
 #include "pc/pc.h"
 #include "records/record_file.h"
 #include "support/programs.h"
+#include "support/screen_text.h"
 #include "toolkit/errors.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
@@ -39,14 +40,12 @@ struct EditorPc {
   std::filesystem::path dir() const { return host.drive_c() / "VIGILOX"; }
   std::filesystem::path scr() const { return dir() / "VIGILOX.SCR"; }
 
-  // The editor's state after its start-up, without the screens file check.
+  // The editor's state after its start-up, without the screens file check:
+  // a fresh editor state, the program's own start-up as
+  // C:\VIGILOX\VXPAINT.EXE, then the mouse.
   static void start() {
-    toolkit_start(ProgramKind::Editor);
     vx::paint::reset_editor_state();
-    vx::hooks.edit_status = vx::paint::show_field_status;
-    vx::install_error_handlers();
-    vx::set_program_path(kEditorPath);
-    vx::video_init();
+    vx::paint::paint_start(kEditorPath);
     vx::mouse_detect();
   }
 
@@ -125,13 +124,7 @@ struct EditorPc {
     write_plain(b);
   }
 
-  // ---- the screen
-  bool shows(const std::string& text) const {
-    for (int r = 0; r < 25; ++r) {
-      if (host.row_text(r).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
+  // ---- the speaker
   bool tone(uint32_t hz) const {
     for (const auto& e : host.speaker_log()) {
       if (e.on && e.hz() == hz) return true;

@@ -8,27 +8,15 @@
 #include <string>
 
 #include "pty_session.h"
+#include "screen_text.h"
 
 namespace vxtest {
-
-inline bool screen_has(PtySession& pty, const std::string& text) {
-  for (int r = 0; r < pty.screen().rows(); ++r) {
-    if (pty.screen().row_utf8(r).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-inline std::string screen_text(PtySession& pty) {
-  std::string text;
-  for (int r = 0; r < pty.screen().rows(); ++r) text += pty.screen().row_utf8(r) + "\n";
-  return text;
-}
 
 // Waits until `text` is on the screen; the failure shows the screen.
 inline ::testing::AssertionResult shows(PtySession& pty, const std::string& text,
                                         std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-  if (pty.wait_for([&] { return screen_has(pty, text); }, timeout)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "waited for \"" << text << "\" on\n" << screen_text(pty);
+  if (pty.wait_for([&] { return shows_text(pty.screen(), text); }, timeout)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "waited for \"" << text << "\" on\n" << screen_text(pty.screen());
 }
 
 // A first use of the setup console: the owner's name, Yes, then (unless

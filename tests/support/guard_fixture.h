@@ -1,7 +1,7 @@
 // Shared set-up of the guard's scenario tests: a headless PC on which the
-// guard's pieces run as they do after start-up (profile, hooks, colours of
-// the built-in record, the real tick handler), with the program living in
-// C:\VIGILOX so that its data files are C:\VIGILOX\VIGILOX.*.
+// guard's pieces run after the program's own start-up (profile, hooks,
+// colours of the built-in record, the real tick handler), with the program
+// living in C:\VIGILOX so that its data files are C:\VIGILOX\VIGILOX.*.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -45,18 +45,10 @@ struct GuardPc {
   std::filesystem::path file(const std::string& name) const { return dir() / name; }
 
   // The guard's state after start-up, for tests that call its routines
-  // directly (inside host.run): toolkit, hooks, colours, tick handler,
-  // clock, program path.
+  // directly (inside host.run): the program's own start-up as
+  // C:\VIGILOX\VIGILOX.EXE, then the mouse.
   void start_guard() {
-    vxtest::toolkit_start(vxtest::ProgramKind::Guard);
-    vx::hooks.beep_on_errors = [] { return vx::settings.beep_on_errors != 0; };
-    vx::hooks.siren_sounding = [] { return vx::siren_sounding != 0; };
-    vx::hooks.poll = vx::service_midnight_reload;
-    vx::apply_settings_colours();
-    vx::install_error_handlers(vx::clock_tick_handler, &vx::old_timer_vector);
-    vx::set_program_path(kGuardPath);
-    vx::video_init();
-    vx::read_clock();
+    vx::guard_start(kGuardPath);
     vx::mouse_detect();
   }
 

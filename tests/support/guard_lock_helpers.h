@@ -1,5 +1,5 @@
 // Small helpers of the run-mode and setup-gate scenarios: data files with
-// chosen settings, screen searches, and the script of a password entry.
+// chosen settings, what run mode shows, and the script of a password entry.
 #pragma once
 
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "guard/run_mode.h"
 #include "guard/settings.h"
 #include "support/guard_fixture.h"
+#include "support/screen_text.h"
 #include "pc/keymap.h"
 
 namespace vxtest {
@@ -33,17 +34,6 @@ inline void write_log_header(const GuardPc& g, const std::string& name, uint16_t
   std::memcpy(h.id_text, vx::builtin_id_text(), sizeof h.id_text);
   h.record_count = count;
   g.write_plain(name, &h, sizeof h);
-}
-
-// The row that holds `text`, or -1.
-inline int row_with(const pc::HeadlessHost& host, const std::string& text) {
-  for (int r = 0; r < 25; ++r) {
-    if (host.row_text(r).find(text) != std::string::npos) return r;
-  }
-  return -1;
-}
-inline bool shows(const pc::HeadlessHost& host, const std::string& text) {
-  return row_with(host, text) >= 0;
 }
 
 // Row 24 as run mode builds it.

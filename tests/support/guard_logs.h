@@ -78,12 +78,4 @@ inline void write_messages(const GuardPc& g, int count, int counted = -1) {
   write_log(g, "VIGILOX.004", static_cast<uint16_t>(counted < 0 ? count : counted), records);
 }
 
-// Whether any row of the screen holds the text.
-inline bool on_screen(const pc::HeadlessHost& host, const std::string& text) {
-  for (int row = 0; row < pc::kRows; ++row) {
-    if (host.row_text(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 }  // namespace vxtest

@@ -29,6 +29,7 @@
 #include "toolkit/input.h"
 #include "toolkit/profile.h"
 #include "toolkit/screen.h"
+#include "support/screen_text.h"
 #include "support/toolkit_fixture.h"
 
 namespace vxtest {
@@ -108,17 +109,6 @@ struct InstallerPc {
   std::vector<std::string> seen;  // the texts waited for, as they came
   int polls_left = 0;
 
-  bool screen_has(const std::string& text) const {
-    std::string screen;
-    for (int r = 0; r < 25; ++r) screen += host.row_text(r) + "\n";
-    return screen.find(text) != std::string::npos;
-  }
-  std::string screen() const {
-    std::string s;
-    for (int r = 0; r < 25; ++r) s += host.row_text(r) + "\n";
-    return s;
-  }
-
   // Waits for `shown`, then types `keys`.
   InstallerPc& on(const std::string& shown, std::vector<uint16_t> keys = {},
                   std::function<void()> check = {}) {
@@ -132,7 +122,7 @@ struct InstallerPc {
 
   void poll() {
     if (answers.empty()) return;
-    if (screen_has(answers.front().shown)) {
+    if (shows_text(host, answers.front().shown)) {
       Answer a = std::move(answers.front());
       answers.pop_front();
       seen.push_back(a.shown);
@@ -142,7 +132,7 @@ struct InstallerPc {
       for (uint16_t k : a.keys) host.key(k);
       host.wait_ticks(6);  // past the chosen item's flash
     } else if (--polls_left <= 0) {
-      ADD_FAILURE() << "never shown: \"" << answers.front().shown << "\"\n" << screen();
+      ADD_FAILURE() << "never shown: \"" << answers.front().shown << "\"\n" << screen_text(host);
       answers.clear();
       return;
     }
@@ -161,21 +151,16 @@ struct InstallerPc {
     start_user();
     const int code = host.run_program(vx::install::installer_main, {kInstallerPath});
     EXPECT_TRUE(answers.empty()) << "left unanswered: \"" << (answers.empty() ? "" : answers.front().shown)
-                                 << "\"\n" << screen();
+                                 << "\"\n" << screen_text(host);
     return code;
   }
 
-  // The installer's state after its start-up, source A:\, and its screen
-  // as the steps find it.
+  // The installer's state after its start-up as A:\INSTALL.EXE (source
+  // A:\), and its screen as the steps find it.
   static void start() {
-    vx::toolkit_start(vx::install_profile);
     vx::install::reset_installer_state();
-    vx::hooks.ask_abort = vx::install::ask_abort;
-    vx::install_error_handlers();
-    vx::video_init();
+    vx::install::installer_start(kInstallerPath);
     vx::mouse_detect();
-    std::strcpy(vx::install::source_path, "A:\\");
-    vx::set_program_path(kInstallerPath);
     vx::install::draw_screen();
     vx::install::draw_boxes();
   }
@@ -194,7 +179,7 @@ struct InstallerPc {
         },
         {kInstallerPath});
     EXPECT_TRUE(answers.empty()) << "left unanswered: \"" << (answers.empty() ? "" : answers.front().shown)
-                                 << "\"\n" << screen();
+                                 << "\"\n" << screen_text(host);
     return code;
   }
 };

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/pty_session.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -42,19 +43,12 @@ struct TempDir {
   }
 };
 
-bool on_screen(PtySession& pty, const std::string& text) {
-  for (int r = 0; r < 25; ++r) {
-    if (pty.screen().row_utf8(r).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 bool shows(PtySession& pty, const std::string& text, std::chrono::milliseconds t = kWait) {
-  return pty.wait_for([&] { return on_screen(pty, text); }, t);
+  return pty.wait_for([&] { return vxtest::shows_text(pty.screen(), text); }, t);
 }
 
 bool gone(PtySession& pty, const std::string& text) {
-  return pty.wait_for([&] { return !on_screen(pty, text); }, kWait);
+  return pty.wait_for([&] { return !vxtest::shows_text(pty.screen(), text); }, kWait);
 }
 
 // Waits for a question, lets the box empty the keyboard first (it throws

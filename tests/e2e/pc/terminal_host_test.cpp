@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/pty_session.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -44,14 +45,7 @@ struct Demo {
   }
   // Whether any of the key echo rows shows `text`.
   bool echoed(const std::string& text, std::chrono::milliseconds t = 3s) {
-    return pty.wait_for(
-        [&] {
-          for (int r = 6; r < 23; ++r) {
-            if (contains(pty.screen().row_utf8(r), text)) return true;
-          }
-          return false;
-        },
-        t);
+    return pty.wait_for([&] { return vxtest::row_with(pty.screen(), text, 6, 23) >= 0; }, t);
   }
 };
 

@@ -19,6 +19,7 @@
 
 #include "support/dist_copy.h"
 #include "support/pty_session.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -65,24 +66,14 @@ struct Guard {
   Guard(const DistCopy& dist, std::vector<std::string> args, vxtest::PtyOptions options = {})
       : pty(dist.exe(), std::move(args), std::move(options)) {}
 
-  bool on_screen(const std::string& text) {
-    for (int r = 0; r < 25; ++r) {
-      if (pty.screen().row_utf8(r).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::string screen_text() {
-    std::string text;
-    for (int r = 0; r < 25; ++r) text += pty.screen().row_utf8(r) + "\n";
-    return text;
-  }
+  std::string screen_text() { return vxtest::screen_text(pty.screen()); }
   // Waits for a text to appear; fails the test with the screen when it does not.
   void expect(const std::string& text) {
-    if (pty.wait_for([&] { return on_screen(text); }, kWait)) return;
+    if (pty.wait_for([&] { return vxtest::shows_text(pty.screen(), text); }, kWait)) return;
     FAIL() << "waited for \"" << text << "\" on\n" << screen_text() << pty.error_output();
   }
   void expect_gone(const std::string& text) {
-    EXPECT_TRUE(pty.wait_for([&] { return !on_screen(text); }, kWait)) << text << "\n" << screen_text();
+    EXPECT_TRUE(pty.wait_for([&] { return !vxtest::shows_text(pty.screen(), text); }, kWait)) << text << "\n" << screen_text();
   }
   void answer(const std::string& text, const std::string& keys) {
     expect(text);
@@ -242,7 +233,7 @@ TEST(GuardLostTerminal, ClosedWhileLockedEndsItAndTheNextStartLocksAgain) {
       },
       kWait))
       << again.screen_text();
-  EXPECT_FALSE(again.on_screen("Personalize your copy of Vigilox!"));
+  EXPECT_FALSE(vxtest::shows_text(again.pty.screen(), "Personalize your copy of Vigilox!"));
 }
 
 }  // namespace

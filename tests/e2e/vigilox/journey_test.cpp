@@ -16,6 +16,7 @@
 
 #include "support/dist_copy.h"
 #include "support/pty_session.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -44,21 +45,13 @@ struct Guard {
     pty.read_for(300ms);
   }
 
-  bool on_screen(const std::string& text) {
-    for (int r = 0; r < 25; ++r) {
-      if (pty.screen().row_utf8(r).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
   // Waits for a text to appear; fails the test with the screen when it does not.
   void expect(const std::string& text) {
-    if (pty.wait_for([&] { return on_screen(text); }, kWait)) return;
-    std::string screen;
-    for (int r = 0; r < 25; ++r) screen += pty.screen().row_utf8(r) + "\n";
-    FAIL() << "waited for \"" << text << "\" on\n" << screen << pty.error_output();
+    if (pty.wait_for([&] { return vxtest::shows_text(pty.screen(), text); }, kWait)) return;
+    FAIL() << "waited for \"" << text << "\" on\n" << vxtest::screen_text(pty.screen()) << pty.error_output();
   }
   void expect_gone(const std::string& text) {
-    EXPECT_TRUE(pty.wait_for([&] { return !on_screen(text); }, kWait)) << text;
+    EXPECT_TRUE(pty.wait_for([&] { return !vxtest::shows_text(pty.screen(), text); }, kWait)) << text;
   }
   // Types at a person's pace: the keyboard buffer holds 15 keys.
   void type(const std::string& text) {

@@ -17,6 +17,7 @@
 #include "support/dist_copy.h"
 #include "support/process_stats.h"
 #include "support/pty_session.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -69,14 +70,7 @@ struct Locked {
         t);
   }
   bool shows(const std::string& text, std::chrono::milliseconds t = kAnswer) {
-    return pty.wait_for(
-        [&] {
-          for (int r = 0; r < 25; ++r) {
-            if (contains(pty.screen().row_utf8(r), text)) return true;
-          }
-          return false;
-        },
-        t);
+    return pty.wait_for([&] { return vxtest::shows_text(pty.screen(), text); }, t);
   }
   // Esc, the dialog, then the password and Enter.
   void enter(const std::string& password) {
@@ -104,14 +98,8 @@ TEST(GuardLock, TheSoundLibraryIsLoadedOnlyWhenTheFirstToneSounds) {
     // The setup console's first screens sound nothing: no audio library.
     DistCopy dist;
     PtySession console{dist.exe(), {}};
-    ASSERT_TRUE(console.wait_for(
-        [&] {
-          for (int r = 0; r < 25; ++r) {
-            if (contains(console.screen().row_utf8(r), "Personalize your copy")) return true;
-          }
-          return false;
-        },
-        kStart))
+    ASSERT_TRUE(console.wait_for([&] { return vxtest::shows_text(console.screen(), "Personalize your copy"); },
+                                 kStart))
         << console.error_output();
     console.read_for(500ms);
     const std::set<std::string> at_start = shared_objects(console.pid());
@@ -293,9 +281,7 @@ bool starts_under(int kib) {
   pty.wait_for(
       [&] {
         started = contains(pty.screen().row_utf8(24), "Esc=Exit");
-        for (int r = 0; r < 25; ++r) {
-          if (contains(pty.screen().row_utf8(r), "Critical Memory Allocation Error!")) return true;
-        }
+        if (vxtest::shows_text(pty.screen(), "Critical Memory Allocation Error!")) return true;
         return started || pty.exited();
       },
       kStart);
@@ -339,14 +325,8 @@ TEST(GuardLock, AtTheLowestMemoryLimitItStartsUnderTheRightPasswordWorks) {
   // standing that could not check what is typed.
   DistCopy console;
   PtySession pty{"/bin/sh", {"-c", "ulimit -v " + std::to_string(fails) + "; exec '" + console.exe() + "'"}};
-  ASSERT_TRUE(pty.wait_for(
-      [&] {
-        for (int r = 0; r < 25; ++r) {
-          if (contains(pty.screen().row_utf8(r), "Critical Memory Allocation Error!")) return true;
-        }
-        return false;
-      },
-      kStart))
+  ASSERT_TRUE(pty.wait_for([&] { return vxtest::shows_text(pty.screen(), "Critical Memory Allocation Error!"); },
+                           kStart))
       << "ulimit -v " << fails;
   pty.send("\r");
   EXPECT_TRUE(pty.wait_for([&] { return pty.exited(); }, kAnswer));

@@ -51,11 +51,11 @@ std::string on_path(const std::string& name) {
 // the next key). The dialog must open, and the password then ends the
 // guard without a violation.
 void esc_opens_the_lock(PtySession& pty, const DistCopy& dist, const std::string& next) {
-  ASSERT_TRUE(shows(pty, "Esc=Exit", kStart)) << screen_text(pty) << pty.error_output();
+  ASSERT_TRUE(shows(pty, "Esc=Exit", kStart)) << screen_text(pty.screen()) << pty.error_output();
   pty.send("\x1b");
   pty.read_for(400ms);
   pty.send(next);
-  ASSERT_TRUE(shows(pty, "Enter Password?")) << screen_text(pty);
+  ASSERT_TRUE(shows(pty, "Enter Password?")) << screen_text(pty.screen());
   pty.send("VIGILOX\r");
   EXPECT_TRUE(pty.wait_for([&] { return !fs::exists(dist.dir / "VIGILOX.002"); }, kAnswer))
       << "the guard ended";
@@ -196,7 +196,7 @@ TEST(GuardTerminals, LongPastesArriveWhole) {
     pty.send("a");  // save
     pty.read_for(500ms);
     pty.send("x");
-    ASSERT_TRUE(pty.wait_exit(kStart)) << screen_text(pty);
+    ASSERT_TRUE(pty.wait_exit(kStart)) << screen_text(pty.screen());
   }
   {
     PtySession pty{dist.exe(), {"LOCK"}};
@@ -214,7 +214,7 @@ TEST(GuardTerminals, LongPastesArriveWhole) {
     pty.send(" ");
     ASSERT_TRUE(shows(pty, "Enter Message"));
     pty.send("\x1b[200~" + message + "\x1b[201~");
-    ASSERT_TRUE(shows(pty, lines.back())) << screen_text(pty);
+    ASSERT_TRUE(shows(pty, lines.back())) << screen_text(pty.screen());
     pty.send("\x1b[21~");  // F10
     ASSERT_TRUE(shows(pty, "Message saved!"));
     ASSERT_TRUE(pty.wait_for([&] { return !shows(pty, "Message saved!", 0ms); }, kStart));
@@ -224,7 +224,7 @@ TEST(GuardTerminals, LongPastesArriveWhole) {
     pty.send("\x1b");
     ASSERT_TRUE(shows(pty, "Enter Password?"));
     pty.send("\x1b[200~" + password + "\x1b[201~\r");
-    ASSERT_TRUE(shows(pty, "View messages", kStart)) << screen_text(pty);  // after the reminder
+    ASSERT_TRUE(shows(pty, "View messages", kStart)) << screen_text(pty.screen());  // after the reminder
     EXPECT_FALSE(fs::exists(dist.dir / "VIGILOX.003")) << "no violation";
   }
 }
@@ -241,7 +241,7 @@ TEST(GuardTerminals, ThePasteEndsWithThePasswordDialog) {
   ASSERT_TRUE(shows(pty, "Re-Enter Password?"));
   pty.read_for(1500ms);
   EXPECT_TRUE(shows(pty, "Re-Enter Password?", 0ms)) << "the second dialog still waits: "
-                                                      << screen_text(pty);
+                                                      << screen_text(pty.screen());
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ void leave_message(PtySession& pty, const std::string& text) {
   ASSERT_TRUE(seen(pty, text));
   pty.send("\x1b[21~");  // F10
   ASSERT_TRUE(seen(pty, "Message saved!"));
-  ASSERT_TRUE(pty.wait_for([&] { return !vxtest::screen_has(pty, "Message saved!"); }, kWait));
+  ASSERT_TRUE(pty.wait_for([&] { return !vxtest::shows_text(pty.screen(), "Message saved!"); }, kWait));
 }
 
 // The password, then the console a message leads into (a first use: the

@@ -14,6 +14,7 @@
 
 #include "support/dist_copy.h"
 #include "support/pty_session.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -31,20 +32,9 @@ struct Editor {
       : pty(dist.exe(program), std::move(args)) {}
 
   bool shows(const std::string& text) {
-    return pty.wait_for(
-        [&] {
-          for (int r = 0; r < 25; ++r) {
-            if (pty.screen().row_utf8(r).find(text) != std::string::npos) return true;
-          }
-          return false;
-        },
-        kWait);
+    return pty.wait_for([&] { return vxtest::shows_text(pty.screen(), text); }, kWait);
   }
-  std::string screen_text() {
-    std::string text;
-    for (int r = 0; r < 25; ++r) text += pty.screen().row_utf8(r) + "\n";
-    return text;
-  }
+  std::string screen_text() { return vxtest::screen_text(pty.screen()); }
   // Esc alone (the decoder waits a moment before it takes a lone ESC).
   void esc() {
     pty.send("\x1b");

@@ -23,8 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using vxtest::PtySession;
-using vxtest::screen_has;
 using vxtest::screen_text;
+using vxtest::shows_text;
 
 constexpr auto kWait = 30s;  // a loaded machine, hashing, a sanitizer's start
 // The lock shows its screen for the on-time (10 s), then the saver for the
@@ -143,13 +143,13 @@ struct Session {
 
   ::testing::AssertionResult shows(const std::string& text) { return vxtest::shows(pty, text, kWait); }
   ::testing::AssertionResult gone(const std::string& text) {
-    if (pty.wait_for([&] { return !screen_has(pty, text); }, kWait)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "\"" << text << "\" stayed on\n" << screen_text(pty);
+    if (pty.wait_for([&] { return !shows_text(pty.screen(), text); }, kWait)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text << "\" stayed on\n" << screen_text(pty.screen());
   }
   ::testing::AssertionResult row_shows(int row, const std::string& text) {
     if (pty.wait_row_contains(row, text, kWait)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "waited for \"" << text << "\" in row " << row << " on\n"
-                                         << screen_text(pty);
+                                         << screen_text(pty.screen());
   }
   ::testing::AssertionResult cell_is(int row, int column, uint32_t ch, int attribute) {
     if (pty.wait_for(
@@ -162,7 +162,7 @@ struct Session {
     }
     return ::testing::AssertionFailure() << "cell " << row << ":" << column << " is "
                                          << cell_text(pty.screen().cell(row, column)) << " on\n"
-                                         << screen_text(pty);
+                                         << screen_text(pty.screen());
   }
   void repeat(const char* key, int times) {
     std::string keys;
@@ -308,7 +308,7 @@ TEST(EditorJourney, ANewUsersScreenFromTheConsoleThroughTheEditorToTheLock) {
     ASSERT_TRUE(editor.gone("Insert time at cursor postion"));
     ASSERT_TRUE(editor.at(kCharRow, kCharColumn));
     ASSERT_TRUE(pty.wait_for([&] { return field_text(pty) == "HH:MM pm" && field_in_ink(pty); }, kWait))
-        << screen_text(pty);
+        << screen_text(pty.screen());
     expect_the_picture(pty);
     picture = cells(pty, 0, 23);
 
@@ -321,7 +321,7 @@ TEST(EditorJourney, ANewUsersScreenFromTheConsoleThroughTheEditorToTheLock) {
     pty.send("\r");
     ASSERT_TRUE(pty.wait_for([&] { return pty.screen().cursor_visible() && pty.screen().cursor_row() == 4; },
                              kWait))
-        << "the description field takes the typing\n" << screen_text(pty);
+        << "the description field takes the typing\n" << screen_text(pty.screen());
     pty.send(kDescription + "\r");
     ASSERT_TRUE(editor.shows("Display screen saved!"));
     ASSERT_TRUE(editor.gone("Display screen saved!"));
@@ -329,7 +329,7 @@ TEST(EditorJourney, ANewUsersScreenFromTheConsoleThroughTheEditorToTheLock) {
     pty.send("x");
 
     // The console again, exactly as it was before the editor.
-    EXPECT_TRUE(pty.wait_for([&] { return console_screen(pty) == before; }, kWait)) << screen_text(pty);
+    EXPECT_TRUE(pty.wait_for([&] { return console_screen(pty) == before; }, kWait)) << screen_text(pty.screen());
     ASSERT_FALSE(pty.exited());
     // Select screen: C with its new description, Enter; then Save settings.
     pty.send("s");
@@ -344,7 +344,7 @@ TEST(EditorJourney, ANewUsersScreenFromTheConsoleThroughTheEditorToTheLock) {
         << "the choice reaches the settings file";
     ASSERT_TRUE(console.row_shows(24, "Run Vigilox using the current settings"));
     pty.send("x");  // Exit: nothing unsaved, no question
-    ASSERT_TRUE(pty.wait_exit(kWait)) << screen_text(pty);
+    ASSERT_TRUE(pty.wait_exit(kWait)) << screen_text(pty.screen());
     EXPECT_EQ(pty.exit_status(), 0);
   }
   const std::string file = dist.plain("VIGILOX.SCR");
@@ -355,7 +355,7 @@ TEST(EditorJourney, ANewUsersScreenFromTheConsoleThroughTheEditorToTheLock) {
   PtySession pty(dist.exe(), {"LOCK"});
   Session lock{pty};
   ASSERT_TRUE(pty.wait_row_contains(24, "Esc=Exit", kLockWait))
-      << screen_text(pty) << "exited " << pty.exited() << ", status " << pty.exit_status() << ", "
+      << screen_text(pty.screen()) << "exited " << pty.exited() << ", status " << pty.exit_status() << ", "
       << pty.output().size() << " bytes written\n"
       << pty.error_output();
   std::string seen[2];  // the field with its colon, and on an odd second without
@@ -367,7 +367,7 @@ TEST(EditorJourney, ANewUsersScreenFromTheConsoleThroughTheEditorToTheLock) {
         },
         kLockWait))
         << "the saved picture with a live time (\"" << field_text(pty) << "\") on\n"
-        << screen_text(pty);
+        << screen_text(pty.screen());
     seen[separator == ' '] = field_text(pty);
   }
   expect_the_picture(pty);
@@ -380,7 +380,7 @@ TEST(EditorJourney, ANewUsersScreenFromTheConsoleThroughTheEditorToTheLock) {
   pty.send("\x1b");
   ASSERT_TRUE(lock.shows("Enter Password?"));
   pty.send("vigilox\r");
-  ASSERT_TRUE(pty.wait_exit(kWait)) << screen_text(pty);
+  ASSERT_TRUE(pty.wait_exit(kWait)) << screen_text(pty.screen());
   EXPECT_EQ(pty.exit_status(), 0);
 }
 

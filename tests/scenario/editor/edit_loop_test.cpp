@@ -145,7 +145,7 @@ TEST(EditLoop, StatusLineClicks) {
     EXPECT_EQ(cursor_column, 7);
   });
   // The button flashes for 4 ticks before the bar opens.
-  pc.host.click(24, 3).wait_ticks(8).checkpoint([&] { bar_open = pc.shows(" File  Draw  Options "); });
+  pc.host.click(24, 3).wait_ticks(8).checkpoint([&] { bar_open = vxtest::shows_text(pc.host, " File  Draw  Options "); });
   pc.run_loop();
   EXPECT_TRUE(bar_open);
 }
@@ -154,9 +154,9 @@ TEST(EditLoop, RightClickOpensTheMenuAndF1sButtonTheKeyList) {
   vxtest::EditorPc pc;
   pc.make_screens_file();
   bool open = false, key_list = false;
-  pc.host.click(10, 10, 2).wait_ticks(8).checkpoint([&] { open = pc.shows(" File  Draw  Options "); });
+  pc.host.click(10, 10, 2).wait_ticks(8).checkpoint([&] { open = vxtest::shows_text(pc.host, " File  Draw  Options "); });
   pc.host.key(keys::kEsc).click(24, 15).wait_ticks(8).checkpoint([&] {
-    key_list = pc.shows("F10 Time insert/remove");
+    key_list = vxtest::shows_text(pc.host, "F10 Time insert/remove");
   });
   pc.run_loop();
   EXPECT_TRUE(open);

@@ -36,7 +36,7 @@ TEST(FileOps, SaveOnAnUntitledScreenAsksForASlot) {
   std::string help;
   file_menu(pc.host, "hi", "s");
   pc.host.wait_ticks(8).checkpoint([&] {
-    dialog = pc.shows(" Screen Selection ") && pc.shows("<Esc=Cancel>  <Tab=Next>  <Enter=Select>");
+    dialog = vxtest::shows_text(pc.host, " Screen Selection ") && vxtest::shows_text(pc.host, "<Esc=Cancel>  <Tab=Next>  <Enter=Select>");
     help = pc.host.text(24, 0, 40);
   });
   pc.host.key(keys::kEsc);
@@ -86,7 +86,7 @@ TEST(FileOps, SaveOfAScreenOpenedFromFWritesFWithoutAsking) {
   pc.host.key(keys::kEsc).type("fo").type("f").key(keys::kEnter).key(keys::kEnter);
   pc.host.key(keys::kRight).type("!");
   file_menu(pc.host, "", "s");
-  pc.host.wait_ticks(20).checkpoint([&] { saved = pc.shows("Display screen saved!"); });
+  pc.host.wait_ticks(20).checkpoint([&] { saved = vxtest::shows_text(pc.host, "Display screen saved!"); });
   pc.run_loop();
   EXPECT_TRUE(saved);
   EXPECT_EQ(pc.slot(5).cells[0], 0x0746);  // the slot's own 'F'
@@ -102,7 +102,7 @@ TEST(FileOps, OpenWithUnsavedChangesAnsweredNoLosesThemAndEscKeepsThem) {
   pc.set_description(3, "Fourth");
   bool asked = false;
   file_menu(pc.host, "zz", "o");
-  pc.host.wait_ticks(10).checkpoint([&] { asked = pc.shows("Save screen before opening?"); });
+  pc.host.wait_ticks(10).checkpoint([&] { asked = vxtest::shows_text(pc.host, "Save screen before opening?"); });
   pc.host.type("n").type("d").key(keys::kEnter).key(keys::kEnter);
   pc.run_loop();
   EXPECT_TRUE(asked);
@@ -129,7 +129,7 @@ TEST(FileOps, NewAsksAboutChangesAndLeavesABlankPicture) {
   pc.host.checkpoint([] { vx::paint::text_colour = 0x4E; });
   file_menu(pc.host, "zz", "n");
   pc.host.wait_ticks(10).checkpoint([&] {
-    asked = pc.shows("Display screen has been changed!") && pc.shows("Save screen?");
+    asked = vxtest::shows_text(pc.host, "Display screen has been changed!") && vxtest::shows_text(pc.host, "Save screen?");
   });
   pc.host.type("n").wait_ticks(10);
   pc.run_loop();
@@ -185,7 +185,7 @@ TEST(FileOps, DescriptionEditedThenCancelledStaysAndTheDialogStaysOpen) {
   std::string header;
   pc.host.key(keys::kEsc).type("fo").type("b").key(keys::kEnter).type("Other").key(keys::kEsc);
   pc.host.wait_ticks(20).checkpoint([&] {
-    still_open = pc.shows(" Screen Selection ");
+    still_open = vxtest::shows_text(pc.host, " Screen Selection ");
     header = pc.host.text(4, 21, 25);
   });
   pc.host.key(keys::kEsc);
@@ -233,7 +233,7 @@ TEST(FileOps, FullDiskDuringSaveKeepsTheOldSlotAndTheChangedFlag) {
     bool error = false;
     pc.host.key(keys::kEsc).type("fo").type("g").key(keys::kEnter).key(keys::kEnter).type("new");
     pc.host.key(keys::kEsc).type("f").checkpoint([&] { pc.host.fail_nth(f.op, f.nth, f.fault); });
-    pc.host.type("s").wait_ticks(30).checkpoint([&] { error = pc.shows("Error saving display screen!"); });
+    pc.host.type("s").wait_ticks(30).checkpoint([&] { error = vxtest::shows_text(pc.host, "Error saving display screen!"); });
     pc.run_loop();
     EXPECT_TRUE(error) << f.name;
     EXPECT_EQ(pc.plain(), before) << f.name;
@@ -263,8 +263,8 @@ TEST(FileOps, ReadOnlyFileOrFileSystemRefusesTheSave) {
     bool named = false;
     pc.host.wait_ticks(30).checkpoint([&] {
       // Save As's message has no exclamation mark.
-      error = pc.shows("Error saving display screen") && !pc.shows("Error saving display screen!");
-      named = pc.shows("Write-protected disk");
+      error = vxtest::shows_text(pc.host, "Error saving display screen") && !vxtest::shows_text(pc.host, "Error saving display screen!");
+      named = vxtest::shows_text(pc.host, "Write-protected disk");
     });
     pc.run_loop();
     EXPECT_TRUE(error) << file_system;
@@ -288,7 +288,7 @@ TEST(FileOps, OpenOfAnUnreadableOrShortScreenKeepsThePicture) {
     bool error = false;
     pc.host.type("keep");
     pc.host.key(keys::kEsc).type("fo").type("n").type(std::string(1, letter)).key(keys::kEnter).key(keys::kEnter);
-    pc.host.wait_ticks(30).checkpoint([&] { error = pc.shows("Error reading display screen!"); });
+    pc.host.wait_ticks(30).checkpoint([&] { error = vxtest::shows_text(pc.host, "Error reading display screen!"); });
     pc.run_loop();
     EXPECT_TRUE(error) << letter;
     EXPECT_EQ(edit_screen.cells[0], 0x076B) << letter;  // 'k' of keep
@@ -304,7 +304,7 @@ TEST(FileOps, ScreensFileGoneWhileTheEditorRuns) {
   bool reported = false;
   pc.host.checkpoint([&] { fs::remove(pc.scr()); });
   file_menu(pc.host, "x", "o");
-  pc.host.type("n").wait_ticks(30).checkpoint([&] { reported = pc.shows("Display screens not found!"); });
+  pc.host.type("n").wait_ticks(30).checkpoint([&] { reported = vxtest::shows_text(pc.host, "Display screens not found!"); });
   pc.run_loop();
   EXPECT_TRUE(reported);
   EXPECT_TRUE(pc.tone(600));

@@ -83,7 +83,7 @@ TEST(MenuBar, LeftAndRightMoveBetweenPullDowns) {
     pc.host.key(keys::kEsc).type("f");
     for (uint16_t k : c.keys) pc.host.key(k);
     look(pc, [&] {
-      shown = pc.shows(c.shown);
+      shown = vxtest::shows_text(pc.host, c.shown);
       bar_attr = pc.host.attr_at(0, c.bar_column + 2);
     });
     pc.run_loop();
@@ -102,7 +102,7 @@ TEST(MenuBar, EscClosesThePullDownThenTheBarAndTheScreenComesBack) {
   look(pc, [&] { before = vxtest::screen_copy(pc.host); });
   pc.host.key(keys::kEsc).type("f").key(keys::kEsc);
   look(pc, [&] {
-    pull_down_gone = !pc.shows("save As");
+    pull_down_gone = !vxtest::shows_text(pc.host, "save As");
     file_attr = pc.host.attr_at(0, 2);
     with_bar = pc.host.text(0, 0, 20);
   });
@@ -125,11 +125,11 @@ TEST(MenuBar, ClicksOnAndOutsideTheMenus) {
   look(pc, [&] {});
   pc.host.click(0, 14);
   look(pc, [&] {
-    options = pc.shows("Text Color");
-    draw_gone = !pc.shows("Smart Line");
+    options = vxtest::shows_text(pc.host, "Text Color");
+    draw_gone = !vxtest::shows_text(pc.host, "Smart Line");
   });
   pc.host.key(keys::kEsc).click(12, 40);
-  look(pc, [&] { closed = !pc.shows("Options") && pc.shows("<Esc=Menu>"); });
+  look(pc, [&] { closed = !vxtest::shows_text(pc.host, "Options") && vxtest::shows_text(pc.host, "<Esc=Menu>"); });
   pc.run_loop();
   EXPECT_TRUE(options);
   EXPECT_TRUE(draw_gone);
@@ -145,7 +145,7 @@ TEST(MenuBar, AClickOnAnEntryChoosesIt) {
   pc.host.type("q").key(keys::kEsc).click(0, 2);
   look(pc, [&] {});
   pc.host.click(2, 5);
-  look(pc, [&] { asked = pc.shows("Display screen has been changed!"); });
+  look(pc, [&] { asked = vxtest::shows_text(pc.host, "Display screen has been changed!"); });
   pc.host.type("n");
   pc.run_loop();
   EXPECT_TRUE(asked);
@@ -161,7 +161,7 @@ TEST(MenuBar, DeferredEntriesAreLeftForTheEditLoopWithTheMenusClosed) {
   pc.run([&] {
     vx::paint::show_picture();
     result = vx::run_menu(vx::paint::menu_bar, 0);
-    menus_gone = !pc.shows("Smart Box") && !pc.shows("Options");
+    menus_gone = !vxtest::shows_text(pc.host, "Smart Box") && !vxtest::shows_text(pc.host, "Options");
   });
   EXPECT_EQ(result, vxtest::close_all);
   EXPECT_EQ(vx::deferred_action, &vx::paint::smart_box);

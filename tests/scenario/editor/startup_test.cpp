@@ -41,10 +41,10 @@ TEST(EditorStartup, AccessToken) {
     vxtest::EditorPc pc;
     bool denied = false, title = false, status = false;
     pc.host.wait_ticks(10).checkpoint([&] {
-      denied = pc.shows("*** Access Denied ***");
-      title = pc.shows("Version 1.0");
+      denied = vxtest::shows_text(pc.host, "*** Access Denied ***");
+      title = vxtest::shows_text(pc.host, "Version 1.0");
     });
-    pc.host.wait_ticks(kAfterTitle).checkpoint([&] { status = pc.shows("Vigilox Screen Editor 1.0"); });
+    pc.host.wait_ticks(kAfterTitle).checkpoint([&] { status = vxtest::shows_text(pc.host, "Vigilox Screen Editor 1.0"); });
     if (c.runs) pc.make_screens_file();
     const int rc = pc.run_editor(c.args);
     EXPECT_EQ(denied, !c.runs) << c.name;
@@ -59,9 +59,9 @@ TEST(EditorStartup, AccessToken) {
 TEST(EditorStartup, MissingScreensFileAnsweredNoEnds) {
   vxtest::EditorPc pc;
   bool asked = false, ends = false;
-  pc.host.wait_ticks(kAfterTitle).checkpoint([&] { asked = pc.shows("Display screen file not found!"); });
+  pc.host.wait_ticks(kAfterTitle).checkpoint([&] { asked = vxtest::shows_text(pc.host, "Display screen file not found!"); });
   pc.host.type("n").wait_ticks(30).checkpoint([&] {
-    ends = pc.shows("Can not continue without display screen file!");
+    ends = vxtest::shows_text(pc.host, "Can not continue without display screen file!");
   });
   EXPECT_EQ(pc.run_editor(), 0);
   EXPECT_TRUE(asked);
@@ -76,8 +76,8 @@ TEST(EditorStartup, WrongSizeAnsweredNoGoesOnWithTheFile) {
   b.pop_back();
   pc.write_plain(b);
   bool asked = false, runs = false;
-  pc.host.wait_ticks(kAfterTitle).checkpoint([&] { asked = pc.shows("Display screen file size invalid!"); });
-  pc.host.type("n").wait_ticks(10).checkpoint([&] { runs = pc.shows("<Esc=Menu> <F1=Key List>"); });
+  pc.host.wait_ticks(kAfterTitle).checkpoint([&] { asked = vxtest::shows_text(pc.host, "Display screen file size invalid!"); });
+  pc.host.type("n").wait_ticks(10).checkpoint([&] { runs = vxtest::shows_text(pc.host, "<Esc=Menu> <F1=Key List>"); });
   EXPECT_EQ(pc.run_editor(), -1);
   EXPECT_TRUE(asked);
   EXPECT_TRUE(runs);
@@ -93,7 +93,7 @@ TEST(EditorStartup, ExitFromTheMenuAsksAboutChangesThroughTheExitHook) {
     const auto before = pc.plain();
     bool asked = false;
     pc.host.wait_ticks(kAfterTitle).type("zz").key(keys::kEsc).type("f").type("x");
-    pc.host.wait_ticks(10).checkpoint([&] { asked = pc.shows("Save screen befor exiting?"); });
+    pc.host.wait_ticks(10).checkpoint([&] { asked = vxtest::shows_text(pc.host, "Save screen befor exiting?"); });
     if (save) {
       pc.host.type("y").wait_ticks(10).type("b").key(keys::kEnter).type("Bee").key(keys::kEnter);
     } else {
@@ -159,7 +159,7 @@ TEST(EditorRecovery, ALostTerminalLeavesTheChangedPicture) {
 
   vxtest::EditorPc pc(drive.options());
   bool offered = false;
-  pc.host.wait_ticks(kAfterTitle).checkpoint([&] { offered = pc.shows("Recover the unsaved screen?"); });
+  pc.host.wait_ticks(kAfterTitle).checkpoint([&] { offered = vxtest::shows_text(pc.host, "Recover the unsaved screen?"); });
   pc.host.type("y").wait_ticks(10);
   EXPECT_EQ(pc.run_editor(), -1);
   EXPECT_TRUE(offered);

@@ -321,7 +321,7 @@ const char* const kMainMenuHelp[] = {
 // The main menu with nothing over it (its help on row 24, and no password
 // dialog of Change Passwords, which leaves that help standing).
 bool main_menu_on_top(const pc::HeadlessHost& host) {
-  if (!setup_background_shown(host) || vxtest::shows(host, "Enter Password?")) return false;
+  if (!setup_background_shown(host) || vxtest::shows_text(host, "Enter Password?")) return false;
   const std::string help = host.row_text(24);
   for (const char* h : kMainMenuHelp) {
     if (help.find(h) != std::string::npos) return true;
@@ -384,7 +384,7 @@ TEST_P(MonkeyConsole, SurvivesAndStillExitsCleanly) {
     if (main_menu_on_top(g.host)) {
       reached_menu = true;
       g.host.type("x").wait_ticks(30).checkpoint([&] {
-        if (vxtest::shows(g.host, "New settings not saved!")) g.host.type("n");
+        if (vxtest::shows_text(g.host, "New settings not saved!")) g.host.type("n");
       });
       return;
     }
@@ -395,7 +395,7 @@ TEST_P(MonkeyConsole, SurvivesAndStillExitsCleanly) {
       g.host.type("x").wait_ticks(40).checkpoint(way_out);
       return;
     }
-    if (vxtest::shows(g.host, "Enter Password?") && vxtest::help_line_shown(g.host)) {
+    if (vxtest::shows_text(g.host, "Enter Password?") && vxtest::help_line_shown(g.host)) {
       g.host.type(kUserPassword + "\r").wait_ticks(40).checkpoint(way_out);
       return;
     }
@@ -530,11 +530,11 @@ TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
       case Write::save_settings:
         vx::settings.on_time = static_cast<uint16_t>(40 + tries);
         vx::settings_changed = 1;
-        g.host.wait_ticks(12).checkpoint([&, seen] { *seen = c.shown && vxtest::shows(g.host, c.shown); });
+        g.host.wait_ticks(12).checkpoint([&, seen] { *seen = c.shown && vxtest::shows_text(g.host, c.shown); });
         vx::save_settings();
         break;
       case Write::running_copy:
-        g.host.wait_ticks(12).checkpoint([&, seen] { *seen = c.shown && vxtest::shows(g.host, c.shown); });
+        g.host.wait_ticks(12).checkpoint([&, seen] { *seen = c.shown && vxtest::shows_text(g.host, c.shown); });
         g.host.wait_ticks(300).checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
         vx::run_mode();
         break;
@@ -545,10 +545,10 @@ TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
         break;
       case Write::message:
         g.host.type("note " + std::to_string(tries)).key(pc::keys::kF10);
-        g.host.wait_ticks(12).checkpoint([&, seen] { *seen = c.shown && vxtest::shows(g.host, c.shown); });
+        g.host.wait_ticks(12).checkpoint([&, seen] { *seen = c.shown && vxtest::shows_text(g.host, c.shown); });
         // A failed save keeps the dialog open: Esc then closes it.
         g.host.wait_ticks(100).checkpoint([&] {
-          if (vxtest::shows(g.host, "Enter Message")) g.host.key(kEsc);
+          if (vxtest::shows_text(g.host, "Enter Message")) g.host.key(kEsc);
         });
         vx::insert_mode = 1;
         vx::message_editor();
@@ -556,7 +556,7 @@ TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
       case Write::owner_name:
         vx::settings.owner_name[0] = '\0';
         g.host.type("New Owner\r").wait_ticks(3).type("y");
-        g.host.wait_ticks(12).checkpoint([&, seen] { *seen = c.shown && vxtest::shows(g.host, c.shown); });
+        g.host.wait_ticks(12).checkpoint([&, seen] { *seen = c.shown && vxtest::shows_text(g.host, c.shown); });
         vx::owner_name_and_title();
         break;
     }

@@ -138,7 +138,7 @@ TEST(SettingsCheck, LockAsksForAPasswordWithEveryDamagedRecord) {
       g.write_plain(file, &r, sizeof r);
       bool asked = false;
       g.host.wait_ticks(18 * 6).key(pc::keys::kEsc).wait_ticks(4).checkpoint([&] {
-        asked = vxtest::shows(g.host, "Enter Password?");
+        asked = vxtest::shows_text(g.host, "Enter Password?");
       });
       g.host.set_idle_limit(4);
       g.run_guard({"LOCK"});
@@ -159,8 +159,8 @@ TEST(SettingsCheck, TheConsoleReportsADamagedSettingsFileOnce) {
   g.host.wait_ticks(4).type("Owner\r").wait_ticks(4).type("y").wait_ticks(60);
   vxtest::give_password(g.host, "VIGILOX", false);
   g.host.wait_ticks(8).checkpoint([&] {
-    reported = vxtest::shows(g.host, "Settings file is damaged!") &&
-               vxtest::shows(g.host, "Built-in settings used");
+    reported = vxtest::shows_text(g.host, "Settings file is damaged!") &&
+               vxtest::shows_text(g.host, "Built-in settings used");
   });
   g.host.set_idle_limit(4);
   g.run_guard();

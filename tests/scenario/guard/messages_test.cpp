@@ -7,6 +7,7 @@
 
 #include "guard/messages.h"
 #include "support/guard_fixture.h"
+#include "support/screen_text.h"
 #include "toolkit/errors.h"
 #include "toolkit/screen.h"
 
@@ -22,12 +23,6 @@ std::string padded(const std::string& s) {
   std::string r = s;
   r.resize(50, ' ');
   return r;
-}
-
-std::string screen_text(pc::HeadlessHost& host) {
-  std::string all;
-  for (int row = 0; row < 25; ++row) all += host.row_text(row) + "\n";
-  return all;
 }
 
 // The cursor cell the machine shows.
@@ -62,7 +57,7 @@ const std::string kSentence = "word0 word1 word2 word3 word4 word5 word6 word7 w
 TEST(GuardMessages, EmptyMessageSavesFiveHundredZeros) {
   GuardPc g;
   std::string shown;
-  g.host.key(pc::keys::kF10).wait_ticks(6).checkpoint([&] { shown = screen_text(g.host); });
+  g.host.key(pc::keys::kF10).wait_ticks(6).checkpoint([&] { shown = vxtest::screen_text(g.host); });
   std::string under;
   run_editor(g, [&] {
     vx::put_cell(7 * 80 + 14, 'Z', 0x07);
@@ -261,7 +256,7 @@ TEST(GuardMessages, FailedSaveKeepsTheDialogWithTheText) {
   GuardPc g;
   std::string error_shown, line0_after;
   g.host.type("hello").checkpoint([&] { g.host.fail_nth(pc::DosOp::Write, 1, pc::Fault{EIO, -1}); });
-  g.host.key(pc::keys::kF10).wait_ticks(12).checkpoint([&] { error_shown = screen_text(g.host); });
+  g.host.key(pc::keys::kF10).wait_ticks(12).checkpoint([&] { error_shown = vxtest::screen_text(g.host); });
   g.host.wait_ticks(200).checkpoint([&] { line0_after = text_line(g.host, 0); });
   g.host.type("!").key(pc::keys::kF10);
   run_editor(g);
@@ -282,7 +277,7 @@ TEST(GuardMessages, FailedSaveKeepsTheDialogWithTheText) {
 TEST(GuardMessages, FullLogSavesNothing) {
   GuardPc g;
   std::string shown;
-  g.host.type("one more").key(pc::keys::kF10).wait_ticks(6).checkpoint([&] { shown = screen_text(g.host); });
+  g.host.type("one more").key(pc::keys::kF10).wait_ticks(6).checkpoint([&] { shown = vxtest::screen_text(g.host); });
   run_editor(g, [&] { vx::message_header.record_count = vx::kLogLimit; });
   EXPECT_NE(shown.find("Message log is full!"), std::string::npos) << shown;
   EXPECT_FALSE(g.exists("VIGILOX.004"));

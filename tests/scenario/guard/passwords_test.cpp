@@ -9,6 +9,7 @@
 #include "guard/passwords.h"
 #include "setup/password_menus.h"
 #include "support/guard_fixture.h"
+#include "support/screen_text.h"
 #include "toolkit/message.h"
 
 namespace {
@@ -23,19 +24,6 @@ std::array<uint8_t, 25> shifted(const std::string& typed) {
     if (typed[i] != ' ') out[i] = static_cast<uint8_t>(static_cast<uint8_t>(typed[i]) - i);
   }
   return out;
-}
-
-bool screen_has(pc::HeadlessHost& host, const std::string& text) {
-  for (int row = 0; row < 25; ++row) {
-    if (host.row_text(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-std::string screen_text(pc::HeadlessHost& host) {
-  std::string all;
-  for (int row = 0; row < 25; ++row) all += host.row_text(row) + "\n";
-  return all;
 }
 
 bool contains(const std::vector<uint8_t>& bytes, const std::string& text) {
@@ -237,7 +225,7 @@ TEST(GuardPasswords, ChangeMismatchKeepsTheOldPassword) {
     GuardPc g;
     std::string shown;
     g.host.type("abc\rabd\r");
-    g.host.wait_ticks(6).checkpoint([&] { shown = screen_text(g.host); });
+    g.host.wait_ticks(6).checkpoint([&] { shown = vxtest::screen_text(g.host); });
     g.host.run([&] {
       g.start_guard();
       vx::settings_changed = 0;
@@ -302,7 +290,7 @@ TEST(GuardPasswords, GateRefusesTheUserPassword) {
   GuardPc g;
   std::string shown;
   g.host.type("vigilox\r");
-  g.host.wait_ticks(6).checkpoint([&] { shown = screen_text(g.host); });
+  g.host.wait_ticks(6).checkpoint([&] { shown = vxtest::screen_text(g.host); });
   g.host.run([&] {
     g.start_guard();
     vx::user_password_ok = 1;
@@ -330,7 +318,7 @@ TEST(GuardPasswords, GateCancelShowsNothing) {
   GuardPc g;
   bool denied = false;
   g.host.key(pc::keys::kEsc);
-  g.host.wait_ticks(6).checkpoint([&] { denied = screen_has(g.host, "Access Denied"); });
+  g.host.wait_ticks(6).checkpoint([&] { denied = vxtest::shows_text(g.host, "Access Denied"); });
   g.host.run([&] {
     g.start_guard();
     g.host.clear_speaker_log();

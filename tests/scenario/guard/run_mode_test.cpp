@@ -23,7 +23,7 @@
 namespace {
 
 using pc::keys::kEsc;
-using vxtest::shows;
+using vxtest::shows_text;
 
 // Ticks from the start of run mode until the display screen stands: the
 // 54-tick default-screen notice, then a 12-pass dissolve.
@@ -202,9 +202,9 @@ TEST(RunModeMouse, AHeldButtonBlocksNeitherEscNorTheTimeOut) {
     bool open = false, closed = false;
     // The press lands on the dialog's interior (row 11, column 40).
     pc.host.wait_ticks(kShown).key(c.opens).wait_ticks(5).press(11, 40).wait_ticks(5);
-    pc.host.checkpoint([&] { open = shows(pc.host, c.caption); });
+    pc.host.checkpoint([&] { open = shows_text(pc.host, c.caption); });
     if (c.esc) pc.host.key(kEsc);
-    pc.host.wait_ticks(c.esc ? 5 : 21 * 18).checkpoint([&] { closed = !shows(pc.host, c.caption); });
+    pc.host.wait_ticks(c.esc ? 5 : 21 * 18).checkpoint([&] { closed = !shows_text(pc.host, c.caption); });
     pc.host.checkpoint([] { vx::settings.password_log = 0; }).wait_ticks(40).key(kEsc);
     pc.host.run([&] {
       pc.start_guard();
@@ -237,7 +237,7 @@ TEST(RunModeCases, WrongPasswordIsLoggedAndAnswered) {
                pc.exists("VIGILOX.003");
       sounding = vx::siren_sounding == 1;
       answered = c.siren_time > 0 ? pc.host.text(12, 28, 23) == " *** Access Denied *** "
-                                  : shows(pc.host, "*** Access Denied ***");
+                                  : shows_text(pc.host, "*** Access Denied ***");
       checked_at = pc.host.machine().ticks_elapsed();
     });
     vxtest::give_password(pc.host, "VIGILOX");
@@ -269,8 +269,8 @@ TEST(RunModeCases, WrongPasswordIsLoggedAndAnswered) {
 TEST_F(RunMode, RunningCopyNotWrittenIsReportedAndRunModeGoesOn) {
   bool reported = false, running = false;
   g.host.wait_ticks(kErrorShown).checkpoint([&] {
-    reported = shows(g.host, "Disk error!") && shows(g.host, "Current settings not saved") &&
-               shows(g.host, "Continuing...");
+    reported = shows_text(g.host, "Disk error!") && shows_text(g.host, "Current settings not saved") &&
+               shows_text(g.host, "Continuing...");
   });
   g.host.wait_ticks(200).checkpoint([&] { running = vxtest::help_line_shown(g.host); });
   then_leave();
@@ -317,8 +317,8 @@ TEST(RunModeCases, DisplayScreenFromTheScreensFile) {
     }
     bool notice = false, disk_error = false;
     pc.host.wait_ticks(kErrorShown).checkpoint([&] {
-      notice = c.notice && shows(pc.host, c.notice);
-      disk_error = shows(pc.host, "Disk error!");
+      notice = c.notice && shows_text(pc.host, c.notice);
+      disk_error = shows_text(pc.host, "Disk error!");
     });
     pc.host.wait_ticks(kShown).checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
     pc.host.run([&] {
@@ -353,7 +353,7 @@ TEST(RunModeMouse, ClickWhileLockedDoesNotActInTheConsole) {
   vxtest::give_password(g.host, "VIGILOX", false);
   g.host.wait_ticks(18 * 2).type("r").wait_ticks(18 * 6).click(16, 12).wait_ticks(18);
   vxtest::give_password(g.host, "VIGILOX");
-  g.host.wait_ticks(18 * 3).checkpoint([&] { menu_open = vxtest::shows(g.host, "Run Vigilox"); });
+  g.host.wait_ticks(18 * 3).checkpoint([&] { menu_open = vxtest::shows_text(g.host, "Run Vigilox"); });
   g.host.set_idle_limit(18 * 2);
   EXPECT_EQ(g.run_guard(), -1) << "the console is still open when the script ends";
   EXPECT_TRUE(menu_open);
@@ -432,10 +432,10 @@ TEST(RunModeGuessing, EachWrongPasswordAfterTheThirdWaitsLonger) {
       }
       // Esc early in the hold would open the dialog: it is dropped.
       pc.host.wait_ticks(4).key(kEsc).wait_ticks(hold - 8).checkpoint([&pc, &seen, n, answer] {
-        seen[n].before_end = shows(pc.host, answer) && !shows(pc.host, "Enter Password?");
+        seen[n].before_end = shows_text(pc.host, answer) && !shows_text(pc.host, "Enter Password?");
       });
       pc.host.wait_ticks(8).key(kEsc).wait_ticks(3).checkpoint([&pc, &seen, n] {
-        seen[n].after_end = shows(pc.host, "Enter Password?");
+        seen[n].after_end = shows_text(pc.host, "Enter Password?");
       });
     }
     int16_t wrong_before_right = 0;
@@ -553,7 +553,7 @@ TEST(RunModeMemory, APasswordThatCannotBeCheckedIsNoWrongPassword) {
     pc.host.wait_ticks(kShown);
     vxtest::give_password(pc.host, "VIGILOX");
     pc.host.wait_ticks(10).checkpoint([&] {
-      seen.box = shows(pc.host, "Password check failed!") && shows(pc.host, "Not enough memory");
+      seen.box = shows_text(pc.host, "Password check failed!") && shows_text(pc.host, "Not enough memory");
       seen.siren = vx::siren_sounding != 0;
       seen.locked = vx::user_password_ok == 0;
     });

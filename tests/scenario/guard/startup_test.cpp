@@ -182,12 +182,8 @@ TEST(GuardExit, PutsTheTimerAndBreakVectorsBack) {
 // A program that changes a setting and exits: the exit hook's question.
 int changed_then_exit(int argc, char** argv) {
   (void)argc;
-  vxtest::toolkit_start(vxtest::ProgramKind::Guard);
-  vx::install_error_handlers(vx::clock_tick_handler, &vx::old_timer_vector);
-  vx::set_program_path(argv[0]);
+  vx::guard_start(argv[0]);
   pc::add_exit_hook(vx::exit_hook);
-  vx::video_init();
-  vx::apply_settings_colours();
   vx::settings.on_time = 45;
   vx::settings_changed = 1;
   pc::dos_exit(0);

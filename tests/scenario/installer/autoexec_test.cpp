@@ -87,8 +87,8 @@ TEST(Autoexec, ProductLines) {
         // The line alone, as far as a character below 32 (the tab).
         std::string line = o.line;
         if (line[0] == '\t') line = line.substr(1);
-        EXPECT_TRUE(pc.screen_has(" " + line + " ")) << line;
-        EXPECT_TRUE(pc.screen_has("Remove this line?"));
+        EXPECT_TRUE(vxtest::shows_text(pc.host, " " + line + " ")) << line;
+        EXPECT_TRUE(vxtest::shows_text(pc.host, "Remove this line?"));
       });
       if (o.answer[0] == 'y') pc.on("Line removed!");
     }

@@ -58,10 +58,10 @@ TEST(Copying, AllFilesPresentGiveSevenDoneLines) {
 TEST(Copying, MissingFileRetryRefused) {
   CopyPc pc;
   fs::remove(pc.drive('A') / "README");
-  pc.on(" File not found! ", vxtest::typed("n"), [&] { EXPECT_TRUE(pc.screen_has("A:\\README")); })
+  pc.on(" File not found! ", vxtest::typed("n"), [&] { EXPECT_TRUE(vxtest::shows_text(pc.host, "A:\\README")); })
       .on("There were errors in copying Vigilox files!", vxtest::typed("n"), [&] {
         EXPECT_EQ(pc.line(6).substr(0, 18), "Missing: A:\\README");
-        EXPECT_TRUE(pc.screen_has("Abort installation?"));
+        EXPECT_TRUE(vxtest::shows_text(pc.host, "Abort installation?"));
       });
   EXPECT_EQ(pc.copy(), 0);
   EXPECT_FALSE(fs::exists(pc.target() / "README"));
@@ -85,9 +85,9 @@ TEST(Copying, SizeMismatch) {
     const std::string longer = InstallerPc::read(pc.drive('A') / "VIGILOX.DOC") + "x";
     InstallerPc::write(pc.drive('A') / "VIGILOX.DOC", longer);
     pc.on("File size don't match!", vxtest::typed(answer), [&] {
-        EXPECT_TRUE(pc.screen_has("A:\\VIGILOX.DOC"));
-        EXPECT_TRUE(pc.screen_has("File may be corrupt"));
-        EXPECT_TRUE(pc.screen_has("Copy this file anyway?"));
+        EXPECT_TRUE(vxtest::shows_text(pc.host, "A:\\VIGILOX.DOC"));
+        EXPECT_TRUE(vxtest::shows_text(pc.host, "File may be corrupt"));
+        EXPECT_TRUE(vxtest::shows_text(pc.host, "Copy this file anyway?"));
       })
         .on("There were errors in copying Vigilox files!", vxtest::typed("y"));
     // The mismatch counts as an error either way: Yes to the last question aborts.

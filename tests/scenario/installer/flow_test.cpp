@@ -139,7 +139,7 @@ TEST(InstallFlow, AbortQuestionIgnoresOtherKeysAndTakesClicks) {
   InstallerPc pc;
   pc.on("install Vigilox now?", {keys::kEsc})
       .on("Abort Installation?", {keys::kEsc, keys::kEnter, pc::keys::for_char('q')})
-      .on("Abort Installation?", {}, [&] { EXPECT_TRUE(pc.screen_has("Abort Installation?")); });
+      .on("Abort Installation?", {}, [&] { EXPECT_TRUE(vxtest::shows_text(pc.host, "Abort Installation?")); });
   pc.host.set_idle_limit(18 * 5);
   // Still open after the other keys; a click on No, then on Yes of the next one.
   pc.on("Abort Installation?", {}, [&] { pc.host.wait_ticks(4).click(13, 42); })
@@ -178,8 +178,8 @@ TEST(InstallFlow, FreeSpaceLimit) {
     } else {
       pc.on("Need 226,000 bytes free.", {keys::kEnter}, [&] {
         EXPECT_EQ(pc.host.text(24, 0, 25), "Checking target disk size");
-        EXPECT_TRUE(pc.screen_has("Not enough free disk space on"));
-        EXPECT_TRUE(pc.screen_has("target disk to install Vigilox!"));
+        EXPECT_TRUE(vxtest::shows_text(pc.host, "Not enough free disk space on"));
+        EXPECT_TRUE(vxtest::shows_text(pc.host, "target disk to install Vigilox!"));
       });
     }
     EXPECT_EQ(pc.run_installer(), 0);
@@ -196,7 +196,7 @@ TEST(InstallFlow, FreeSpaceCallFailsRetryOrGoOn) {
         .say("a old version of VIGILOX?", "n")
         .on("Target Drive/Path:", {keys::kEnter})
         .say("Directory Not Found!", "y")
-        .on("Error reading disk drive!", vxtest::typed(answer), [&] { EXPECT_TRUE(pc.screen_has("Retry?")); })
+        .on("Error reading disk drive!", vxtest::typed(answer), [&] { EXPECT_TRUE(vxtest::shows_text(pc.host, "Retry?")); })
         .on("Delete these files if any exists?", {keys::kEsc})
         .say("Abort Installation?", "y");
     EXPECT_EQ(pc.run_installer(), 0);

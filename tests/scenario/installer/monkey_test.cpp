@@ -36,9 +36,9 @@ struct Monkey {
 
   void round() {
     if (--rounds_left <= 0) return;
-    if (pc.screen_has("Abort Installation?")) {
+    if (vxtest::shows_text(pc.host, "Abort Installation?")) {
       pc.host.wait_ticks(2).key(pc::keys::for_char('n')).wait_ticks(6);
-    } else if (pc.screen_has("install Vigilox now?")) {
+    } else if (vxtest::shows_text(pc.host, "install Vigilox now?")) {
       pc.host.wait_ticks(2).key(pc::keys::kEnter).wait_ticks(6);
     } else {
       const uint16_t common[] = {pc::keys::kEnter, pc::keys::kEsc, pc::keys::kBackspace, pc::keys::kLeft,
@@ -51,7 +51,7 @@ struct Monkey {
         pc.host.key(common[pick(8)]);
       } else if (kind < 16) {
         pc.host.click(pick(25), pick(80), pick(4) == 0 ? 2 : 1);
-      } else if (kind < 18 && pc.screen_has("Enter complete target path")) {
+      } else if (kind < 18 && vxtest::shows_text(pc.host, "Enter complete target path")) {
         // Now and then a path that may pass, typed over the field.
         const char* paths[] = {"C:\\VIGILOX\\", "C:\\A\\B\\", "c:\\x.y\\", "C:\\", "C:\\LINK\\", "C:\\LINK\\IN\\"};
         for (uint16_t k : vxtest::new_target(paths[pick(6)])) pc.host.key(k);

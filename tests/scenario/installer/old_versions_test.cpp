@@ -29,8 +29,8 @@ TEST(OldVersions, FindsTheGuardAndTakesItsDirectory) {
   pc.say(kOffer, "y")
       .say(kLetter, "c")
       .on("Match Found!", vxtest::typed("y"), [&] {
-        EXPECT_TRUE(pc.screen_has("C:\\OLD\\UTIL\\VIGILOX.EXE"));
-        EXPECT_TRUE(pc.screen_has("Do you wish to use this path?"));
+        EXPECT_TRUE(vxtest::shows_text(pc.host, "C:\\OLD\\UTIL\\VIGILOX.EXE"));
+        EXPECT_TRUE(vxtest::shows_text(pc.host, "Do you wish to use this path?"));
       })
       .on(" Search completed! ");
   EXPECT_EQ(search(pc), "C:\\OLD\\UTIL\\");
@@ -42,7 +42,7 @@ TEST(OldVersions, ShortNamesShowTheirTilde) {
   InstallerPc pc;
   put(pc.host.drive_c() / "Old Programs" / "VIGILOX.EXE");
   std::string shown;
-  pc.say(kOffer, "y").say(kLetter, "c").on("Match Found!", vxtest::typed("y"), [&] { shown = pc.screen(); });
+  pc.say(kOffer, "y").say(kLetter, "c").on("Match Found!", vxtest::typed("y"), [&] { shown = vxtest::screen_text(pc.host); });
   pc.on(" Search completed! ");
   const std::string target = search(pc);
   ASSERT_NE(target.find('~'), std::string::npos) << target;
@@ -56,7 +56,7 @@ TEST(OldVersions, DecliningEveryMatchWalksTheWholeDrive) {
   put(pc.host.drive_c() / "A" / "DEEP" / "VIGILOX.EXE");
   put(pc.host.drive_c() / "B" / "VIGILOX.EXE");
   pc.say(kOffer, "y")
-      .on(kLetter, {}, [&] { EXPECT_TRUE(pc.screen_has("Please enter drive letter to search: _ ")); })
+      .on(kLetter, {}, [&] { EXPECT_TRUE(vxtest::shows_text(pc.host, "Please enter drive letter to search: _ ")); })
       .say(kLetter, "C");
   // Each directory before its subdirectories, in directory order.
   for (const char* dir : {"C:\\VIGILOX.EXE", "C:\\A\\VIGILOX.EXE", "C:\\A\\DEEP\\VIGILOX.EXE", "C:\\B\\VIGILOX.EXE"}) {
@@ -85,7 +85,7 @@ TEST(OldVersions, CriticalErrorEndsTheSearch) {
   InstallerPc pc;
   put(pc.host.drive_c() / "OLD" / "VIGILOX.EXE");
   pc.host.fail_nth(pc::DosOp::FindFirst, 1, pc::Fault{EIO});
-  pc.say(kOffer, "y").say(kLetter, "c").on(" Search failed! ", {}, [&] { EXPECT_FALSE(pc.screen_has("Match Found!")); });
+  pc.say(kOffer, "y").say(kLetter, "c").on(" Search failed! ", {}, [&] { EXPECT_FALSE(vxtest::shows_text(pc.host, "Match Found!")); });
   EXPECT_EQ(search(pc), "C:\\VIGILOX\\");
   EXPECT_GE(vx::last_disk_error, 0);
 }
@@ -138,8 +138,8 @@ TEST(OldVersions, DeleteOldFiles) {
     for (const char* name : c.present) put(target / name);
     put(target / "MINE.TXT");
     pc.on("Delete these files if any exists?", vxtest::typed("y"), [&] {
-        EXPECT_TRUE(pc.screen_has("Old Vigilox files are not compatible with"));
-        EXPECT_TRUE(pc.screen_has(" C:\\VIGILOX\\ "));
+        EXPECT_TRUE(vxtest::shows_text(pc.host, "Old Vigilox files are not compatible with"));
+        EXPECT_TRUE(vxtest::shows_text(pc.host, " C:\\VIGILOX\\ "));
       })
         .on(c.summary);
     int result = -1;

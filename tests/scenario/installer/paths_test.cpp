@@ -86,8 +86,8 @@ TEST(Paths, AcceptedTargets) {
     pc.say("a old version of VIGILOX?", "n").on("Target Drive/Path:", vxtest::new_target(c.typed));
     if (c.question) {
       pc.on("Directory Not Found!", vxtest::typed("y"), [&] {
-        EXPECT_TRUE(pc.screen_has(c.question));
-        EXPECT_TRUE(pc.screen_has("Creat?"));
+        EXPECT_TRUE(vxtest::shows_text(pc.host, c.question));
+        EXPECT_TRUE(vxtest::shows_text(pc.host, "Creat?"));
       });
     }
     int result = -1;
@@ -105,8 +105,8 @@ TEST(Paths, TwoMissingLevelsAreCreatedInTurn) {
   pc.add_drive('D', pc.root / "drive_d");
   pc.say("a old version of VIGILOX?", "n")
       .on("Target Drive/Path:", vxtest::new_target("D:\\NEW\\SUB\\"))
-      .on("Directory Not Found!", vxtest::typed("y"), [&] { EXPECT_TRUE(pc.screen_has(" D:\\NEW\\ ")); })
-      .on("D:\\NEW\\SUB\\", vxtest::typed("Y"), [&] { EXPECT_TRUE(pc.screen_has("Directory Not Found!")); });
+      .on("Directory Not Found!", vxtest::typed("y"), [&] { EXPECT_TRUE(vxtest::shows_text(pc.host, " D:\\NEW\\ ")); })
+      .on("D:\\NEW\\SUB\\", vxtest::typed("Y"), [&] { EXPECT_TRUE(vxtest::shows_text(pc.host, "Directory Not Found!")); });
   int result = -1;
   pc.run([&] { result = vx::install::enter_paths(); });
   EXPECT_EQ(result, 0);
@@ -134,7 +134,7 @@ TEST(Paths, FailedCreationIsReported) {
   pc.say("a old version of VIGILOX?", "n")
       .on("Target Drive/Path:", {keys::kEnter})
       .say("Directory Not Found!", "y")
-      .on("Error creating directory!", {}, [&] { EXPECT_FALSE(pc.screen_has("Unknown error")); })
+      .on("Error creating directory!", {}, [&] { EXPECT_FALSE(vxtest::shows_text(pc.host, "Unknown error")); })
       .on("Path not found!");
   EXPECT_EQ(leave_after_refusal(pc), -1);
 }

@@ -102,7 +102,7 @@ TEST(ScreensFile, FreeSpaceMustBeTwoBytesMoreThanTheFile) {
     free_space = c.free;
     bool told = false;
     int result = -2;
-    e.host.wait_ticks(12).checkpoint([&] { told = e.shows("Need 100,698 free bytes"); });
+    e.host.wait_ticks(12).checkpoint([&] { told = vxtest::shows_text(e.host, "Need 100,698 free bytes"); });
     const int code = e.run([&] {
       e.start();
       vx::paint::screens_file_free_bytes = [] { return free_space; };
@@ -124,7 +124,7 @@ TEST(ScreensFile, FreeSpaceQueryFailureAsksToRetry) {
     bool asked = false;
     uint32_t got = 0;
     e.host.fail_nth(pc::DosOp::FreeSpace, 1, pc::Fault{EIO});
-    e.host.checkpoint([&] { asked = e.shows("Error reading disk drive!"); });
+    e.host.checkpoint([&] { asked = vxtest::shows_text(e.host, "Error reading disk drive!"); });
     e.host.type(answer);
     e.host.run([&] {
       e.start();
@@ -152,7 +152,7 @@ TEST(ScreensFile, StartupCheckOfAMissingFile) {
     free_space = 1000000;
     bool asked = false;
     int result = -2;
-    e.host.wait_ticks(12).checkpoint([&] { asked = e.shows("Display screen file not found!"); });
+    e.host.wait_ticks(12).checkpoint([&] { asked = vxtest::shows_text(e.host, "Display screen file not found!"); });
     e.host.type(c.answer);
     e.host.run([&] {
       e.start();
@@ -183,7 +183,7 @@ TEST(ScreensFile, StartupCheckOfTheFileSize) {
     e.write_bytes(std::vector<uint8_t>(c.size, 0x5A));
     bool asked = false;
     int result = -2;
-    e.host.checkpoint([&] { asked = e.shows("Display screen file size invalid!"); });
+    e.host.checkpoint([&] { asked = vxtest::shows_text(e.host, "Display screen file size invalid!"); });
     if (c.answer) e.host.type(c.answer);
     e.host.run([&] {
       e.start();
@@ -215,7 +215,7 @@ TEST(ScreensFile, FailedCreationLeavesTheOldFile) {
     bool reported = false;
     int result = -2;
     e.host.type("y");
-    e.host.wait_ticks(14).checkpoint([&] { reported = e.shows("Error creating display screen file!"); });
+    e.host.wait_ticks(14).checkpoint([&] { reported = vxtest::shows_text(e.host, "Error creating display screen file!"); });
     e.host.run([&] {
       e.start();
       vx::paint::screens_file_free_bytes = [] { return free_space; };

@@ -11,12 +11,13 @@
 
 #include "guard/clock.h"
 #include "support/guard_logs.h"
+#include "support/screen_text.h"
 
 namespace {
 
 using pc::keys::kEsc;
 using vxtest::GuardPc;
-using vxtest::on_screen;
+using vxtest::shows_text;
 
 enum class Log { Messages, Violations };
 
@@ -131,7 +132,7 @@ TEST(Printing, NineMessagesOnThreePagesOfSixtySixLines) {
   prepare(g, Log::Messages, 9);
   bool question = false;
   g.host.checkpoint([&] {
-    question = on_screen(g.host, "Print Messages?") && on_screen(g.host, "Records: 009  Pages: 03");
+    question = shows_text(g.host, "Print Messages?") && shows_text(g.host, "Records: 009  Pages: 03");
   });
   g.host.type("y");
   const std::string& out = print(g, Log::Messages);
@@ -141,7 +142,7 @@ TEST(Printing, NineMessagesOnThreePagesOfSixtySixLines) {
   EXPECT_NE(out.find("Page 01 of 03"), std::string::npos);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\f'), 3);
   EXPECT_EQ(out.back(), '\f');
-  EXPECT_FALSE(on_screen(g.host, "Printing..."));
+  EXPECT_FALSE(shows_text(g.host, "Printing..."));
 }
 
 TEST(Printing, PageSizesAndLineEndCodes) {
@@ -170,7 +171,7 @@ TEST(Printing, PageSizesAndLineEndCodes) {
     vx::settings.carriage_return_code = static_cast<uint16_t>(c.codes.cr);
     vx::settings.form_feed_code = static_cast<uint16_t>(c.codes.ff);
     bool question = false;
-    g.host.checkpoint([&] { question = on_screen(g.host, c.pages_text); });
+    g.host.checkpoint([&] { question = shows_text(g.host, c.pages_text); });
     g.host.type("y");
     const std::string& out = print(g, c.log);
     SCOPED_TRACE(c.pages_text);
@@ -210,12 +211,12 @@ TEST(Printing, PrinterNotReadyAsksBeforeAnyByte) {
       g.host.set_printer_status(0, c.status);
       bool asked = false;
       g.host.type("y").wait_ticks(kAfterAnswer).checkpoint([&] {
-        asked = on_screen(g.host, c.text) && on_screen(g.host, "Retry?");
+        asked = shows_text(g.host, c.text) && shows_text(g.host, "Retry?");
       });
       g.host.type("n");
       EXPECT_EQ(print(g, Log::Violations), "");
       EXPECT_TRUE(asked);
-      EXPECT_FALSE(on_screen(g.host, c.text));
+      EXPECT_FALSE(shows_text(g.host, c.text));
     }
     // Any other answer looks again; once the printer is ready it prints.
     {
@@ -240,7 +241,7 @@ TEST(Printing, EscOnPageTwoAnsweredYesStopsAndStillSendsResetCodes) {
   when_printed(g, "Page 02 of 03", [&] {
     at_esc = g.host.printer_output(0);
     g.host.key(kEsc).wait_ticks(kAfterAnswer).checkpoint([&] {
-      asked = on_screen(g.host, "Cancel printing messages?");
+      asked = shows_text(g.host, "Cancel printing messages?");
     });
     g.host.type("y");
   });
@@ -253,7 +254,7 @@ TEST(Printing, EscOnPageTwoAnsweredYesStopsAndStillSendsResetCodes) {
   EXPECT_EQ(out, at_esc + "\x1b" "E\r");
   EXPECT_EQ(out.find(vxtest::stamp_of(9).substr(0, 23)), std::string::npos);
   EXPECT_EQ(out.find("Page 03"), std::string::npos);
-  EXPECT_FALSE(on_screen(g.host, "Printing..."));
+  EXPECT_FALSE(shows_text(g.host, "Printing..."));
 }
 
 TEST(Printing, EscAnsweredNoGoesOnWithNothingLost) {
@@ -290,7 +291,7 @@ TEST(Printing, PrinterFailingMidJobAsksAndRetriesTheSameByte) {
       at_failure = g.host.printer_output(0);
       g.host.set_printer_status(0, c.status);
       // The next byte fails and asks.
-      g.host.wait_ticks(1).checkpoint([&] { asked = on_screen(g.host, c.text) && on_screen(g.host, "Retry?"); });
+      g.host.wait_ticks(1).checkpoint([&] { asked = shows_text(g.host, c.text) && shows_text(g.host, "Retry?"); });
       if (c.retry) {
         g.host.checkpoint([&] { g.host.set_printer_status(0, 0x90); }).type("y");
       } else {
@@ -305,7 +306,7 @@ TEST(Printing, PrinterFailingMidJobAsksAndRetriesTheSameByte) {
     } else {
       EXPECT_EQ(out, at_failure);
     }
-    EXPECT_FALSE(on_screen(g.host, "Printing..."));
+    EXPECT_FALSE(shows_text(g.host, "Printing..."));
     EXPECT_TRUE(g.host.script_done());
   }
 }
@@ -364,7 +365,7 @@ TEST(Printing, UnreadableOrMissingRecordEndsThePrintout) {
     bool said = false;
     g.host.type("y");
     when_printed(g, vxtest::stamp_of(2).substr(0, 23), [&] {
-      g.host.wait_ticks(12).checkpoint([&] { said = on_screen(g.host, c.text); });
+      g.host.wait_ticks(12).checkpoint([&] { said = shows_text(g.host, c.text); });
     });
     const std::string& out = print(g, c.log);
     SCOPED_TRACE(c.text);

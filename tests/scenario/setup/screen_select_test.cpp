@@ -10,6 +10,7 @@
 #include "guard/settings.h"
 #include "setup/setup_entry.h"
 #include "support/guard_fixture.h"
+#include "support/screen_text.h"
 #include "toolkit/profile.h"
 
 namespace {
@@ -45,13 +46,6 @@ void write_screens_file(vxtest::GuardPc& g, const std::vector<std::string>& desc
   g.write_plain("VIGILOX.SCR", file.data(), file.size());
 }
 
-bool screen_shows(const pc::HeadlessHost& host, const std::string& text) {
-  for (int r = 0; r < pc::kRows; ++r) {
-    if (host.row_text(r).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 std::vector<uint16_t> screen_copy(const pc::HeadlessHost& host) {
   std::vector<uint16_t> cells(pc::kCells);
   for (int i = 0; i < pc::kCells; ++i) cells[i] = host.cell(i);
@@ -62,7 +56,7 @@ std::vector<uint16_t> screen_copy(const pc::HeadlessHost& host) {
 // the screen at any of them.
 void watch_for(pc::HeadlessHost& host, const std::string& text, bool& seen, int ticks = 60) {
   for (int i = 0; i < ticks; ++i) {
-    host.checkpoint([&host, &seen, text] { seen = seen || screen_shows(host, text); });
+    host.checkpoint([&host, &seen, text] { seen = seen || vxtest::shows_text(host, text); });
     host.wait_ticks(1);
   }
 }
@@ -314,7 +308,7 @@ TEST(SelectScreen, MissingScreensFileBeepsAndOpensNoDialog) {
   vxtest::GuardPc g;
   bool told = false;
   bool dialog = false;
-  g.host.checkpoint([&] { dialog = screen_shows(g.host, "Screen Selection"); });
+  g.host.checkpoint([&] { dialog = vxtest::shows_text(g.host, "Screen Selection"); });
   watch_for(g.host, "Display screens not found!", told);
   g.host.run([&] {
     g.start_guard();
@@ -324,7 +318,7 @@ TEST(SelectScreen, MissingScreensFileBeepsAndOpensNoDialog) {
   });
   EXPECT_TRUE(told);
   EXPECT_FALSE(dialog);
-  EXPECT_FALSE(screen_shows(g.host, "Display screens not found!")) << "the box closes";
+  EXPECT_FALSE(vxtest::shows_text(g.host, "Display screens not found!")) << "the box closes";
   const Tone tone = first_tone(g.host);
   EXPECT_EQ(tone.hz, 600u);
   EXPECT_EQ(tone.ticks, 2u);
@@ -348,7 +342,7 @@ TEST(SelectScreen, UnreadableDirectoryClosesTheDialogAndChangesNothing) {
   EXPECT_TRUE(told);
   EXPECT_EQ(vx::settings.current_screen, 'D');
   EXPECT_EQ(vx::settings_changed, 0);
-  EXPECT_FALSE(screen_shows(g.host, "Screen Selection"));
+  EXPECT_FALSE(vxtest::shows_text(g.host, "Screen Selection"));
 }
 
 // ---------------------------------------------------------------- editor
@@ -459,7 +453,7 @@ TEST(LaunchEditor, FailuresToStartAreReportedAndTheDirectoryIsKept) {
       vx::launch_editor();
     });
     EXPECT_TRUE(told);
-    EXPECT_FALSE(screen_shows(g.host, c.message)) << "the box closes";
+    EXPECT_FALSE(vxtest::shows_text(g.host, c.message)) << "the box closes";
     EXPECT_EQ(g.host.execs().size(), c.execs);
     const Tone tone = first_tone(g.host);
     EXPECT_EQ(tone.hz, 600u);

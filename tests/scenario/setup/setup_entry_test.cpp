@@ -24,7 +24,7 @@ namespace {
 
 using pc::keys::kEnter;
 using pc::keys::kEsc;
-using vxtest::shows;
+using vxtest::shows_text;
 
 constexpr uint32_t kShown = 90;     // run mode: notice and dissolve done
 constexpr uint32_t kTitleOver = 60;  // the 54-tick title box has closed
@@ -111,9 +111,9 @@ TEST(SetupEntry, AbnormalEndRunsFirstAndIsReported) {
   });
   vxtest::give_password(g.host, "VIGILOX");
   g.host.wait_ticks(kTitleOver).checkpoint([&] {
-    reported = shows(g.host, "Vigilox terminated abnormaly") &&
-               shows(g.host, "the last time it was used!") &&
-               shows(g.host, "Possible a system ReBoot occured!");
+    reported = shows_text(g.host, "Vigilox terminated abnormaly") &&
+               shows_text(g.host, "the last time it was used!") &&
+               shows_text(g.host, "Possible a system ReBoot occured!");
   });
   g.host.key(kEnter);
   g.run_guard({});
@@ -131,7 +131,7 @@ TEST(SetupEntry, NoPasswordAtTheGateEndsTheProgramAndKeepsTheRunningCopy) {
   });
   bool denied = false;
   g.host.wait_ticks(kShown).key(kEsc).wait_ticks(kTitleOver).key(kEsc).wait_ticks(3).checkpoint(
-      [&] { denied = shows(g.host, "*** Access Denied ***"); });
+      [&] { denied = shows_text(g.host, "*** Access Denied ***"); });
   EXPECT_EQ(g.run_guard({}), 0);
   EXPECT_TRUE(denied);
   EXPECT_TRUE(g.exists("VIGILOX.002"));
@@ -143,19 +143,19 @@ TEST(SetupEntry, OwnerNameIsRequiredAndConfirmed) {
   bool dialog = false, esc_refused = false, blanks_refused = false, asked = false,
        kept_after_no = false, in_title = false;
   g.host.wait_ticks(2).checkpoint([&] {
-    dialog = shows(g.host, "     Personalize your copy of Vigilox!") && shows(g.host, " Name/Company? ");
+    dialog = shows_text(g.host, "     Personalize your copy of Vigilox!") && shows_text(g.host, " Name/Company? ");
   });
   g.host.key(kEsc).wait_ticks(9).checkpoint([&] {
-    esc_refused = shows(g.host, "You must enter your Name or Company!");
+    esc_refused = shows_text(g.host, "You must enter your Name or Company!");
   });
   g.host.wait_ticks(60).type("   \r").wait_ticks(9).checkpoint([&] {
-    blanks_refused = shows(g.host, "You must enter your Name or Company!");
+    blanks_refused = shows_text(g.host, "You must enter your Name or Company!");
   });
   g.host.wait_ticks(60).type("Acme Ltd\r").wait_ticks(3).checkpoint([&] {
-    asked = shows(g.host, "Is this correct?");
+    asked = shows_text(g.host, "Is this correct?");
   });
   g.host.type("n").wait_ticks(8).checkpoint([&] {
-    kept_after_no = !shows(g.host, "Is this correct?") && g.host.text(7, 32, 8) == "Acme Ltd";
+    kept_after_no = !shows_text(g.host, "Is this correct?") && g.host.text(7, 32, 8) == "Acme Ltd";
   });
   g.host.type("\r").wait_ticks(3).type("Y").wait_ticks(5).checkpoint([&] {
     in_title = g.host.text(15, 35, 8) == "Acme Ltd";  // n = 7: column 23 + 15 - 3
@@ -230,15 +230,15 @@ TEST(SetupEntry, DiskErrorSummaryNamesCountDateTimeAndError) {
       SCOPED_TRACE(round);
       bool messages = false, violations = false;
       g.host.wait_ticks(5).checkpoint([&] {
-        messages = shows(g.host, "There were disk errors while") &&
-                   shows(g.host, "attempting to save 3 messages.") &&
-                   shows(g.host, "Last error: 12/20/26  09:31:05") &&
-                   shows(g.host, vx::disk_error_text(2));
+        messages = shows_text(g.host, "There were disk errors while") &&
+                   shows_text(g.host, "attempting to save 3 messages.") &&
+                   shows_text(g.host, "Last error: 12/20/26  09:31:05") &&
+                   shows_text(g.host, vx::disk_error_text(2));
       });
       g.host.key(kEnter).wait_ticks(10).checkpoint([&] {
-        violations = shows(g.host, "attempting to save 12 violations.") &&
-                     shows(g.host, "Last error: 01/02/27  23:59:58") &&
-                     shows(g.host, vx::disk_error_text(10));
+        violations = shows_text(g.host, "attempting to save 12 violations.") &&
+                     shows_text(g.host, "Last error: 01/02/27  23:59:58") &&
+                     shows_text(g.host, vx::disk_error_text(10));
       });
       g.host.key(kEnter);
       vx::disk_error_summary();
@@ -262,8 +262,8 @@ TEST(SetupEntry, FailedViolationSaveIsReportedAfterLock) {
   g.host.wait_ticks(8);
   vxtest::give_password(g.host, "VIGILOX");
   g.host.wait_ticks(kTitleOver + kReminderOver).checkpoint([&] {
-    reported = shows(g.host, "attempting to save 1 violations.") &&
-               shows(g.host, "Last error: 12/20/26  09:3") && shows(g.host, vx::disk_error_text(0));
+    reported = shows_text(g.host, "attempting to save 1 violations.") &&
+               shows_text(g.host, "Last error: 12/20/26  09:3") && shows_text(g.host, vx::disk_error_text(0));
   });
   g.host.key(kEnter);
   g.run_guard({"LOCK"});
@@ -299,12 +299,12 @@ TEST(SetupEntry, BuiltInPasswordsAreRemindedOnceAfterTheGate) {
     g.host.wait_ticks(kTitleOver);
     vxtest::give_password(g.host, c.change_user ? "A" : "VIGILOX", false);
     g.host.wait_ticks(10).checkpoint([&] {
-      shown = shows(g.host, reminder);
-      second_line = shows(g.host, "Change them with Change Passwords");
+      shown = shows_text(g.host, reminder);
+      second_line = shows_text(g.host, "Change them with Change Passwords");
     });
     g.host.wait_ticks(kReminderOver).checkpoint([&] {
-      gone_later = !shows(g.host, reminder);
-      menu_after = shows(g.host, "Run Vigilox");
+      gone_later = !shows_text(g.host, reminder);
+      menu_after = shows_text(g.host, "Run Vigilox");
     });
     g.run_guard({});
     EXPECT_EQ(shown, c.reminded);
@@ -316,7 +316,7 @@ TEST(SetupEntry, BuiltInPasswordsAreRemindedOnceAfterTheGate) {
   vxtest::GuardPc g;
   settings_with_owner(g);
   bool locked_reminder = true;
-  g.host.wait_ticks(kShown + kReminderOver).checkpoint([&] { locked_reminder = shows(g.host, reminder); });
+  g.host.wait_ticks(kShown + kReminderOver).checkpoint([&] { locked_reminder = shows_text(g.host, reminder); });
   g.run_guard({"LOCK"});
   EXPECT_FALSE(locked_reminder);
 }
@@ -392,11 +392,11 @@ TEST_P(LogWarnings, AnnouncedAndHighlighted) {
   g.host.wait_ticks(kTitleOver);
   vxtest::give_password(g.host, "VIGILOX", false);
   for (size_t i = 0; i < c.boxes.size(); ++i) {
-    g.host.wait_ticks(10).checkpoint([&, i] { seen[i] = shows(g.host, c.boxes[i]); });
+    g.host.wait_ticks(10).checkpoint([&, i] { seen[i] = shows_text(g.host, c.boxes[i]); });
     g.host.key(kEnter);
   }
   g.host.wait_ticks(5 + kReminderOver).checkpoint([&] {
-    on_row = highlighted(g.host, c.highlighted_row) && !shows(g.host, "entries!");
+    on_row = highlighted(g.host, c.highlighted_row) && !shows_text(g.host, "entries!");
   });
   g.run_guard({});
   for (size_t i = 0; i < c.boxes.size(); ++i) EXPECT_TRUE(seen[i]) << c.boxes[i];

@@ -9,6 +9,7 @@
 
 #include "guard/clock.h"
 #include "support/guard_logs.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using pc::keys::kHome;
 using pc::keys::kPgDn;
 using pc::keys::kPgUp;
 using vxtest::GuardPc;
-using vxtest::on_screen;
+using vxtest::shows_text;
 
 enum class Log { Messages, Violations };
 
@@ -70,7 +71,7 @@ Seen page_through(GuardPc& g, Log log, const std::vector<uint16_t>& keys) {
     if (i + 1 == keys.size()) {
       g.host.checkpoint([&] {
         for (const char* end : {"First ", "Last "}) {
-          if (on_screen(g.host, end + what + " shown!")) seen.answer = end + what + " shown!";
+          if (shows_text(g.host, end + what + " shown!")) seen.answer = end + what + " shown!";
         }
       });
     }
@@ -147,8 +148,8 @@ TEST(Viewers, ViolationPageShowsStampAndPasswordAndBlanksTheRowsBelow) {
     for (int row = 11; row <= 17; ++row) EXPECT_EQ(g.host.text(row, 14, 51), std::string(51, ' '));
     EXPECT_EQ(g.host.row_text(24).substr(0, 56),
               "PageUp=Prev  PageDn=Next  Home=First  End=Last  Esc=Menu");
-    EXPECT_TRUE(on_screen(g.host, " View Violations "));
-    EXPECT_TRUE(on_screen(g.host, "Password Entered"));
+    EXPECT_TRUE(shows_text(g.host, " View Violations "));
+    EXPECT_TRUE(shows_text(g.host, "Password Entered"));
   });
   g.host.key(kEsc).type("x");
   open_viewer(g, Log::Violations);
@@ -181,7 +182,7 @@ TEST(Viewers, MessageViewerShowsStampTextAndCountBox) {
     EXPECT_EQ(g.host.text(10, 14, 3), "Bye");
     EXPECT_EQ(g.host.text(21, 27, 27), " Messages  : 007  Max: 250 ");
     EXPECT_EQ(g.host.attr_at(21, 40), count_data);
-    EXPECT_TRUE(on_screen(g.host, " View Messages "));
+    EXPECT_TRUE(shows_text(g.host, " View Messages "));
   });
   g.host.key(kEsc).type("x");
   open_viewer(g, Log::Messages);
@@ -220,9 +221,9 @@ TEST(Viewers, MenuEscReturnsToTheSamePage) {
   g.host.key(kPgDn).wait_ticks(kAfterFlash).checkpoint([&] {
     before = shown_numbers(g.host, Log::Violations);
   });
-  g.host.key(kEsc).type("p").checkpoint([&] { asked = on_screen(g.host, "Print Violations?"); });
+  g.host.key(kEsc).type("p").checkpoint([&] { asked = shows_text(g.host, "Print Violations?"); });
   g.host.type("n").wait_ticks(kAfterFlash).checkpoint([&] {
-    menu_back = g.host.text(19, 56, 5) == "Print" && !on_screen(g.host, "Print Violations?");
+    menu_back = g.host.text(19, 56, 5) == "Print" && !shows_text(g.host, "Print Violations?");
   });
   g.host.key(kEsc).wait_ticks(kAfterFlash).checkpoint([&] {
     after = shown_numbers(g.host, Log::Violations);
@@ -248,7 +249,7 @@ TEST(Viewers, MissingLogSaysSoAndCloses) {
     vx::message_header.record_count = 4;
     vx::violation_header.record_count = 4;
     bool said = false;
-    g.host.wait_ticks(kAfterTones).checkpoint([&] { said = on_screen(g.host, c.text); });
+    g.host.wait_ticks(kAfterTones).checkpoint([&] { said = shows_text(g.host, c.text); });
     open_viewer(g, c.log);
     EXPECT_TRUE(said) << c.text;
     bool beeped = false;
@@ -257,8 +258,8 @@ TEST(Viewers, MissingLogSaysSoAndCloses) {
     // Nothing changed, and the screen is as before (the boxes are closed).
     EXPECT_EQ(vx::message_header.record_count, 4);
     EXPECT_EQ(vx::violation_header.record_count, 4);
-    EXPECT_FALSE(on_screen(g.host, c.text));
-    EXPECT_FALSE(on_screen(g.host, "View"));
+    EXPECT_FALSE(shows_text(g.host, c.text));
+    EXPECT_FALSE(shows_text(g.host, "View"));
   }
 }
 
@@ -280,12 +281,12 @@ TEST(Viewers, HeaderComesFromTheFileAndAFailedReadLeavesTheCountAlone) {
     g.host.fail_nth(pc::DosOp::Read, 1, pc::Fault{EIO});
     bool said = false;
     g.host.wait_ticks(kAfterTones).checkpoint([&] {
-      said = on_screen(g.host, "Error reading violation file!");
+      said = shows_text(g.host, "Error reading violation file!");
     });
     open_viewer(g, Log::Violations);
     EXPECT_TRUE(said);
     EXPECT_EQ(vx::violation_header.record_count, 2);
-    EXPECT_FALSE(on_screen(g.host, "View"));
+    EXPECT_FALSE(shows_text(g.host, "View"));
   }
 }
 
@@ -298,7 +299,7 @@ TEST(Viewers, RecordThatCannotBeReadIsReportedAndTheViewerStays) {
   bool said = false;
   std::vector<int> shown;
   g.host.key(kPgDn).wait_ticks(kAfterFlash + kAfterTones).checkpoint([&] {
-    said = on_screen(g.host, "Error reading message file!");
+    said = shows_text(g.host, "Error reading message file!");
   });
   g.host.wait_ticks(80).key(kPgDn).wait_ticks(kAfterFlash).checkpoint([&] {
     shown = shown_numbers(g.host, Log::Messages);
@@ -376,17 +377,17 @@ TEST(Viewers, DeleteAsksAndDeletesOnlyOnYes) {
     vx::settings.new_violations = 3;
     bool asked = false, told = false;
     g.host.key(kEsc).type("d").checkpoint([&] {
-      asked = on_screen(g.host, messages ? "Delete all messages saved?" : "Delete all violations saved?");
+      asked = shows_text(g.host, messages ? "Delete all messages saved?" : "Delete all violations saved?");
     });
     g.host.key(c.answer).wait_ticks(4).checkpoint([&] {
-      told = on_screen(g.host, messages ? "Message file deleted!" : "Violation file deleted!");
+      told = shows_text(g.host, messages ? "Message file deleted!" : "Violation file deleted!");
     });
     open_viewer(g, c.log);
     SCOPED_TRACE(testing::Message() << name << " answer " << std::hex << c.answer);
     EXPECT_TRUE(asked);
     EXPECT_EQ(told, c.deleted);
     // The viewer has closed whatever the answer.
-    EXPECT_FALSE(on_screen(g.host, "View"));
+    EXPECT_FALSE(shows_text(g.host, "View"));
     const auto& header = messages ? vx::message_header : vx::violation_header;
     if (c.deleted) {
       EXPECT_FALSE(g.exists(name));
@@ -408,7 +409,7 @@ TEST(Viewers, FailedDeletionKeepsFileAndCounts) {
   bool said = false;
   g.host.fail_nth(pc::DosOp::Delete, 1, pc::Fault{EACCES});
   g.host.key(kEsc).type("dy").wait_ticks(kAfterFlash + kAfterTones).checkpoint([&] {
-    said = on_screen(g.host, "Error deleting violation file!");
+    said = shows_text(g.host, "Error deleting violation file!");
   });
   open_viewer(g, Log::Violations);
   EXPECT_TRUE(said);

@@ -12,6 +12,7 @@
 #include "pc/headless/headless_host.h"
 #include "records/screens_file.h"
 #include "support/editor_fixture.h"
+#include "support/screen_text.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
 
@@ -64,7 +65,7 @@ TEST(ScreenList, UnreadableDirectoryDrawsNothing) {
   EditorPc e;
   bool reported = false;
   int result = 0;
-  e.host.wait_ticks(6).checkpoint([&] { reported = e.shows("Error reading display screens list!"); });
+  e.host.wait_ticks(6).checkpoint([&] { reported = vxtest::shows_text(e.host, "Error reading display screens list!"); });
   e.host.run([&] {
     e.start();
     vx::clear_screen(0x07);

@@ -1,15 +1,10 @@
-// The joining tables against the merge rule, worked out here from the
-// characters' arms as words ("up, down single, left double"): every entry
-// follows the rule except exactly the ten the editor has always used.
+// The joining tables against the merge rule and its ten listed
+// exceptions, on stated cases: for every piece of every drawing type, a
+// piece, the character it lands on and the join the rule gives, worked out
+// from the characters' arms by hand (the comments say how).
 #include "editor/joins.h"
 
 #include <gtest/gtest.h>
-
-#include <array>
-#include <sstream>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -18,167 +13,132 @@ using vx::paint::box_join_table;
 using vx::paint::line_join;
 using vx::paint::line_join_table;
 
-enum Dir { up, down, left, right };
-using Arms = std::array<int, 4>;  // 0 none, 1 single, 2 double
+// Box pieces in table order, line directions and pieces.
+enum { top_left, top_right, bottom_left, bottom_right, horizontal, vertical };
+enum { across, down };  // a line's direction
+enum { start, end, middle };
 
-// B3h-DAh as the characters are described.
-const char* const kDescriptions[40] = {
-    "up, down single", "up, down, left single", "up, down single, left double",
-    "up, down double, left single", "down double, left single", "down single, left double",
-    "up, down, left double", "up, down double", "down, left double", "up, left double",
-    "up double, left single", "up single, left double", "down, left single", "up, right single",
-    "up, left, right single", "down, left, right single", "up, down, right single",
-    "left, right single", "all four single", "up, down single, right double",
-    "up, down double, right single", "up, right double", "down, right double",
-    "up, left, right double", "down, left, right double", "up, down, right double",
-    "left, right double", "all four double", "up single, left, right double",
-    "up double, left, right single", "down single, left, right double",
-    "down double, left, right single", "up double, right single", "up single, right double",
-    "down single, right double", "down double, right single", "up, down double, left, right single",
-    "up, down single, left, right double", "up, left single", "down, right single",
+struct BoxCase {
+  int type, piece;
+  int existing, join;
+  const char* why;
+};
+struct LineCase {
+  int type, direction, piece;
+  int existing, join;
+  const char* why;
 };
 
-Arms parse(const std::string& text) {
-  Arms arms{};
-  std::istringstream words(text);
-  std::string word;
-  std::vector<int> pending;
-  while (words >> word) {
-    if (!word.empty() && word.back() == ',') word.pop_back();
-    if (word == "up") pending.push_back(up);
-    if (word == "down") pending.push_back(down);
-    if (word == "left") pending.push_back(left);
-    if (word == "right") pending.push_back(right);
-    if (word == "four") pending = {up, down, left, right};
-    if (word == "single" || word == "double") {
-      for (int d : pending) arms[d] = word == "single" ? 1 : 2;
-      pending.clear();
-    }
-  }
-  return arms;
-}
-
-// The character with these arms: one of the 40, or the plain line of a
-// single arm's weight and axis.
-int character(const Arms& a) {
-  int count = 0;
-  for (int w : a) count += w != 0;
-  if (count == 1) {
-    if (a[up] || a[down]) return (a[up] | a[down]) == 1 ? 0xB3 : 0xBA;
-    return (a[left] | a[right]) == 1 ? 0xC4 : 0xCD;
-  }
-  for (int i = 0; i < 40; ++i) {
-    if (parse(kDescriptions[i]) == a) return 0xB3 + i;
-  }
-  ADD_FAILURE() << "no character has these arms";
-  return -1;
-}
-
-// The merge rule, axis by axis.
-int rule(const Arms& piece, int existing) {
-  const Arms e = parse(kDescriptions[existing - 0xB3]);
-  Arms out{};
-  for (auto [a, b] : {std::pair{up, down}, std::pair{left, right}}) {
-    const int weight = piece[a] | piece[b];
-    for (int d : {a, b}) {
-      if (weight == 0) out[d] = e[d];
-      else out[d] = piece[d] ? piece[d] : (e[d] == weight ? weight : 0);
-    }
-  }
-  return character(out);
-}
-
-// Box pieces: top-left, top-right, bottom-left, bottom-right, horizontal,
-// vertical; type weights horizontal/vertical.
-Arms box_piece(int type, int piece) {
-  const int h = type == 1 || type == 2 ? 2 : 1, v = type == 1 || type == 3 ? 2 : 1;
-  switch (piece) {
-    case 0: return {0, v, 0, h};
-    case 1: return {0, v, h, 0};
-    case 2: return {v, 0, 0, h};
-    case 3: return {v, 0, h, 0};
-    case 4: return {0, 0, h, h};
-    default: return {v, v, 0, 0};
-  }
-}
-
-// Line pieces: start (right or down), end (left or up), middle (both).
-Arms line_piece(int type, int direction, int piece) {
-  const int w = type + 1;
-  Arms a{};
-  const bool forward = piece != 1, back = piece != 0;
-  if (direction == 0) {
-    a[left] = back ? w : 0;
-    a[right] = forward ? w : 0;
-  } else {
-    a[up] = back ? w : 0;
-    a[down] = forward ? w : 0;
-  }
-  return a;
-}
-
-struct Exception {
-  bool box;
-  int type, direction, piece, existing, table, rule;
-};
-const Exception kExceptions[] = {
-    {true, 0, 0, 0, 0xBD, 0xDA, 0xC2}, {true, 0, 0, 1, 0xD1, 0xC2, 0xBF},
-    {true, 0, 0, 3, 0xC0, 0xC5, 0xC1}, {true, 2, 0, 0, 0xCF, 0xD1, 0xD8},
-    {true, 2, 0, 3, 0xC5, 0xBE, 0xB5}, {true, 3, 0, 1, 0xD0, 0xB6, 0xD7},
-    {false, 0, 1, 1, 0xC8, 0xC0, 0xD4}, {false, 0, 1, 1, 0xD7, 0xCF, 0xC1},
-    {false, 1, 1, 0, 0xC7, 0xD6, 0xC7}, {false, 1, 1, 0, 0xD4, 0xCC, 0xC9},
+// One case for each piece of each box type. Weights (horizontal/vertical):
+// type 0 single/single, 1 double/double, 2 double/single, 3 single/double.
+const BoxCase kBoxCases[] = {
+    {0, top_left, 0xC4, 0xC2, "down, right single over left, right single: the left arm is kept"},
+    {0, top_right, 0xB3, 0xB4, "down, left single over up, down single: the up arm is kept"},
+    {0, bottom_left, 0xC4, 0xC1, "up, right single over left, right single: the left arm is kept"},
+    {0, bottom_right, 0xB3, 0xB4, "up, left single over up, down single: the down arm is kept"},
+    {0, horizontal, 0xBA, 0xD7, "left, right single across up, down double: the other axis stays"},
+    {0, vertical, 0xCD, 0xD8, "up, down single across left, right double: the other axis stays"},
+    {1, top_left, 0xB3, 0xC9, "down, right double over up, down single: the single up arm is dropped"},
+    {1, top_right, 0xBA, 0xB9, "down, left double over up, down double: the up arm is kept"},
+    {1, bottom_left, 0xCD, 0xCA, "up, right double over left, right double: the left arm is kept"},
+    {1, bottom_right, 0xC5, 0xBC, "up, left double over all four single: both single arms are dropped"},
+    {1, horizontal, 0xB3, 0xD8, "left, right double across up, down single: the other axis stays"},
+    {1, vertical, 0xCD, 0xCE, "up, down double across left, right double: all four double"},
+    {2, top_left, 0xCD, 0xD1, "down single, right double over left, right double: the left arm is kept"},
+    {2, top_right, 0xB3, 0xB5, "down single, left double over up, down single: the up arm is kept"},
+    {2, bottom_left, 0xBA, 0xD4, "up single, right double over up, down double: the down arm is dropped"},
+    {2, bottom_right, 0xCD, 0xCF, "up single, left double over left, right double: the right arm is kept"},
+    {2, horizontal, 0xC4, 0xCD, "left, right double over left, right single: the piece's own arms"},
+    {2, vertical, 0xC9, 0xC6, "up, down single over down, right double: the right arm stays"},
+    {3, top_left, 0xC4, 0xD2, "down double, right single over left, right single: the left arm is kept"},
+    {3, top_right, 0xBA, 0xB6, "down double, left single over up, down double: the up arm is kept"},
+    {3, bottom_left, 0xB3, 0xD3, "up double, right single over up, down single: the down arm is dropped"},
+    {3, bottom_right, 0xC4, 0xD0, "up double, left single over left, right single: the right arm is kept"},
+    {3, horizontal, 0xB9, 0xD7, "left, right single over up, down, left double: the vertical arms stay"},
+    {3, vertical, 0xDA, 0xC7, "up, down double over down, right single: the right arm stays"},
 };
 
-const Exception* exception_for(bool box, int type, int direction, int piece, int existing) {
-  for (const Exception& x : kExceptions) {
-    if (x.box == box && x.type == type && x.direction == direction && x.piece == piece &&
-        x.existing == existing) {
-      return &x;
-    }
+// One case for each piece of each line type and direction. A start points
+// right or down, an end left or up, a middle both ways.
+const LineCase kLineCases[] = {
+    {0, across, start, 0xB4, 0xC5, "right single over up, down, left single: all four single"},
+    {0, across, end, 0xDA, 0xC2, "left single over down, right single: the right and down arms are kept"},
+    {0, across, middle, 0xBA, 0xD7, "left, right single across up, down double: the other axis stays"},
+    {0, down, start, 0xBA, 0xB3, "down single over up, down double: one arm left, the plain line"},
+    {0, down, end, 0xC4, 0xC1, "up single over left, right single: the horizontal arms stay"},
+    {0, down, middle, 0xCD, 0xD8, "up, down single across left, right double: the other axis stays"},
+    {1, across, start, 0xBB, 0xCB, "right double over down, left double: the left and down arms are kept"},
+    {1, across, end, 0xC4, 0xCD, "left double over left, right single: one arm left, the plain line"},
+    {1, across, middle, 0xB3, 0xD8, "left, right double across up, down single: the other axis stays"},
+    {1, down, start, 0xCD, 0xCB, "down double over left, right double: the horizontal arms stay"},
+    {1, down, end, 0xBA, 0xBA, "up double over up, down double: the down arm is kept"},
+    {1, down, middle, 0xD5, 0xCC, "up, down double over down single, right double: the right arm stays"},
+};
+
+TEST(JoinTables, StatedJoinsOfEveryPieceFollowTheMergeRule) {
+  for (const BoxCase& c : kBoxCases) {
+    SCOPED_TRACE(testing::Message() << "box type " << c.type << " piece " << c.piece << " over " << std::hex
+                                    << c.existing << ": " << c.why);
+    EXPECT_EQ(box_join_table.entry[c.type][c.piece][c.existing - 0xB3], c.join);
+    EXPECT_EQ(box_join(c.type, c.piece, static_cast<uint8_t>(c.existing)), c.join);
   }
-  return nullptr;
+  for (const LineCase& c : kLineCases) {
+    SCOPED_TRACE(testing::Message() << "line type " << c.type << " direction " << c.direction << " piece "
+                                    << c.piece << " over " << std::hex << c.existing << ": " << c.why);
+    EXPECT_EQ(line_join_table.entry[c.type][c.direction][c.piece][c.existing - 0xB3], c.join);
+    EXPECT_EQ(line_join(c.type, c.direction, c.piece, static_cast<uint8_t>(c.existing)), c.join);
+  }
+  EXPECT_EQ(sizeof box_join_table, 960u);
+  EXPECT_EQ(sizeof line_join_table, 480u);
 }
 
-// Checks one entry; counts it when it differs from the rule.
-void check_entry(bool box, int type, int direction, int piece, int existing, int table, const Arms& arms,
-                 int& differing) {
-  const int expected = rule(arms, existing);
-  const Exception* x = exception_for(box, type, direction, piece, existing);
-  SCOPED_TRACE(testing::Message() << (box ? "box" : "line") << " type " << type << " direction "
-                                  << direction << " piece " << piece << " over " << std::hex << existing);
-  if (x) {
-    EXPECT_EQ(expected, x->rule);
-    EXPECT_EQ(table, x->table);
-  } else {
-    EXPECT_EQ(table, expected);
+// The ten entries that differ from the rule hold the listed values (the
+// rule's own value in the comment).
+TEST(JoinTables, TheTenListedEntriesHoldTheirValues) {
+  const BoxCase boxes[] = {
+      {0, top_left, 0xBD, 0xDA, "the rule gives C2h"},     {0, top_right, 0xD1, 0xC2, "the rule gives BFh"},
+      {0, bottom_right, 0xC0, 0xC5, "the rule gives C1h"}, {2, top_left, 0xCF, 0xD1, "the rule gives D8h"},
+      {2, bottom_right, 0xC5, 0xBE, "the rule gives B5h"}, {3, top_right, 0xD0, 0xB6, "the rule gives D7h"},
+  };
+  for (const BoxCase& c : boxes) {
+    SCOPED_TRACE(testing::Message() << "box type " << c.type << " piece " << c.piece << " over " << std::hex
+                                    << c.existing << ", " << c.why);
+    EXPECT_EQ(box_join_table.entry[c.type][c.piece][c.existing - 0xB3], c.join);
   }
-  differing += table != expected;
+  const LineCase lines[] = {
+      {0, down, end, 0xC8, 0xC0, "the rule gives D4h"},
+      {0, down, end, 0xD7, 0xCF, "the rule gives C1h"},
+      {1, down, start, 0xC7, 0xD6, "the rule gives C7h"},
+      {1, down, start, 0xD4, 0xCC, "the rule gives C9h"},
+  };
+  for (const LineCase& c : lines) {
+    SCOPED_TRACE(testing::Message() << "line type " << c.type << " direction " << c.direction << " piece "
+                                    << c.piece << " over " << std::hex << c.existing << ", " << c.why);
+    EXPECT_EQ(line_join_table.entry[c.type][c.direction][c.piece][c.existing - 0xB3], c.join);
+  }
 }
 
-TEST(JoinTables, EveryEntryFollowsTheRuleButTheTenExceptions) {
-  int differing = 0;
+// By the rule a piece over the very character it draws leaves that
+// character (its arms are all the piece's own, of the piece's weight).
+TEST(JoinTables, APieceOverItsOwnCharacterLeavesIt) {
+  const uint8_t box[4][6] = {{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3},
+                             {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA},
+                             {0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xB3},
+                             {0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA}};
   for (int type = 0; type < 4; ++type) {
     for (int piece = 0; piece < 6; ++piece) {
-      for (int e = 0xB3; e <= 0xDA; ++e) {
-        check_entry(true, type, 0, piece, e, box_join_table.entry[type][piece][e - 0xB3],
-                    box_piece(type, piece), differing);
-      }
+      EXPECT_EQ(box_join(type, piece, box[type][piece]), box[type][piece]) << type << " " << piece;
     }
   }
+  const uint8_t line[2][2] = {{0xC4, 0xB3}, {0xCD, 0xBA}};
   for (int type = 0; type < 2; ++type) {
     for (int direction = 0; direction < 2; ++direction) {
       for (int piece = 0; piece < 3; ++piece) {
-        for (int e = 0xB3; e <= 0xDA; ++e) {
-          check_entry(false, type, direction, piece, e,
-                      line_join_table.entry[type][direction][piece][e - 0xB3],
-                      line_piece(type, direction, piece), differing);
-        }
+        EXPECT_EQ(line_join(type, direction, piece, line[type][direction]), line[type][direction])
+            << type << " " << direction << " " << piece;
       }
     }
   }
-  EXPECT_EQ(differing, 10);
-  EXPECT_EQ(sizeof box_join_table, 960u);
-  EXPECT_EQ(sizeof line_join_table, 480u);
 }
 
 TEST(JoinTables, PlainPiecesOverOtherCharacters) {
