@@ -113,7 +113,7 @@ enum DosError : uint16_t {
   kDosReadFault = 30,
   kDosGeneralFailure = 31,
   kDosLockViolation = 33,
-  kDosDiskFull = 39,        // not a DOS code of its own on a PC; used for ENOSPC
+  kDosDiskFull = 39,        // not a DOS code of its own on a PC; used for ENOSPC, EFBIG
   kDosFileExists = 80,
   kDosFailOnInt24 = 83,
 };

@@ -255,7 +255,8 @@ TEST(GuardLock, ADamagedSettingsRecordStillAsksForThePassword) {
 
 TEST(GuardLock, SignalsNothingSendsOnPurposeAreIgnored) {
   Locked g;
-  for (int sig : {SIGUSR1, SIGUSR2, SIGIO, SIGPWR, SIGALRM, SIGVTALRM, SIGPROF, SIGURG}) {
+  for (int sig : {SIGUSR1, SIGUSR2, SIGIO, SIGPWR, SIGALRM, SIGVTALRM, SIGPROF, SIGURG, SIGPIPE,
+                  SIGXFSZ}) {
     g.pty.signal(sig);
     ASSERT_TRUE(g.still_locked()) << strsignal(sig);
   }
@@ -263,6 +264,89 @@ TEST(GuardLock, SignalsNothingSendsOnPurposeAreIgnored) {
   g.enter("VIGILOX");
   ASSERT_TRUE(g.pty.wait_exit(kAnswer));
   EXPECT_EQ(g.pty.exit_status(), 0);
+}
+
+// A message log of `count` records, each with `text` as its first line,
+// written as the guard writes it (complemented), the id text taken from
+// the delivered settings record.
+void write_message_log(const DistCopy& dist, int count, const std::string& text) {
+  constexpr size_t kHeader = 50, kRecord = 524, kIdText = 48;
+  std::string plain = dist.plain("VIGILOX.001").substr(0, kIdText);
+  plain += static_cast<char>(count);
+  plain += '\0';
+  for (int n = 1; n <= count; ++n) {
+    std::string record = "00" + std::to_string(n) + "  12/20/26  09:30:00 " + text;
+    record.resize(kRecord, '\0');
+    plain += record;
+  }
+  EXPECT_EQ(plain.size(), kHeader + count * kRecord);
+  for (char& c : plain) c = static_cast<char>(~c);
+  std::ofstream(dist.dir / "VIGILOX.004", std::ios::binary) << plain;
+}
+
+// Under a file-size limit of 1 KB a message that would pass it cannot be
+// saved: the visitor gets the save error, the dialog stays, the guard goes
+// on (once it ended with SIGXFSZ and the shell behind it came back), the
+// log keeps every record it counted, and the right password then leads
+// into the console, which reports the failed save.
+TEST(GuardLock, UnderAFileSizeLimitAMessageThatCannotBeSavedIsReportedAndTheLockHolds) {
+  struct Case {
+    const char* name;
+    int records_before;  // in the log at the start (0: no log)
+    int saved_first;     // messages saved before the one that fails
+    size_t size_after;   // of the log
+  } cases[] = {
+      // 50 + 524 bytes saved, then 450 of the next record fit.
+      {"the record of the second message partly fits", 0, 1, 1024},
+      // The log is over the limit already: not a byte of the record fits.
+      {"the log is past the limit already", 2, 0, 50 + 2 * 524},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Locked g(
+        [&](const DistCopy& dist) {
+          if (c.records_before > 0) write_message_log(dist, c.records_before, "Earlier");
+        },
+        "ulimit -f 2; ");
+    auto leave = [&](const std::string& text) {
+      g.pty.send(" ");
+      ASSERT_TRUE(g.shows("Enter Message"));
+      g.pty.send(text);
+      ASSERT_TRUE(g.shows(text));
+      g.pty.send("\x1b[21~");  // F10
+    };
+    if (c.saved_first == 1) {
+      leave("First visitor");
+      ASSERT_TRUE(g.shows("Message saved!"));
+      ASSERT_TRUE(g.pty.wait_for([&] { return !g.shows("Message saved!", 0ms); }, kAnswer));
+    }
+    leave("Cannot be kept");
+    ASSERT_TRUE(g.shows("Message not saved")) << "the save error";
+    ASSERT_TRUE(g.pty.wait_for([&] { return !g.shows("Message not saved", 0ms); }, 2 * kAnswer));
+    EXPECT_TRUE(g.shows("Cannot be kept", 0ms)) << "the dialog stays with the text";
+    EXPECT_FALSE(g.pty.exited()) << "status " << g.pty.exit_status();
+    g.pty.send("\x1b");
+    EXPECT_TRUE(g.help_line_shown(kAnswer)) << "the dialog is cancelled, the lock goes on";
+    EXPECT_TRUE(g.still_locked());
+
+    const std::string log = g.dist.plain("VIGILOX.004");
+    ASSERT_GE(log.size(), 50u);
+    EXPECT_EQ(static_cast<uint8_t>(log[48]), c.records_before + c.saved_first)
+        << "the header counts the records stored, not the part behind them";
+    EXPECT_EQ(log.size(), c.size_after);
+    if (c.saved_first == 1) {
+      EXPECT_NE(log.find("First visitor"), std::string::npos);
+    }
+
+    g.enter("VIGILOX");
+    ASSERT_TRUE(g.shows("Personalize your copy of Vigilox!", kStart)) << "unlocked, into the console";
+    g.pty.send("Ada\r");
+    ASSERT_TRUE(g.shows("Is this correct?"));
+    g.pty.send("y");
+    EXPECT_TRUE(g.shows("There were disk errors while", kStart));
+    EXPECT_TRUE(g.shows("attempting to save 1 messages.", 0ms));
+    EXPECT_FALSE(g.pty.exited());
+  }
 }
 
 TEST(GuardLock, OtherSignalsEndItAsSigtermDoes) {
