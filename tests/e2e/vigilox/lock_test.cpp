@@ -229,6 +229,49 @@ TEST(GuardLock, AHeldButtonLeavesEscWorking) {
   }
 }
 
+// A terminal that misses a release (the button let go outside its window)
+// sends presses without releases. Afterwards a click is still a click: in
+// the password dialog it cancels, wherever it lands, so the right password
+// typed before it is not taken by the Enter after it. Once the click was
+// lost and that Enter unlocked.
+TEST(GuardLock, AfterPressesWithoutTheirReleaseAClickStillCancelsTheDialog) {
+  struct Case {
+    const char* name;
+    int held;   // SGR button code of the presses without release
+    int click;  // and of the click
+    int x, y;   // where the click lands (1-based)
+  } cases[] = {
+      {"left click on the dialog", 0, 0, 41, 12},
+      {"left click outside it", 0, 0, 1, 1},
+      {"right click on the dialog", 2, 2, 41, 12},
+      {"right click outside it", 2, 2, 1, 1},
+  };
+  auto report = [](int button, int x, int y, char final_byte) {
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(x) + ";" + std::to_string(y) +
+           final_byte;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Locked g;
+    std::string presses;
+    for (int i = 0; i < 50; ++i) presses += report(c.held, 40, 12, 'M');
+    g.pty.send(presses);
+    g.pty.send("\x1b");
+    ASSERT_TRUE(g.shows("Enter Password?"));
+    g.pty.send("VIGILOX");
+    ASSERT_TRUE(g.shows("*******")) << "the dialog takes the password";
+    g.pty.send(report(c.click, c.x, c.y, 'M') + report(c.click, c.x, c.y, 'm'));
+    EXPECT_TRUE(g.pty.wait_for([&] { return !g.shows("Enter Password?", 0ms); }, kAnswer))
+        << "the click closes the dialog";
+    g.pty.send("\r");
+    EXPECT_TRUE(g.still_locked()) << "Enter finds the locked screen";
+    // The lock still answers the right password.
+    g.enter("VIGILOX");
+    ASSERT_TRUE(g.pty.wait_exit(kAnswer));
+    EXPECT_EQ(g.pty.exit_status(), 0);
+  }
+}
+
 TEST(GuardLock, APasteStartWithoutItsEndLeavesEscWorking) {
   Locked g;
   g.pty.send("\x1b[200~");
