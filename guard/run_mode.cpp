@@ -176,15 +176,6 @@ void run_mode() {
   run_loop();
 }
 
-// Run mode never reads the mouse: a press the driver still holds from the
-// locked screen is dropped with the type-ahead, so it cannot cancel the
-// password dialog or act in the console that follows.
-static void drop_mouse_presses() {
-  if (mouse_present != 1) return;
-  uint16_t buttons = 0, x = 0, y = 0;
-  pc::mouse_get_status(&buttons, &x, &y);
-}
-
 void run_loop() {
   KeyCode key = 0;
   for (;;) {
@@ -196,8 +187,12 @@ void run_loop() {
     key = 0;
     if (key_pending()) {
       key = read_key();
-      flush_keys();  // type-ahead is dropped
-      drop_mouse_presses();
+      // Type-ahead is dropped. Run mode never reads the mouse: a press the
+      // driver still holds from the locked screen, a click or a button held
+      // down, is dropped with it, so it cannot cancel the password dialog or
+      // act in the console that follows.
+      flush_keys();
+      mouse_drop_presses();
       if (key == 27 && settings.password_log == 0) break;
       if (handle_run_key(key) == 1) break;
       continue;  // a new on-time without drawing the screen again

@@ -101,6 +101,7 @@ bool host_error(int err, IoKind kind, int drive, int* tries, uint16_t not_found)
       return critical_error(kCritGeneralFailure, writing, drive, tries);
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // past the file-size limit: no room for more, as on a full disk
       fail(kDosDiskFull);
       return false;
     case ENOENT:

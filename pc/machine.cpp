@@ -105,13 +105,22 @@ void Machine::drop_paste() {
   host_.drop_paste();
 }
 
-void Machine::mouse_event(int row, int column, uint16_t buttons) {
+void Machine::mouse_event(int row, int column, uint16_t buttons, uint16_t pressed) {
   row = std::clamp(row, 0, kRows - 1);
   column = std::clamp(column, 0, kColumns - 1);
   mouse_x_ = static_cast<uint16_t>(column * 8);
   mouse_y_ = static_cast<uint16_t>(row * 8);
   buttons &= 3;
-  buttons_latched_ |= static_cast<uint16_t>(buttons & ~buttons_down_);
+  // Buttons that went down, and buttons pressed again without a release
+  // in between (the release never reached us): both are new presses.
+  const auto presses = static_cast<uint16_t>((buttons & ~buttons_down_) | (pressed & buttons));
+  buttons_latched_ |= presses;
+  for (int b = 0; b < 2; ++b) {
+    if (!(presses & (1u << b))) continue;
+    if (press_count_[b] < 0xFFFF) ++press_count_[b];
+    press_x_[b] = mouse_x_;
+    press_y_[b] = mouse_y_;
+  }
   buttons_down_ = buttons;
   something_new_ = true;
 }
@@ -300,6 +309,7 @@ uint16_t Machine::mouse_reset(uint16_t* buttons) {
   mouse_x_ = 320;
   mouse_y_ = 96;
   buttons_latched_ = 0;
+  for (int b = 0; b < 2; ++b) press_count_[b] = press_x_[b] = press_y_[b] = 0;
   if (buttons) *buttons = 2;
   return 0xFFFF;
 }
@@ -325,6 +335,20 @@ void Machine::mouse_status(uint16_t* buttons, uint16_t* x, uint16_t* y) {
   if (buttons) *buttons = b;
   if (x) *x = mouse_attached_ ? mouse_x_ : 0;
   if (y) *y = mouse_attached_ ? mouse_y_ : 0;
+}
+
+uint16_t Machine::mouse_presses(uint16_t button, uint16_t* buttons, uint16_t* x, uint16_t* y) {
+  uint16_t count = 0, px = 0, py = 0;
+  if (mouse_attached_ && button < 2) {
+    count = press_count_[button];
+    px = press_x_[button];
+    py = press_y_[button];
+    press_count_[button] = 0;
+  }
+  if (buttons) *buttons = mouse_attached_ ? buttons_down_ : 0;
+  if (x) *x = px;
+  if (y) *y = py;
+  return count;
 }
 
 void Machine::mouse_set_position(uint16_t x, uint16_t y) {
@@ -505,6 +529,9 @@ void mouse_show_pointer() { machine().mouse_show(); }
 void mouse_hide_pointer() { machine().mouse_hide(); }
 void mouse_get_status(uint16_t* buttons, uint16_t* x, uint16_t* y) {
   machine().mouse_status(buttons, x, y);
+}
+uint16_t mouse_get_presses(uint16_t button, uint16_t* buttons, uint16_t* x, uint16_t* y) {
+  return machine().mouse_presses(button, buttons, x, y);
 }
 void mouse_set_position(uint16_t x, uint16_t y) { machine().mouse_set_position(x, y); }
 uint32_t bios_get_tick_count(bool* midnight) { return machine().tick_count(midnight); }

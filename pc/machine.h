@@ -121,7 +121,10 @@ class Machine {
   // the rest of its paste; typed keys stay, in order.
   void drop_paste();
   // Mouse at cell (row, column), buttons held now (bit 0 left, bit 1 right).
-  void mouse_event(int row, int column, uint16_t buttons);
+  // `pressed`: the buttons this report presses. A press of a button already
+  // down means its release was lost on the way (let go outside the
+  // terminal's window): it counts as a new press all the same.
+  void mouse_event(int row, int column, uint16_t buttons, uint16_t pressed = 0);
   // Ctrl-Break (or Ctrl-C, as DOS sees it): interrupt 23h at the next DOS call.
   void break_pressed() { break_pending_ = true; }
 
@@ -141,6 +144,7 @@ class Machine {
   const SpeakerState& speaker_state() const { return speaker_; }
   size_t keys_waiting() const { return key_count_; }
   bool pointer_visible() const { return pointer_level_ >= 0; }
+  uint16_t buttons_down() const { return buttons_down_; }
   uint8_t port61() const { return port61_; }
   uint16_t pit_divisor() const { return pit_divisor_; }
   FaultInjector* faults() const { return faults_; }
@@ -162,6 +166,7 @@ class Machine {
   void mouse_show();
   void mouse_hide();
   void mouse_status(uint16_t* buttons, uint16_t* x, uint16_t* y);
+  uint16_t mouse_presses(uint16_t button, uint16_t* buttons, uint16_t* x, uint16_t* y);
   void mouse_set_position(uint16_t x, uint16_t y);
   uint32_t tick_count(bool* midnight);
   uint32_t peek_tick_count();
@@ -208,6 +213,10 @@ class Machine {
   int pointer_level_ = -1;  // the driver's show counter: shown at 0, hidden below
   uint16_t mouse_x_ = 0, mouse_y_ = 0;
   uint16_t buttons_down_ = 0, buttons_latched_ = 0;
+  // Per button: presses since the last 33h/05h call for it, and where the
+  // last one was.
+  uint16_t press_count_[2] = {0, 0};
+  uint16_t press_x_[2] = {0, 0}, press_y_[2] = {0, 0};
 
   int64_t start_ns_ = 0;
   uint64_t ticks_elapsed_ = 0;

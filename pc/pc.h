@@ -58,6 +58,12 @@ void mouse_hide_pointer();                  // 33h/02h
 // reported even when already released), x and y in pixels (8 per cell).
 void mouse_get_status(uint16_t* buttons, uint16_t* x, uint16_t* y);
 void mouse_set_position(uint16_t x, uint16_t y);  // 33h/04h
+// 33h/05h: the presses of `button` (0 left, 1 right) since the last call for
+// it, which starts the count again; *buttons the buttons down now, x and y
+// where the last of those presses was. A press of a button that was
+// already down (its release was lost) counts too. It reads the driver's
+// state only: no wait, no tick, no new input.
+uint16_t mouse_get_presses(uint16_t button, uint16_t* buttons, uint16_t* x, uint16_t* y);
 
 // ------------------------------------------------------------------ timer
 constexpr uint32_t kTicksPerDay = 0x1800B0;
@@ -113,7 +119,7 @@ enum DosError : uint16_t {
   kDosReadFault = 30,
   kDosGeneralFailure = 31,
   kDosLockViolation = 33,
-  kDosDiskFull = 39,        // not a DOS code of its own on a PC; used for ENOSPC
+  kDosDiskFull = 39,        // not a DOS code of its own on a PC; used for ENOSPC, EFBIG
   kDosFileExists = 80,
   kDosFailOnInt24 = 83,
 };

@@ -51,15 +51,29 @@ class TickCount {
   uint32_t start_ = 0;
 };
 
-// Buttons held since a wait for their release gave up: they do not count
-// as a new press until the driver reports them let go.
+// Buttons held since a wait for their release gave up, or since their
+// presses were dropped: they do not count as a new press until the driver
+// reports them let go, or pressed again (a press of a button still held
+// means its release was lost on the way).
 uint16_t stuck_buttons = 0;
+
+// Which of `buttons` the driver has counted presses of since the last look;
+// their counts start again.
+uint16_t pressed_since(uint16_t buttons) {
+  uint16_t pressed = 0;
+  for (uint16_t b = 0; b < 2; ++b) {
+    const auto bit = static_cast<uint16_t>(1u << b);
+    if ((buttons & bit) && pc::mouse_get_presses(b, nullptr, nullptr, nullptr) > 0) pressed |= bit;
+  }
+  return pressed;
+}
 
 // The buttons pressed now, leaving out stuck ones.
 uint16_t mouse_buttons_down(uint16_t* x, uint16_t* y) {
   uint16_t buttons = 0;
   pc::mouse_get_status(&buttons, x, y);
   stuck_buttons &= buttons;
+  if (stuck_buttons) stuck_buttons &= static_cast<uint16_t>(~pressed_since(stuck_buttons));
   return static_cast<uint16_t>(buttons & ~stuck_buttons);
 }
 
@@ -160,24 +174,37 @@ int16_t mouse_wait_release() {
   // Two waits a round: for a key, then for the mouse. The buttons are read
   // right after the key's wait, so a release that came in it is seen before
   // a later press could be latched over it: two quick clicks stay two. The
-  // time is read from the BIOS data area, which never waits.
+  // time is read from the BIOS data area, which never waits. A press of a
+  // held button meanwhile ends the wait as a release would: the release
+  // was lost, and the button, still down, is the next press.
   uint16_t x = 0, y = 0;
   uint16_t buttons = mouse_buttons_down(&x, &y);
   if (hooks.poll) hooks.poll();
   if (buttons == 0) return 1;
+  const uint16_t pressed = buttons;
+  pressed_since(pressed);  // this press itself
   const uint32_t start = pc::bios_peek_tick_count();
   for (;;) {
     const bool key = key_pending() == 1;
     buttons = mouse_buttons_down(&x, &y);
     if (hooks.poll) hooks.poll();
-    if (buttons == 0) return 1;
+    if (buttons == 0 || pressed_since(buttons & pressed) != 0) return 1;
     const uint32_t now = pc::bios_peek_tick_count();
     const uint32_t waited = now >= start ? now - start : now + pc::kTicksPerDay - start;
     if (key || timed_out() || waited >= kReleaseWaitTicks) {
       stuck_buttons = buttons;
+      pressed_since(buttons);  // a button pressed during this hold is part of it
       return key ? 0 : timed_out() ? -1 : 1;
     }
   }
+}
+
+void mouse_drop_presses() {
+  if (mouse_present != 1) return;
+  uint16_t buttons = 0, x = 0, y = 0;
+  pc::mouse_get_status(&buttons, &x, &y);
+  pressed_since(3);
+  stuck_buttons = buttons;
 }
 
 void delay_ticks(uint16_t ticks) {

@@ -38,9 +38,13 @@ void mouse_show(int16_t on);
 // or time: 1 when they were let go or kReleaseWaitTicks passed (the press
 // counts as released), 0 when a key came first (it stays pending), -1 at
 // the time-out of the wait_input under way. Buttons still held when the
-// wait gives up count as a new press only after they have been let go.
+// wait gives up count as a new press only after they have been let go, or
+// pressed again (the driver saw a press without the release before it).
 constexpr uint32_t kReleaseWaitTicks = 18;
 int16_t mouse_wait_release();
+// Drops the presses the driver holds: a click not yet read, and buttons
+// still down, which count as a new press only once let go or pressed again.
+void mouse_drop_presses();
 // Guard: ends early when a key is pending (the key stays). Editor and
 // installer: the BIOS tick count, the full time.
 void delay_ticks(uint16_t ticks);

@@ -185,7 +185,11 @@ void HeadlessHost::pump(Machine& m, int64_t deadline_ns) {
       case Step::Mouse: {
         Step copy = s;
         script_.pop_front();
-        m.mouse_event(copy.row, copy.column, copy.buttons);
+        // A press presses the buttons it adds; one that adds none presses
+        // its buttons again, as after releases that were lost.
+        uint16_t pressed = static_cast<uint16_t>(copy.buttons & ~m.buttons_down());
+        if (pressed == 0) pressed = copy.buttons;
+        m.mouse_event(copy.row, copy.column, copy.buttons, pressed);
         return;
       }
       case Step::HangUp:

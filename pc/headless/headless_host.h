@@ -57,8 +57,11 @@ class HeadlessHost final : public Host, public FaultInjector {
   // ---- script
   HeadlessHost& key(uint16_t bios_word);
   HeadlessHost& type(std::string_view text);  // each byte as its US key
+  // A report that `buttons` are held after it; it presses those it adds
+  // (right while left is held: 3), or, when it adds none, presses its
+  // buttons again, as after a release that was lost on the way.
   HeadlessHost& press(int row, int column, uint16_t buttons = 1);
-  HeadlessHost& release(int row, int column);
+  HeadlessHost& release(int row, int column);  // every button let go
   HeadlessHost& click(int row, int column, uint16_t buttons = 1);
   HeadlessHost& wait_ticks(uint32_t ticks);
   HeadlessHost& checkpoint(std::function<void()> callback);

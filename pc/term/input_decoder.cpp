@@ -454,24 +454,32 @@ bool InputDecoder::ss3(std::vector<InputEvent>& out) {
 
 // A mouse report at 1-based cell (x, y). `press`: 1 press or 0 release of
 // the button in `code` (SGR), -1 the older forms, where button 3 is the
-// release of every button.
+// release of every button. A press of a button already held is passed on:
+// its release was lost (a terminal does not report a release outside its
+// window), and the machine counts it as a new press.
 void InputDecoder::mouse(int code, int x, int y, int press, std::vector<InputEvent>& out) {
   if (code < 0 || (code & (32 | 64 | 128))) return;  // motion, wheel, extra buttons
   uint16_t held = buttons_;
+  uint16_t pressed = 0;
   int button = code & 3;
   if (press < 0 && button == 3) {
     held = 0;
   } else {
     uint16_t bit = button == 0 ? 1 : button == 2 ? 2 : 0;
     if (bit == 0) return;  // the middle button: the PC mouse has two
-    held = press != 0 ? static_cast<uint16_t>(held | bit) : static_cast<uint16_t>(held & ~bit);
+    if (press != 0) {
+      pressed = bit;
+      held = static_cast<uint16_t>(held | bit);
+    } else {
+      held = static_cast<uint16_t>(held & ~bit);
+    }
   }
-  if (held == buttons_) return;
+  if (held == buttons_ && pressed == 0) return;  // a release of a button not held
   int row = y - 1, column = x - 1;
   if (row < 0 || row >= kRows || column < 0 || column >= kColumns) {
     // A press off the picture is dropped. A release still counts (at the
     // nearest cell): a button let go off the picture must not stay held.
-    if (held & ~buttons_) return;
+    if (pressed != 0) return;
     row = std::clamp(row, 0, kRows - 1);
     column = std::clamp(column, 0, kColumns - 1);
   }
@@ -481,6 +489,7 @@ void InputDecoder::mouse(int code, int x, int y, int press, std::vector<InputEve
   e.row = row;
   e.column = column;
   e.buttons = held;
+  e.pressed = pressed;
   out.push_back(e);
 }
 

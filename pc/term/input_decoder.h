@@ -19,6 +19,8 @@ struct InputEvent {
   bool pasted = false;     // the key came inside a bracketed paste
   int row = 0, column = 0; // mouse: 0-based cell
   uint16_t buttons = 0;    // mouse: buttons held after the event (bit 0 left, bit 1 right)
+  uint16_t pressed = 0;    // mouse: the button the report presses (0: a release), also
+                           // one already held, whose release was lost on the way
 };
 
 class InputDecoder {

@@ -6,7 +6,7 @@ bool KeyQueue::deliver(const std::vector<InputEvent>& events, bool in_paste, Mac
   bool ring = false;
   for (const InputEvent& e : events) {
     if (e.kind == InputEvent::Mouse) {
-      machine.mouse_event(e.row, e.column, e.buttons);
+      machine.mouse_event(e.row, e.column, e.buttons, e.pressed);
     } else if (e.pasted && dropping_) {
       continue;
     } else if (queue_.empty() && machine.push_key(e.key, e.pasted)) {

@@ -34,13 +34,14 @@ int g_wake[2] = {-1, -1};
 // the program as SIGTERM does (the real-time signals too, see
 // for_each_stop_signal); the fatal ones below restore the terminal and take
 // their course; the ignored ones are those nothing sends on purpose to a
-// program that holds the terminal.
-const int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU, SIGXFSZ,
+// program that holds the terminal, and SIGXFSZ: a write past a file-size
+// limit then fails with EFBIG and is reported as the failed write it is.
+const int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU,
 #ifdef SIGSTKFLT
                             SIGSTKFLT,
 #endif
 };
-const int kIgnoredSignals[] = {SIGUSR1, SIGUSR2, SIGIO, SIGPWR, SIGVTALRM, SIGPROF, SIGURG};
+const int kIgnoredSignals[] = {SIGUSR1, SIGUSR2, SIGIO, SIGPWR, SIGVTALRM, SIGPROF, SIGURG, SIGXFSZ};
 const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 struct sigaction g_old_fatal[sizeof kFatalSignals / sizeof kFatalSignals[0]];
 

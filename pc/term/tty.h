@@ -24,13 +24,14 @@ bool take(int in_fd, int out_fd, std::string* error);
 void release();
 bool taken();
 
-// Handlers: SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU, SIGXFSZ, SIGSTKFLT
-// and the real-time signals ask the program to stop (the first one counts;
-// with a child running it is passed on to the child, otherwise the process
-// is ended after a second when the program has not come back); SIGWINCH
-// notes a resize; fatal signals restore the terminal and then take their
-// course. SIGPIPE, the job-control stops, SIGUSR1, SIGUSR2, SIGIO, SIGPWR,
-// SIGALRM, SIGVTALRM, SIGPROF and SIGURG are ignored.
+// Handlers: SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU, SIGSTKFLT and the
+// real-time signals ask the program to stop (the first one counts; with a
+// child running it is passed on to the child, otherwise the process is
+// ended after a second when the program has not come back); SIGWINCH notes
+// a resize; fatal signals restore the terminal and then take their course.
+// SIGPIPE, SIGXFSZ (a write past a file-size limit fails with EFBIG), the
+// job-control stops, SIGUSR1, SIGUSR2, SIGIO, SIGPWR, SIGALRM, SIGVTALRM,
+// SIGPROF and SIGURG are ignored.
 void install_signal_handlers();
 // Every signal the handlers above took back to its default action (in a
 // child before its exec).

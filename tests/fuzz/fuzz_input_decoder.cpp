@@ -47,7 +47,15 @@ void check_events(const std::vector<InputEvent>& events) {
       if (e.ctrl_c && e.key != 0x2E03) std::abort();
     } else {
       if (e.row < 0 || e.row >= pc::kRows || e.column < 0 || e.column >= pc::kColumns) std::abort();
-      if (e.buttons > 3 || e.buttons == buttons) std::abort();  // a report changes the held set
+      if (e.buttons > 3) std::abort();
+      if (e.pressed != 0) {
+        // A press holds its one button afterwards (also a press of a button
+        // held already: its release was lost) and lets go of none.
+        if ((e.pressed != 1 && e.pressed != 2) || !(e.buttons & e.pressed)) std::abort();
+        if (buttons & ~e.buttons) std::abort();
+      } else if (e.buttons == buttons || (e.buttons & ~buttons)) {
+        std::abort();  // a release lets go of a held button and presses none
+      }
       buttons = e.buttons;
     }
   }
@@ -69,7 +77,7 @@ bool same(const std::vector<InputEvent>& a, const std::vector<InputEvent>& b) {
   for (size_t i = 0; i < a.size(); ++i) {
     const InputEvent &x = a[i], &y = b[i];
     if (x.kind != y.kind || x.key != y.key || x.ctrl_c != y.ctrl_c || x.row != y.row ||
-        x.column != y.column || x.buttons != y.buttons)
+        x.column != y.column || x.buttons != y.buttons || x.pressed != y.pressed)
       return false;
   }
   return true;

@@ -137,8 +137,7 @@ SignalEffect effect_of(int sig) {
   switch (sig) {
     case SIGSEGV: case SIGBUS: case SIGFPE: case SIGILL: case SIGABRT: case SIGSYS: case SIGTRAP:
       return SignalEffect::Fatal;
-    case SIGTERM: case SIGHUP: case SIGINT: case SIGQUIT: case SIGXCPU: case SIGXFSZ:
-    case SIGSTKFLT:
+    case SIGTERM: case SIGHUP: case SIGINT: case SIGQUIT: case SIGXCPU: case SIGSTKFLT:
       return SignalEffect::Stops;
     default:
       // The real-time signals end a process by default: they stop it as

@@ -217,6 +217,49 @@ TEST(GuardLock, AHeldButtonLeavesEscWorking) {
   }
 }
 
+// A terminal that misses a release (the button let go outside its window)
+// sends presses without releases. Afterwards a click is still a click: in
+// the password dialog it cancels, wherever it lands, so the right password
+// typed before it is not taken by the Enter after it. Once the click was
+// lost and that Enter unlocked.
+TEST(GuardLock, AfterPressesWithoutTheirReleaseAClickStillCancelsTheDialog) {
+  struct Case {
+    const char* name;
+    int held;   // SGR button code of the presses without release
+    int click;  // and of the click
+    int x, y;   // where the click lands (1-based)
+  } cases[] = {
+      {"left click on the dialog", 0, 0, 41, 12},
+      {"left click outside it", 0, 0, 1, 1},
+      {"right click on the dialog", 2, 2, 41, 12},
+      {"right click outside it", 2, 2, 1, 1},
+  };
+  auto report = [](int button, int x, int y, char final_byte) {
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(x) + ";" + std::to_string(y) +
+           final_byte;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Locked g;
+    std::string presses;
+    for (int i = 0; i < 50; ++i) presses += report(c.held, 40, 12, 'M');
+    g.pty.send(presses);
+    g.pty.send("\x1b");
+    ASSERT_TRUE(g.shows("Enter Password?"));
+    g.pty.send("VIGILOX");
+    ASSERT_TRUE(g.shows("*******")) << "the dialog takes the password";
+    g.pty.send(report(c.click, c.x, c.y, 'M') + report(c.click, c.x, c.y, 'm'));
+    EXPECT_TRUE(g.pty.wait_for([&] { return !g.shows("Enter Password?", 0ms); }, kAnswer))
+        << "the click closes the dialog";
+    g.pty.send("\r");
+    EXPECT_TRUE(g.still_locked()) << "Enter finds the locked screen";
+    // The lock still answers the right password.
+    g.enter("VIGILOX");
+    ASSERT_TRUE(g.pty.wait_exit(kAnswer));
+    EXPECT_EQ(g.pty.exit_status(), 0);
+  }
+}
+
 TEST(GuardLock, APasteStartWithoutItsEndLeavesEscWorking) {
   Locked g;
   g.pty.send("\x1b[200~");
@@ -243,7 +286,8 @@ TEST(GuardLock, ADamagedSettingsRecordStillAsksForThePassword) {
 
 TEST(GuardLock, SignalsNothingSendsOnPurposeAreIgnored) {
   Locked g;
-  for (int sig : {SIGUSR1, SIGUSR2, SIGIO, SIGPWR, SIGALRM, SIGVTALRM, SIGPROF, SIGURG}) {
+  for (int sig : {SIGUSR1, SIGUSR2, SIGIO, SIGPWR, SIGALRM, SIGVTALRM, SIGPROF, SIGURG, SIGPIPE,
+                  SIGXFSZ}) {
     g.pty.signal(sig);
     ASSERT_TRUE(g.still_locked()) << strsignal(sig);
   }
@@ -251,6 +295,89 @@ TEST(GuardLock, SignalsNothingSendsOnPurposeAreIgnored) {
   g.enter("VIGILOX");
   ASSERT_TRUE(g.pty.wait_exit(kAnswer));
   EXPECT_EQ(g.pty.exit_status(), 0);
+}
+
+// A message log of `count` records, each with `text` as its first line,
+// written as the guard writes it (complemented), the id text taken from
+// the delivered settings record.
+void write_message_log(const DistCopy& dist, int count, const std::string& text) {
+  constexpr size_t kHeader = 50, kRecord = 524, kIdText = 48;
+  std::string plain = dist.plain("VIGILOX.001").substr(0, kIdText);
+  plain += static_cast<char>(count);
+  plain += '\0';
+  for (int n = 1; n <= count; ++n) {
+    std::string record = "00" + std::to_string(n) + "  12/20/26  09:30:00 " + text;
+    record.resize(kRecord, '\0');
+    plain += record;
+  }
+  EXPECT_EQ(plain.size(), kHeader + count * kRecord);
+  for (char& c : plain) c = static_cast<char>(~c);
+  std::ofstream(dist.dir / "VIGILOX.004", std::ios::binary) << plain;
+}
+
+// Under a file-size limit of 1 KB a message that would pass it cannot be
+// saved: the visitor gets the save error, the dialog stays, the guard goes
+// on (once it ended with SIGXFSZ and the shell behind it came back), the
+// log keeps every record it counted, and the right password then leads
+// into the console, which reports the failed save.
+TEST(GuardLock, UnderAFileSizeLimitAMessageThatCannotBeSavedIsReportedAndTheLockHolds) {
+  struct Case {
+    const char* name;
+    int records_before;  // in the log at the start (0: no log)
+    int saved_first;     // messages saved before the one that fails
+    size_t size_after;   // of the log
+  } cases[] = {
+      // 50 + 524 bytes saved, then 450 of the next record fit.
+      {"the record of the second message partly fits", 0, 1, 1024},
+      // The log is over the limit already: not a byte of the record fits.
+      {"the log is past the limit already", 2, 0, 50 + 2 * 524},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Locked g(
+        [&](const DistCopy& dist) {
+          if (c.records_before > 0) write_message_log(dist, c.records_before, "Earlier");
+        },
+        "ulimit -f 2; ");
+    auto leave = [&](const std::string& text) {
+      g.pty.send(" ");
+      ASSERT_TRUE(g.shows("Enter Message"));
+      g.pty.send(text);
+      ASSERT_TRUE(g.shows(text));
+      g.pty.send("\x1b[21~");  // F10
+    };
+    if (c.saved_first == 1) {
+      leave("First visitor");
+      ASSERT_TRUE(g.shows("Message saved!"));
+      ASSERT_TRUE(g.pty.wait_for([&] { return !g.shows("Message saved!", 0ms); }, kAnswer));
+    }
+    leave("Cannot be kept");
+    ASSERT_TRUE(g.shows("Message not saved")) << "the save error";
+    ASSERT_TRUE(g.pty.wait_for([&] { return !g.shows("Message not saved", 0ms); }, 2 * kAnswer));
+    EXPECT_TRUE(g.shows("Cannot be kept", 0ms)) << "the dialog stays with the text";
+    EXPECT_FALSE(g.pty.exited()) << "status " << g.pty.exit_status();
+    g.pty.send("\x1b");
+    EXPECT_TRUE(g.help_line_shown(kAnswer)) << "the dialog is cancelled, the lock goes on";
+    EXPECT_TRUE(g.still_locked());
+
+    const std::string log = g.dist.plain("VIGILOX.004");
+    ASSERT_GE(log.size(), 50u);
+    EXPECT_EQ(static_cast<uint8_t>(log[48]), c.records_before + c.saved_first)
+        << "the header counts the records stored, not the part behind them";
+    EXPECT_EQ(log.size(), c.size_after);
+    if (c.saved_first == 1) {
+      EXPECT_NE(log.find("First visitor"), std::string::npos);
+    }
+
+    g.enter("VIGILOX");
+    ASSERT_TRUE(g.shows("Personalize your copy of Vigilox!", kStart)) << "unlocked, into the console";
+    g.pty.send("Ada\r");
+    ASSERT_TRUE(g.shows("Is this correct?"));
+    g.pty.send("y");
+    EXPECT_TRUE(g.shows("There were disk errors while", kStart));
+    EXPECT_TRUE(g.shows("attempting to save 1 messages.", 0ms));
+    EXPECT_FALSE(g.pty.exited());
+  }
 }
 
 TEST(GuardLock, OtherSignalsEndItAsSigtermDoes) {

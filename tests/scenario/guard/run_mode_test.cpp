@@ -218,6 +218,56 @@ TEST(RunModeMouse, AHeldButtonBlocksNeitherEscNorTheTimeOut) {
   }
 }
 
+// Presses without their releases on the locked screen (a terminal sends
+// them when the button is let go outside its window), then Esc, the right
+// password and a click: the click is a new press, so it closes the dialog
+// as any click does, and the Enter after it finds the locked screen.
+TEST(RunModeMouse, AfterPressesWithoutAReleaseTheNextClickStillCancels) {
+  struct Case {
+    const char* name;
+    int presses;         // on the dialog's place, each without a release
+    uint16_t held;       // the button of those presses
+    uint16_t click;      // the button of the click after the password
+    int row, column;     // of the click
+  } cases[] = {
+      {"left click on the dialog", 50, 1, 1, 11, 40},
+      {"left click outside it", 50, 1, 1, 0, 0},
+      {"right click on the dialog", 50, 2, 2, 11, 40},
+      {"right click outside it", 50, 2, 2, 0, 0},
+      {"left held, right click", 50, 1, 2, 0, 0},
+      {"right held, left click", 50, 2, 1, 24, 79},
+      {"one press, left click", 1, 1, 1, 0, 0},
+      {"no presses before, left click", 0, 1, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_state();
+    vxtest::GuardPc pc;
+    bool typed = false, closed = false, locked = false;
+    pc.host.wait_ticks(kShown);
+    for (int i = 0; i < c.presses; ++i) pc.host.press(11, 39, c.held);
+    pc.host.wait_ticks(5).key(kEsc).wait_ticks(5).type("VIGILOX").wait_ticks(2);
+    pc.host.checkpoint([&] { typed = shows(pc.host, "Enter Password?") && shows(pc.host, "*******"); });
+    pc.host.click(c.row, c.column, c.click).wait_ticks(5);
+    pc.host.checkpoint([&] { closed = !shows(pc.host, "Enter Password?"); });
+    pc.host.key(pc::keys::kEnter).wait_ticks(30);
+    pc.host.checkpoint([&] { locked = vx::user_password_ok == 0 && vxtest::help_line_shown(pc.host); });
+    pc.host.checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    pc.host.run([&] {
+      pc.start_guard();
+      vx::settings = vx::builtin_settings();
+      vx::apply_settings_colours();
+      vx::run_mode();
+    });
+    EXPECT_TRUE(typed) << "the dialog took the password";
+    EXPECT_TRUE(closed) << "the click closed it";
+    EXPECT_TRUE(locked) << "Enter found the locked screen";
+    EXPECT_TRUE(pc.host.script_done());
+    EXPECT_EQ(vx::user_password_ok, 0);
+    EXPECT_EQ(vx::violation_header.record_count, 0) << "nothing was entered";
+  }
+}
+
 // A wrong password is logged and answered by the siren (or a box when the
 // siren time is 0); the right one then ends run mode and the siren.
 TEST(RunModeCases, WrongPasswordIsLoggedAndAnswered) {

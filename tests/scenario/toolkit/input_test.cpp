@@ -116,6 +116,92 @@ TEST(WaitInput, APressWithoutItsReleaseHoldsUpNeitherKeysNorTime) {
   }
 }
 
+// A press of a button that is thought to be down means its release was
+// lost (let go outside the terminal's window): it is a new press, so the
+// click it starts acts, whether the button was held past a release wait,
+// past a key, dropped as held, or still in its release wait.
+TEST(WaitInput, APressOfAButtonThoughtDownIsANewPress) {
+  struct Case {
+    const char* name;
+    ProgramKind kind;
+    uint16_t button;
+    // Leaves the button down without its release; then `first` is what
+    // wait_input gives for it (nothing: no wait).
+    std::function<void(pc::HeadlessHost&)> hold;
+    bool wait_first;
+    KeyCode first;
+    bool dropped;  // the presses are dropped after the hold
+  } cases[] = {
+      {"the release wait gave up", ProgramKind::Guard, 1,
+       [](auto& h) { h.press(5, 10).wait_ticks(30); }, true, 0, false},
+      {"right button, the release wait gave up", ProgramKind::Guard, 2,
+       [](auto& h) { h.press(5, 10, 2).wait_ticks(30); }, true, -1, false},
+      {"a key came first", ProgramKind::Guard, 1,
+       [](auto& h) { h.press(5, 10).wait_ticks(2).type("k"); }, true, 'k', false},
+      {"editor, a key came first", ProgramKind::Editor, 1,
+       [](auto& h) { h.press(5, 10).wait_ticks(2).type("e"); }, true, 'e', false},
+      {"dropped while held", ProgramKind::Guard, 1, [](auto& h) { h.press(5, 10); }, false, 0, true},
+      {"right button, dropped while held", ProgramKind::Guard, 2,
+       [](auto& h) { h.press(5, 10, 2); }, false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::HeadlessHost host;
+    vxtest::start(c.kind);
+    c.hold(host);
+    if (c.wait_first) {
+      EXPECT_EQ(vx::wait_input(), c.first);
+    }
+    if (c.dropped) {
+      // The press has reached the driver (the first polls hand it over).
+      uint16_t held = 0;
+      for (int i = 0; i < 5 && held == 0; ++i) pc::mouse_get_status(&held, nullptr, nullptr);
+      ASSERT_EQ(held, c.button);
+      vx::mouse_drop_presses();
+      // Held, it is no press: the next wait takes the key typed later.
+      host.wait_ticks(30).type("n");
+      EXPECT_EQ(vx::wait_input(), 'n');
+    }
+    // Pressed again, no release in between, then let go: a click.
+    host.wait_ticks(5).press(6, 11, c.button).wait_ticks(2).release(6, 11);
+    EXPECT_EQ(vx::wait_input(), c.button == 2 ? -1 : 0);
+    EXPECT_EQ(vx::mouse_row, 6);
+    EXPECT_EQ(vx::mouse_col, 11);
+  }
+  // Pressed again while the wait for its release runs: that click is over
+  // at the new press, which is the next click.
+  pc::HeadlessHost host;
+  vxtest::start(ProgramKind::Guard);
+  host.press(5, 10).wait_ticks(3).press(6, 11).wait_ticks(3).release(6, 11);
+  EXPECT_EQ(vx::wait_input(), 0);
+  EXPECT_EQ(vx::mouse_row, 5);
+  EXPECT_EQ(vx::wait_input(), 0);
+  EXPECT_EQ(vx::mouse_row, 6);
+  EXPECT_EQ(vx::mouse_col, 11);
+}
+
+// Two clicks in a row, each let go, are two clicks; the other button
+// pressed during a click is part of it; a button held past its release
+// wait, reported held again, is still no new press.
+TEST(WaitInput, TwoQuickClicksStayTwoAndOneHoldStaysOneClick) {
+  pc::HeadlessHost host;
+  vxtest::start(ProgramKind::Editor);
+  host.click(3, 3).click(4, 4);
+  EXPECT_EQ(vx::wait_input(), 0);
+  EXPECT_EQ(vx::mouse_row, 3);
+  EXPECT_EQ(vx::wait_input(), 0);
+  EXPECT_EQ(vx::mouse_row, 4);
+  host.press(2, 2).wait_ticks(2).press(2, 2, 3).wait_ticks(2).release(2, 2).wait_ticks(5).type("q");
+  EXPECT_EQ(vx::wait_input(), 0);
+  EXPECT_EQ(vx::mouse_row, 2);
+  EXPECT_EQ(vx::wait_input(), 'q') << "one click, not two";
+  host.press(5, 5).wait_ticks(30);
+  EXPECT_EQ(vx::wait_input(), 0);
+  // The host says it is still down (a state, not a press): no click.
+  host.checkpoint([&] { host.machine().mouse_event(5, 6, 1, 0); }).wait_ticks(30).type("z");
+  EXPECT_EQ(vx::wait_input(), 'z');
+}
+
 TEST(WaitInput, TheGuardsTimeoutRunsOnWhileAButtonIsHeld) {
   pc::HeadlessHost host;
   vxtest::start(ProgramKind::Guard);

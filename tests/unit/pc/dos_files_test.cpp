@@ -1,6 +1,8 @@
 // DOS file calls on the headless PC: handles, data, modes, times, atomic
 // replacement and the critical-error mapping of host errors.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -295,6 +297,42 @@ TEST_F(DosFiles, PartialAndFailedTransfers) {
   EXPECT_TRUE(g_crit.empty());
 }
 
+// A real file-size limit (ulimit -f), SIGXFSZ ignored as the terminal host
+// ignores it: the write that crosses the limit stores what fits and returns
+// that count; the next one stores nothing and fails as on a full disk.
+TEST_F(DosFiles, AFileSizeLimitGivesAShortWriteThenDiskFull) {
+  struct Limit {
+    rlimit saved{};
+    struct sigaction old_action{};
+    explicit Limit(rlim_t bytes) {
+      ::getrlimit(RLIMIT_FSIZE, &saved);
+      struct sigaction ignore{};
+      ignore.sa_handler = SIG_IGN;
+      ::sigaction(SIGXFSZ, &ignore, &old_action);
+      rlimit lower = saved;
+      lower.rlim_cur = bytes;
+      ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~Limit() {
+      ::setrlimit(RLIMIT_FSIZE, &saved);
+      ::sigaction(SIGXFSZ, &old_action, nullptr);
+    }
+  };
+  int h = pc::dos_create("C:\\BIG.BIN", 0);
+  ASSERT_GE(h, 0);
+  const std::string block(600, 'x');
+  {
+    Limit limit(1024);
+    EXPECT_EQ(pc::dos_write(h, block.data(), 600), 600);
+    EXPECT_EQ(pc::dos_write(h, block.data(), 600), 424) << "what fits below the limit";
+    EXPECT_EQ(pc::dos_write(h, block.data(), 600), -1);
+    EXPECT_EQ(pc::dos_last_error(), pc::kDosDiskFull);
+  }
+  pc::dos_close(h);
+  EXPECT_TRUE(g_crit.empty()) << "no critical error";
+  EXPECT_EQ(fs::file_size(host.drive_c() / "BIG.BIN"), 1024u);
+}
+
 // Host errors and what the program sees: the critical-error code its
 // handler gets (-1: none) and the DOS error of the failed call.
 TEST_F(DosFiles, HostErrorsMapToCriticalErrors) {
@@ -320,6 +358,7 @@ TEST_F(DosFiles, HostErrorsMapToCriticalErrors) {
       {pc::DosOp::Read, EBADMSG, pc::kCritGeneralFailure, pc::kDosFailOnInt24, false},
       {pc::DosOp::Write, EREMOTEIO, pc::kCritGeneralFailure, pc::kDosFailOnInt24, true},
       {pc::DosOp::Write, ENOSPC, -1, pc::kDosDiskFull, false},
+      {pc::DosOp::Write, EFBIG, -1, pc::kDosDiskFull, false},
       {pc::DosOp::Open, EMFILE, -1, pc::kDosTooManyOpenFiles, false},
   };
   for (const Case& c : cases) {

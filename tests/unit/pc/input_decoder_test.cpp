@@ -37,7 +37,8 @@ const char* family_name(TermFamily f) {
 }
 
 // Events as text: "3B00" for a key ("2E03!" with the Ctrl-C flag),
-// "M4,9:3" for a mouse event at row 4, column 9 with buttons 3.
+// "M4,9:3" for a mouse event at row 4, column 9 with buttons 3 held after
+// it, "M4,9:3+2" when the report pressed button 2.
 std::string describe(const std::vector<InputEvent>& events) {
   std::string s;
   char buf[32];
@@ -45,7 +46,8 @@ std::string describe(const std::vector<InputEvent>& events) {
     if (e.kind == InputEvent::Key)
       std::snprintf(buf, sizeof buf, "%04X%s ", e.key, e.ctrl_c ? "!" : "");
     else
-      std::snprintf(buf, sizeof buf, "M%d,%d:%u ", e.row, e.column, e.buttons);
+      std::snprintf(buf, sizeof buf, e.pressed ? "M%d,%d:%u+%u " : "M%d,%d:%u ", e.row, e.column,
+                    e.buttons, e.pressed);
     s += buf;
   }
   return s;
@@ -357,30 +359,47 @@ TEST(InputDecoderMouse, ReportsGiveCellsAndTheHeldButtons) {
     std::string bytes;
     const char* events;
   };
+  const std::string presses_without_release = [] {
+    std::string s;
+    for (int i = 0; i < 3; ++i) s += sgr(0, 40, 12, 'M');
+    return s;
+  }();
   const Case cases[] = {
-      {"SGR left click", sgr(0, 1, 1, 'M') + sgr(0, 1, 1, 'm'), "M0,0:1 M0,0:0 "},
+      {"SGR left click", sgr(0, 1, 1, 'M') + sgr(0, 1, 1, 'm'), "M0,0:1+1 M0,0:0 "},
       {"SGR right click at the last cell", sgr(2, 80, 25, 'M') + sgr(2, 80, 25, 'm'),
-       "M24,79:2 M24,79:0 "},
+       "M24,79:2+2 M24,79:0 "},
       {"SGR right pressed while left is held",
        sgr(0, 10, 5, 'M') + sgr(2, 10, 5, 'M') + sgr(2, 10, 5, 'm') + sgr(0, 10, 5, 'm'),
-       "M4,9:1 M4,9:3 M4,9:1 M4,9:0 "},
-      {"SGR with Shift held", sgr(4, 3, 2, 'M'), "M1,2:1 "},
+       "M4,9:1+1 M4,9:3+2 M4,9:1 M4,9:0 "},
+      {"SGR with Shift held", sgr(4, 3, 2, 'M'), "M1,2:1+1 "},
       {"SGR wheel, motion, middle button",
        sgr(64, 5, 5, 'M') + sgr(65, 5, 5, 'M') + sgr(35, 5, 5, 'M') + sgr(1, 5, 5, 'M'), ""},
       {"SGR drag: motion dropped", sgr(0, 5, 5, 'M') + sgr(32, 6, 5, 'M') + sgr(0, 6, 5, 'm'),
-       "M4,4:1 M4,5:0 "},
+       "M4,4:1+1 M4,5:0 "},
       {"SGR press off the picture", sgr(0, 81, 1, 'M') + sgr(0, 1, 26, 'M') + sgr(0, 0, 1, 'M'), ""},
       {"SGR release off the picture still lets go", sgr(0, 5, 5, 'M') + sgr(0, 300, 40, 'm'),
-       "M4,4:1 M24,79:0 "},
+       "M4,4:1+1 M24,79:0 "},
       {"SGR release of a button not held", sgr(2, 5, 5, 'm'), ""},
-      {"X10 left click", x10(0, 1, 1) + x10(3, 1, 1), "M0,0:1 M0,0:0 "},
-      {"X10 right click", x10(2, 80, 25) + x10(3, 80, 25), "M24,79:2 M24,79:0 "},
-      {"X10 both buttons", x10(0, 3, 4) + x10(2, 3, 4) + x10(3, 3, 4), "M3,2:1 M3,2:3 M3,2:0 "},
+      // The releases were lost (let go outside the window): each press of
+      // the held button is passed on as a press.
+      {"SGR presses without their releases, then a click elsewhere",
+       presses_without_release + sgr(0, 1, 1, 'M') + sgr(0, 1, 1, 'm'),
+       "M11,39:1+1 M11,39:1+1 M11,39:1+1 M0,0:1+1 M0,0:0 "},
+      {"SGR right pressed again while left is held",
+       sgr(0, 3, 3, 'M') + sgr(2, 3, 3, 'M') + sgr(2, 4, 3, 'M'), "M2,2:1+1 M2,2:3+2 M2,3:3+2 "},
+      {"SGR held button pressed again off the picture", sgr(0, 3, 3, 'M') + sgr(0, 90, 3, 'M'),
+       "M2,2:1+1 "},
+      {"X10 left click", x10(0, 1, 1) + x10(3, 1, 1), "M0,0:1+1 M0,0:0 "},
+      {"X10 right click", x10(2, 80, 25) + x10(3, 80, 25), "M24,79:2+2 M24,79:0 "},
+      {"X10 both buttons", x10(0, 3, 4) + x10(2, 3, 4) + x10(3, 3, 4),
+       "M3,2:1+1 M3,2:3+2 M3,2:0 "},
+      {"X10 press without its release, pressed again", x10(0, 3, 4) + x10(0, 5, 4) + x10(3, 5, 4),
+       "M3,2:1+1 M3,4:1+1 M3,4:0 "},
       {"X10 wheel and motion", x10(64, 3, 4) + x10(32, 3, 4), ""},
       {"X10 off the picture, raw high bytes", x10(0, 200, 4) + "a", "1E61 "},
       {"X10 report with control bytes as coordinates", std::string("\x1b[M \x1b\x1b") + "b", "3062 "},
-      {"urxvt form", "\x1b[32;7;3M\x1b[35;7;3M", "M2,6:1 M2,6:0 "},
-      {"keys between reports", sgr(0, 2, 2, 'M') + "q" + sgr(0, 2, 2, 'm'), "M1,1:1 1071 M1,1:0 "},
+      {"urxvt form", "\x1b[32;7;3M\x1b[35;7;3M", "M2,6:1+1 M2,6:0 "},
+      {"keys between reports", sgr(0, 2, 2, 'M') + "q" + sgr(0, 2, 2, 'm'), "M1,1:1+1 1071 M1,1:0 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

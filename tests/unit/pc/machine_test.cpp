@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "pc/headless/headless_host.h"
 #include "pc/keymap.h"
@@ -113,6 +114,66 @@ TEST(Mouse, QuickClickIsLatchedUntilRead) {
   EXPECT_EQ(y, 96);
   pc::mouse_get_status(&b, &x, &y);
   EXPECT_EQ(b, 0);
+}
+
+// 33h/05h counts every press: a button that went down, and a press of a
+// button already down, whose release was lost on the way. A report that
+// only says a button is still held is no press.
+TEST(Mouse, PressesAreCountedAlsoWhenTheReleaseWasLost) {
+  struct Event {
+    uint16_t buttons, pressed;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Event> events;  // at column 10, 11, 12 ...
+    uint16_t left, right;
+    int last_left_column;       // where the last left press was (-1: none)
+  } cases[] = {
+      {"a click", {{1, 1}, {0, 0}}, 1, 0, 10},
+      {"pressed three times without a release", {{1, 1}, {1, 1}, {1, 1}}, 3, 0, 12},
+      {"held, reported again as held only", {{1, 1}, {1, 0}}, 1, 0, 10},
+      {"right pressed while left is held", {{1, 1}, {3, 2}, {1, 0}, {0, 0}}, 1, 1, 10},
+      {"right pressed again while left is held", {{3, 3}, {3, 2}, {0, 0}}, 1, 2, 10},
+      {"a press of a button the report does not hold", {{0, 1}, {2, 3}}, 0, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::HeadlessHost host;
+    pc::mouse_reset(nullptr);
+    int column = 10;
+    for (const Event& e : c.events) host.machine().mouse_event(4, column++, e.buttons, e.pressed);
+    uint16_t held = 9, x = 0, y = 0;
+    EXPECT_EQ(pc::mouse_get_presses(0, &held, &x, &y), c.left);
+    EXPECT_EQ(held, c.events.back().buttons & 3);
+    if (c.last_left_column >= 0) {
+      EXPECT_EQ(x, c.last_left_column * 8);
+      EXPECT_EQ(y, 4 * 8);
+    }
+    EXPECT_EQ(pc::mouse_get_presses(1, nullptr, nullptr, nullptr), c.right);
+    EXPECT_EQ(pc::mouse_get_presses(0, nullptr, nullptr, nullptr), 0) << "the count starts again";
+    EXPECT_EQ(pc::mouse_get_presses(1, nullptr, nullptr, nullptr), 0);
+    uint16_t status = 0;
+    pc::mouse_get_status(&status, &x, &y);
+    EXPECT_EQ(status & 1, c.left > 0 ? 1 : 0) << "a press is latched for 33h/03h as well";
+  }
+  {
+    // A reset starts every count again; a button number beyond the two
+    // counts nothing.
+    pc::HeadlessHost host;
+    pc::mouse_reset(nullptr);
+    host.machine().mouse_event(0, 0, 1, 1);
+    pc::mouse_reset(nullptr);
+    EXPECT_EQ(pc::mouse_get_presses(0, nullptr, nullptr, nullptr), 0);
+    host.machine().mouse_event(0, 0, 3, 3);
+    EXPECT_EQ(pc::mouse_get_presses(7, nullptr, nullptr, nullptr), 0);
+  }
+  {
+    pc::HeadlessHost::Options o;
+    o.mouse = false;
+    pc::HeadlessHost none(o);
+    none.machine().mouse_event(0, 0, 1, 1);
+    EXPECT_EQ(pc::mouse_get_presses(0, nullptr, nullptr, nullptr), 0) << "no driver";
+  }
 }
 
 TEST(Mouse, PollsWhileAButtonIsHeldBlockUntilTheNextTick) {
