@@ -247,9 +247,9 @@ TEST(RunModeMouse, AfterPressesWithoutAReleaseTheNextClickStillCancels) {
     pc.host.wait_ticks(kShown);
     for (int i = 0; i < c.presses; ++i) pc.host.press(11, 39, c.held);
     pc.host.wait_ticks(5).key(kEsc).wait_ticks(5).type("VIGILOX").wait_ticks(2);
-    pc.host.checkpoint([&] { typed = shows(pc.host, "Enter Password?") && shows(pc.host, "*******"); });
+    pc.host.checkpoint([&] { typed = shows_text(pc.host, "Enter Password?") && shows_text(pc.host, "*******"); });
     pc.host.click(c.row, c.column, c.click).wait_ticks(5);
-    pc.host.checkpoint([&] { closed = !shows(pc.host, "Enter Password?"); });
+    pc.host.checkpoint([&] { closed = !shows_text(pc.host, "Enter Password?"); });
     pc.host.key(pc::keys::kEnter).wait_ticks(30);
     pc.host.checkpoint([&] { locked = vx::user_password_ok == 0 && vxtest::help_line_shown(pc.host); });
     pc.host.checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
