@@ -84,7 +84,8 @@ void character_chart() {
   const int cell = cursor_cell();
   if (key == kKeyEnter && cell >= 0 && cell < kPictureCells) {
     editor_state.screen_changed = true;
-    editor_state.edit_screen.cells[cell] = static_cast<uint16_t>(static_cast<uint8_t>(text_colour) << 8 | last_char);
+    editor_state.edit_screen.cells[cell] =
+        static_cast<uint16_t>(static_cast<uint8_t>(text_colour) << 8 | last_char);
   }
   show_picture();
 }

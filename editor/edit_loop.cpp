@@ -101,7 +101,9 @@ void editing_key(KeyCode key) {
       }
       break;
     case kKeyShiftTab:
-      if (cursor_column > 0) cursor_column = static_cast<int16_t>((cursor_column - 1) / kTabWidth * kTabWidth);
+      if (cursor_column > 0) {
+        cursor_column = static_cast<int16_t>((cursor_column - 1) / kTabWidth * kTabWidth);
+      }
       break;
     case kKeyBackspace:
       if (cursor_column > 0) {

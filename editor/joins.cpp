@@ -51,9 +51,9 @@ constexpr uint8_t char_with(Arms a) {
 // Weights (horizontal, vertical) of the drawing box types.
 constexpr uint8_t kBoxWeights[kBoxDrawTypes][2] = {{1, 1}, {2, 2}, {2, 1}, {1, 2}};
 
-constexpr Arms box_piece_arms(int type, int piece) {
+constexpr Arms box_piece_arms(int type, BoxPiece piece) {
   const uint8_t h = kBoxWeights[type][0], v = kBoxWeights[type][1];
-  switch (static_cast<BoxPiece>(piece)) {
+  switch (piece) {
     using enum BoxPiece;
     case top_left: return {0, v, 0, h};
     case top_right: return {0, v, h, 0};
@@ -66,10 +66,10 @@ constexpr Arms box_piece_arms(int type, int piece) {
 
 // A line's start points along the line (right or down), its end back
 // (left or up), its middle both ways.
-constexpr Arms line_piece_arms(int type, int direction, int piece) {
+constexpr Arms line_piece_arms(int type, LineDirection direction, LinePiece piece) {
   const uint8_t w = static_cast<uint8_t>(type + 1);
-  const bool forward = piece != table_index(LinePiece::end), back = piece != table_index(LinePiece::start);
-  if (direction == table_index(LineDirection::horizontal)) return {0, 0, back ? w : uint8_t{0}, forward ? w : uint8_t{0}};
+  const bool forward = piece != LinePiece::end, back = piece != LinePiece::start;
+  if (direction == LineDirection::horizontal) return {0, 0, back ? w : uint8_t{0}, forward ? w : uint8_t{0}};
   return {back ? w : uint8_t{0}, forward ? w : uint8_t{0}, 0, 0};
 }
 
@@ -102,7 +102,8 @@ constexpr BoxJoinTable make_box_table() {
   for (int type = 0; type < kBoxDrawTypes; ++type) {
     for (int piece = 0; piece < kBoxPieces; ++piece) {
       for (int e = 0; e < kJoinChars; ++e) {
-        t.entry[type][piece][e] = char_with(merge(box_piece_arms(type, piece), kArms[e]));
+        const Arms arms = box_piece_arms(type, static_cast<BoxPiece>(piece));
+        t.entry[type][piece][e] = char_with(merge(arms, kArms[e]));
       }
     }
   }
@@ -118,14 +119,16 @@ constexpr LineJoinTable make_line_table() {
     for (int direction = 0; direction < kLineDirections; ++direction) {
       for (int piece = 0; piece < kLinePieces; ++piece) {
         for (int e = 0; e < kJoinChars; ++e) {
-          t.entry[type][direction][piece][e] =
-              char_with(merge(line_piece_arms(type, direction, piece), kArms[e]));
+          const Arms arms =
+              line_piece_arms(type, static_cast<LineDirection>(direction), static_cast<LinePiece>(piece));
+          t.entry[type][direction][piece][e] = char_with(merge(arms, kArms[e]));
         }
       }
     }
   }
   for (const LineException& x : kLineExceptions) {
-    t.entry[x.type][table_index(x.direction)][table_index(x.piece)][x.existing - kFirstJoinChar] = x.value;
+    const int direction = table_index(x.direction), piece = table_index(x.piece);
+    t.entry[x.type][direction][piece][x.existing - kFirstJoinChar] = x.value;
   }
   return t;
 }
@@ -159,14 +162,15 @@ static_assert(all_line_chars(box_join_table, line_join_table),
 
 uint8_t box_join(int type, int piece, uint8_t existing) {
   if (is_join_char(existing)) return box_join_table.entry[type][piece][existing - kFirstJoinChar];
-  return char_with(box_piece_arms(type, piece));
+  return char_with(box_piece_arms(type, static_cast<BoxPiece>(piece)));
 }
 
 uint8_t line_join(int type, int direction, int piece, uint8_t existing) {
   if (is_join_char(existing)) {
     return line_join_table.entry[type][direction][piece][existing - kFirstJoinChar];
   }
-  return char_with(line_piece_arms(type, direction, piece));
+  return char_with(
+      line_piece_arms(type, static_cast<LineDirection>(direction), static_cast<LinePiece>(piece)));
 }
 
 }  // namespace vx::paint

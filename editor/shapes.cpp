@@ -16,10 +16,13 @@ constexpr uint8_t kErasePreview = 0xF9;
 constexpr uint8_t kBlank = 0x20;
 constexpr int kColumns = pc::kColumns;
 
-bool inside(int row, int column) { return row >= 0 && row < kPictureRows && column >= 0 && column < kColumns; }
+bool inside(int row, int column) {
+  return row >= 0 && row < kPictureRows && column >= 0 && column < kColumns;
+}
 
 uint8_t picture_char(CellOffset cell) {
-  return cell >= 0 && cell < kPictureCells ? static_cast<uint8_t>(editor_state.edit_screen.cells[cell] & 0xFF) : 0;
+  if (cell < 0 || cell >= kPictureCells) return 0;
+  return static_cast<uint8_t>(editor_state.edit_screen.cells[cell] & 0xFF);
 }
 
 // Puts a character in the text colour; cells off the picture are dropped.
@@ -86,7 +89,8 @@ void draw_line_shape(Target target, CellOffset s, CellOffset c, int type) {
   const int low = std::min<int>(s, snapped), high = std::max<int>(s, snapped);
   const int step = vertical ? kColumns : 1;
   auto piece_at = [&](LinePiece piece, int cell) {
-    put(target, cell / kColumns, cell % kColumns, line_char(type, direction, piece, static_cast<CellOffset>(cell)));
+    const uint8_t character = line_char(type, direction, piece, static_cast<CellOffset>(cell));
+    put(target, cell / kColumns, cell % kColumns, character);
   };
   piece_at(LinePiece::start, low);
   for (int cell = low + step; cell < high; cell += step) piece_at(LinePiece::middle, cell);
