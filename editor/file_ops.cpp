@@ -22,8 +22,8 @@ namespace {
 constexpr auto kSelectionRule = rule_line<59>();
 
 constexpr StaticText kSelectionTexts[] = {
-    {at(4, 11), "Screen: "},          // 331
-    {at(5, 10), kSelectionRule.text},  // 410
+    {at(4, 11), "Screen: "},            // 331
+    {at(5, 10), kSelectionRule.text},   // 410
     {at(19, 10), kSelectionRule.text},  // 1530
     {-1, nullptr},
 };
