@@ -17,24 +17,25 @@ namespace vx::paint {
 
 namespace {
 
-constexpr int kLastRow = 23;
-constexpr int kLastColumn = 79;
-constexpr KeyCode kBackspace = 8, kTab = 9, kEnter = 13;
-constexpr KeyCode kF2 = 1060, kF3 = 1061, kF4 = 1062, kF5 = 1063, kF6 = 1064, kF7 = 1065,
-                  kF8 = 1066, kF9 = 1067;
+constexpr int kLastRow = kPictureRows - 1;
+constexpr int kLastColumn = pc::kColumns - 1;
+// Tab steps to the next multiple of kTabWidth, from columns below kNoTabFrom.
+constexpr int kTabWidth = 5;
+constexpr int kNoTabFrom = 71;
 
 // A cell counts as empty for Home and End when its character is below 21h.
 bool visible(int column) {
-  return (edit_screen.cells[cursor_row * 80 + column] & 0xFF) >= 0x21;
+  return (editor_state.edit_screen.cells[at(editor_state.cursor_row, column)] & 0xFF) >= 0x21;
 }
 
 void picture_changed() {
-  screen_changed = 1;
+  editor_state.screen_changed = true;
   show_picture();
 }
 
 void type_character(KeyCode key) {
-  uint16_t* row = edit_screen.cells + cursor_row * 80;
+  uint16_t* row = editor_state.edit_screen.cells + at(editor_state.cursor_row, 0);
+  const int cursor_column = editor_state.cursor_column;
   if (insert_mode == 1) std::memmove(row + cursor_column + 1, row + cursor_column,
                                      (kLastColumn - cursor_column) * sizeof *row);
   row[cursor_column] = static_cast<uint16_t>((text_colour & 0xFF) << 8 | key);
@@ -42,7 +43,8 @@ void type_character(KeyCode key) {
 }
 
 void delete_character() {
-  uint16_t* row = edit_screen.cells + cursor_row * 80;
+  uint16_t* row = editor_state.edit_screen.cells + at(editor_state.cursor_row, 0);
+  const int cursor_column = editor_state.cursor_column;
   const uint16_t last = row[kLastColumn];
   std::memmove(row + cursor_column, row + cursor_column + 1,
                (kLastColumn - cursor_column) * sizeof *row);
@@ -51,11 +53,11 @@ void delete_character() {
 }
 
 void move_right() {
-  if (cursor_column < kLastColumn) ++cursor_column;
+  if (editor_state.cursor_column < kLastColumn) ++editor_state.cursor_column;
 }
 
 void move_down() {
-  if (cursor_row < kLastRow) ++cursor_row;
+  if (editor_state.cursor_row < kLastRow) ++editor_state.cursor_row;
 }
 
 void run_menu_bar() {
@@ -67,37 +69,43 @@ void run_menu_bar() {
 bool function_key(KeyCode key) {
   switch (key) {
     case kKeyF1: show_key_list(); return true;
-    case kF2: smart_box(); return true;
-    case kF3: smart_line(); return true;
-    case kF4: character_chart(); return true;
-    case kF5: insert_line(); return true;
-    case kF6: delete_line(); return true;
-    case kF7: background_colour_change(); return true;
-    case kF8: text_colour_change(); return true;
-    case kF9: date_field_toggle(); return true;
+    case kKeyF2: smart_box(); return true;
+    case kKeyF3: smart_line(); return true;
+    case kKeyF4: character_chart(); return true;
+    case kKeyF5: insert_line(); return true;
+    case kKeyF6: delete_line(); return true;
+    case kKeyF7: background_colour_change(); return true;
+    case kKeyF8: text_colour_change(); return true;
+    case kKeyF9: date_field_toggle(); return true;
     case kKeyF10: time_field_toggle(); return true;
     default: return false;
   }
 }
 
 void editing_key(KeyCode key) {
-  if (key >= 32 && key <= 255) {
+  int16_t& cursor_row = editor_state.cursor_row;
+  int16_t& cursor_column = editor_state.cursor_column;
+  if (key >= kKeySpace && key <= kLastCharacterKey) {
     type_character(key);
     move_right();
     return;
   }
   switch (key) {
-    case kEnter:
+    case kKeyEnter:
       cursor_column = 0;
       move_down();
       break;
-    case kTab:
-      if (cursor_column < 71) cursor_column = static_cast<int16_t>(cursor_column / 5 * 5 + 5);
+    case kKeyTab:
+      if (cursor_column < kNoTabFrom) {
+        cursor_column = static_cast<int16_t>(cursor_column / kTabWidth * kTabWidth + kTabWidth);
+      }
       break;
     case kKeyShiftTab:
-      if (cursor_column > 0) cursor_column = static_cast<int16_t>((cursor_column - 1) / 5 * 5);
+      if (cursor_column > 0) {
+        cursor_column = static_cast<int16_t>((cursor_column - 1) / kTabWidth * kTabWidth);
+      }
       break;
-    case kBackspace:
+    case kKeyBackspace:
       if (cursor_column > 0) {
         --cursor_column;
         delete_character();
@@ -140,7 +148,7 @@ void editing_key(KeyCode key) {
 }
 
 void dispatch(KeyCode key) {
-  if (key == -1) {
+  if (key == kCancel) {
     run_menu_bar();
     return;
   }
@@ -150,8 +158,8 @@ void dispatch(KeyCode key) {
 }  // namespace
 
 const HotItem main_status_items[] = {
-    {1920, "~<Esc=Menu~>", -1},
-    {1931, "~<F1=Key List~>", kKeyF1},
+    {at(24, 0), "~<Esc=Menu~>", kCancel},      // 1920
+    {at(24, 11), "~<F1=Key List~>", kKeyF1},   // 1931
     {-1, nullptr, 0},
 };
 
@@ -163,7 +171,9 @@ void show_key_list() {
               kBoxOk, 0, info_colour);
 }
 
-void show_field_status(CellOffset cursor) { draw_status_line(0, cursor / 80, cursor % 80); }
+void show_field_status(CellOffset cursor) {
+  draw_status_line(false, cursor / pc::kColumns, cursor % pc::kColumns);
+}
 
 void start_edit_loop() {
   insert_mode = 0;
@@ -174,15 +184,15 @@ void start_edit_loop() {
 void edit_key(KeyCode key) {
   // Every write below goes to the cursor's row of the picture: the cursor
   // stays inside it whatever a tool left.
-  cursor_row = std::clamp<int16_t>(cursor_row, 0, kLastRow);
-  cursor_column = std::clamp<int16_t>(cursor_column, 0, kLastColumn);
+  editor_state.cursor_row = std::clamp<int16_t>(editor_state.cursor_row, 0, kLastRow);
+  editor_state.cursor_column = std::clamp<int16_t>(editor_state.cursor_column, 0, kLastColumn);
   // The picture before the key: a step of the history when the key changed
   // it, unless the key began a fresh history (New, Open).
-  static ScreenRecord before;
-  before = edit_screen;
+  const ScreenRecord before = editor_state.edit_screen;
   const uint32_t generation = undo_history_generation();
   dispatch(key);
-  if (undo_history_generation() == generation && std::memcmp(&before, &edit_screen, sizeof before) != 0 &&
+  if (undo_history_generation() == generation &&
+      std::memcmp(&before, &editor_state.edit_screen, sizeof before) != 0 &&
       key != kKeyUndo && key != kKeyRedo) {
     record_undo_step(before);
   }
@@ -191,15 +201,15 @@ void edit_key(KeyCode key) {
 void run_edit_loop() {
   for (;;) {
     set_cursor(static_cast<CellOffset>(cursor_cell()));
-    if (exit_requested == 1) return;
-    draw_status_line(1, cursor_row, cursor_column);
+    if (editor_state.exit_requested) return;
+    draw_status_line(true, editor_state.cursor_row, editor_state.cursor_column);
     KeyCode key = wait_input();
-    if (key == 0) {
+    if (key == kClick) {
       key = item_at_mouse(main_status_items);
-      if (key == 0) {
+      if (key == kClick) {
         if (mouse_row >= 0 && mouse_row <= kLastRow) {
-          cursor_row = mouse_row;
-          cursor_column = mouse_col;
+          editor_state.cursor_row = mouse_row;
+          editor_state.cursor_column = mouse_col;
         }
         continue;
       }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "toolkit/boxes.h"
+#include "toolkit/keys.h"
 #include "toolkit/types.h"
 
 namespace vx::paint {
@@ -11,13 +12,13 @@ namespace vx::paint {
 // Row 24's buttons: <Esc=Menu> and <F1=Key List>.
 extern const HotItem main_status_items[];
 
-constexpr KeyCode kKeyUndo = 26;  // Ctrl-Z
-constexpr KeyCode kKeyRedo = 25;  // Ctrl-Y
+constexpr KeyCode kKeyUndo = kKeyCtrlZ;
+constexpr KeyCode kKeyRedo = kKeyCtrlY;
 
 // The loop's start: overtype, a blank untitled picture, the cursor at the
 // top left.
 void start_edit_loop();
-// Handles keys until exit_requested is set.
+// Handles keys until editor_state.exit_requested is set.
 void run_edit_loop();
 // One key of the loop (a click already turned into its button's key).
 void edit_key(KeyCode key);

@@ -18,22 +18,27 @@ namespace vx::paint {
 
 namespace {
 
+// The rules across the box's interior above and below the list.
+constexpr auto kSelectionRule = rule_line<59>();
+
 constexpr StaticText kSelectionTexts[] = {
-    {331, "Screen: "},
-    {410, "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-          "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-          "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"},
-    {1530, "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-           "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-           "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"},
+    {at(4, 11), "Screen: "},            // 331
+    {at(5, 10), kSelectionRule.text},   // 410
+    {at(19, 10), kSelectionRule.text},  // 1530
     {-1, nullptr},
 };
 
-constexpr CellOffset kLetterAt = 339;
-constexpr CellOffset kDescriptionAt = 341;
+constexpr CellOffset kLetterAt = at(4, 19);       // 339
+constexpr CellOffset kDescriptionAt = at(4, 21);  // 341
 constexpr int kRowsPerColumn = 13;
 // From the interior origin to the first description of each list column.
-constexpr int kListColumnOffset[2] = {163, 193};
+constexpr int kListColumnOffset[2] = {at(2, 3), at(2, 33)};  // 163, 193
+
+// The entry a typed letter selects, in either case; -1 for any other key.
+int letter_entry(KeyCode key) {
+  const int letter = key & ~0x20;
+  return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
+}
 
 KeyCode ask(const char* question, uint16_t attribute) {
   return message_box(question, kBoxYesNo, 0, attribute);
@@ -42,7 +47,7 @@ KeyCode ask(const char* question, uint16_t attribute) {
 // The entry's 25 description cells in the list, in `attribute`.
 void mark_entry(int k, uint16_t attribute) {
   const int column = k / kRowsPerColumn, row = k % kRowsPerColumn;
-  const int p = kSelectionOrigin + kListColumnOffset[column] + 80 * row;
+  const int p = kSelectionOrigin + kListColumnOffset[column] + pc::kColumns * row;
   for (int i = 0; i < kDescriptionSize; ++i) put_attribute(p + i, static_cast<uint8_t>(attribute));
 }
 
@@ -64,9 +69,9 @@ bool edit_description(int k) {
   mouse_row = -1;  // tells a click that ends the field from a cancel by key
   const KeyCode result = input_field(work, kDescriptionAt, kDescriptionSize, input_colour);
   const bool on_select =
-      result == -1 && mouse_buttons == 1 && item_at_mouse(screen_selection_items) == 13;
+      result == kCancel && mouse_buttons == 1 && item_at_mouse(screen_selection_items) == kKeyEnter;
   mark_entry(k, info_colour);
-  if (result != 13 && !on_select) return false;
+  if (result != kKeyEnter && !on_select) return false;
   std::memcpy(screen_directory.description[k], work, sizeof work);
   return true;
 }
@@ -74,14 +79,13 @@ bool edit_description(int k) {
 // Saves the picture to slot k with the directory; reports the outcome.
 void store(int16_t k, const char* failure) {
   // A copy goes to the file: the picture itself is never seen complemented.
-  static ScreenRecord copy;
-  copy = edit_screen;
+  ScreenRecord copy = editor_state.edit_screen;
   if (save_screen(static_cast<uint16_t>(k), screen_directory, copy) == -1) {
     beep(600, 9);
     error_box(failure);
     return;
   }
-  screen_changed = 0;
+  editor_state.screen_changed = false;
   message_box("Display screen saved!", kBoxTimed, 54, info_colour);
 }
 
@@ -91,25 +95,26 @@ const BoxSpec screen_selection_box{kSelectionOrigin, 17, 59, " Screen Selection 
                                    screen_selection_items, nullptr};
 
 const HotItem screen_selection_items[] = {
-    {1610, "~<Esc=Cancel~>", -1},
-    {1624, "~<Tab=Next~>", 9},
-    {1636, "~<Enter=Select~>", 13},
+    {at(20, 10), "~<Esc=Cancel~>", kCancel},     // 1610
+    {at(20, 24), "~<Tab=Next~>", kKeyTab},       // 1624
+    {at(20, 36), "~<Enter=Select~>", kKeyEnter},  // 1636
     {-1, nullptr, 0},
 };
 
 void clear_picture() {
-  screen_changed = 0;
+  editor_state.screen_changed = false;
   background_colour = 0x07;
   text_colour = 0x07;
-  new_screen_record(edit_screen);  // blanks in 07h, no fields
-  screen_letter = 0;
-  cursor_row = 0;
-  cursor_column = 0;
+  editor_state.edit_screen = blank_picture();  // blanks in 07h, no fields
+  editor_state.screen_letter = 0;
+  editor_state.cursor_row = 0;
+  editor_state.cursor_column = 0;
   show_picture();
 }
 
 void file_new() {
-  if (screen_changed == 1 && is_yes(ask("Display screen has been changed!\rSave screen?", error_colour))) {
+  if (editor_state.screen_changed &&
+      is_yes(ask("Display screen has been changed!\rSave screen?", error_colour))) {
     file_save();
   }
   clear_picture();
@@ -117,58 +122,59 @@ void file_new() {
 }
 
 void file_open() {
-  if (screen_changed == 1 &&
+  if (editor_state.screen_changed &&
       is_yes(ask("This screen has been changed\rSave screen before opening?", info_colour))) {
     file_save();
   }
-  const int16_t letter_before = screen_letter;
+  const int16_t letter_before = editor_state.screen_letter;
   const int16_t k = choose_screen();
-  if (k == -1) return;
+  if (k == kNothingChosen) return;
   // The screen is read aside and taken only when it came whole: a failed
   // or short read leaves the picture, its letter and its changed flag.
-  static ScreenRecord read;
+  ScreenRecord read;
   if (read_screen(static_cast<uint16_t>(k), read) != static_cast<int>(sizeof read)) {
-    screen_letter = letter_before;
+    editor_state.screen_letter = letter_before;
     beep(600, 9);
     error_box("Error reading display screen!");
     return;
   }
-  edit_screen = read;
-  screen_changed = 0;
+  editor_state.edit_screen = read;
+  editor_state.screen_changed = false;
   reset_undo_history();
 }
 
 void file_save() {
-  if (screen_letter == 0) {
+  if (editor_state.screen_letter == 0) {
     file_save_as();
     return;
   }
-  store(static_cast<int16_t>(screen_letter - 'A'), "Error saving display screen!");
+  store(static_cast<int16_t>(editor_state.screen_letter - 'A'), "Error saving display screen!");
 }
 
 void file_save_as() {
-  show_help_line(" Select a discription to save screen as.", 68);
+  show_help_line(" Select a discription to save screen as.", kHelpWidth);
   const int16_t k = choose_screen();
-  if (k == -1) return;
+  if (k == kNothingChosen) return;
   store(k, "Error saving display screen");
 }
 
-void file_exit() { exit_requested = 1; }
+void file_exit() { editor_state.exit_requested = true; }
 
 int16_t choose_screen() {
   uint16_t attributes = 0;
   if (!make_record_path(screens_file) || pc::dos_get_attributes(record_path, &attributes) != 0) {
     beep(600, 9);
     message_box("Display screens not found!", kBoxTimed, 54, error_colour);
-    return -1;
+    return kNothingChosen;
   }
   SavedRegion region;
   open_box(region, screen_selection_box, info_colour);
   if (show_screen_list(kSelectionOrigin, info_colour) == -1) {
     restore_region(region);
-    return -1;
+    return kNothingChosen;
   }
-  int k = screen_letter >= 'A' && screen_letter <= 'Z' ? screen_letter - 'A' : 0;
+  const int16_t letter = editor_state.screen_letter;
+  int k = letter >= 'A' && letter <= 'Z' ? letter - 'A' : 0;
   int column = k / kRowsPerColumn, row = k % kRowsPerColumn;
   for (;;) {
     k = kRowsPerColumn * column + row;
@@ -176,9 +182,9 @@ int16_t choose_screen() {
     mark_entry(k, select_colour);
     KeyCode key = wait_input();
     mark_entry(k, info_colour);
-    if (key == 0) {
+    if (key == kClick) {
       key = item_at_mouse(screen_selection_items);
-      if (key == 0) {
+      if (key == kClick) {
         const char hit = screen_list_hit(kSelectionOrigin);
         if (hit != 0) {
           column = (hit - 'A') / kRowsPerColumn;
@@ -188,19 +194,18 @@ int16_t choose_screen() {
       }
     }
     flash_item(screen_selection_items, key, info_colour);
-    if (key > 0 && key < 255 && (key & ~0x20) >= 'A' && (key & ~0x20) <= 'Z') {
-      const int letter = (key & ~0x20) - 'A';
-      column = letter / kRowsPerColumn;
-      row = letter % kRowsPerColumn;
+    if (const int entry = letter_entry(key); entry >= 0) {
+      column = entry / kRowsPerColumn;
+      row = entry % kRowsPerColumn;
       continue;
     }
-    if (key == -1) {
+    if (key == kCancel) {
       restore_region(region);
-      return -1;
+      return kNothingChosen;
     }
-    if (key == 13) {
+    if (key == kKeyEnter) {
       if (edit_description(k)) {
-        screen_letter = static_cast<int16_t>('A' + k);
+        editor_state.screen_letter = static_cast<int16_t>('A' + k);
         restore_region(region);
         return static_cast<int16_t>(k);
       }

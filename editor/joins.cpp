@@ -51,46 +51,50 @@ constexpr uint8_t char_with(Arms a) {
 // Weights (horizontal, vertical) of the drawing box types.
 constexpr uint8_t kBoxWeights[kBoxDrawTypes][2] = {{1, 1}, {2, 2}, {2, 1}, {1, 2}};
 
-constexpr Arms box_piece_arms(int type, int piece) {
+constexpr Arms box_piece_arms(int type, BoxPiece piece) {
   const uint8_t h = kBoxWeights[type][0], v = kBoxWeights[type][1];
   switch (piece) {
-    case piece_top_left: return {0, v, 0, h};
-    case piece_top_right: return {0, v, h, 0};
-    case piece_bottom_left: return {v, 0, 0, h};
-    case piece_bottom_right: return {v, 0, h, 0};
-    case piece_horizontal: return {0, 0, h, h};
+    using enum BoxPiece;
+    case top_left: return {0, v, 0, h};
+    case top_right: return {0, v, h, 0};
+    case bottom_left: return {v, 0, 0, h};
+    case bottom_right: return {v, 0, h, 0};
+    case horizontal: return {0, 0, h, h};
     default: return {v, v, 0, 0};
   }
 }
 
 // A line's start points along the line (right or down), its end back
 // (left or up), its middle both ways.
-constexpr Arms line_piece_arms(int type, int direction, int piece) {
+constexpr Arms line_piece_arms(int type, LineDirection direction, LinePiece piece) {
   const uint8_t w = static_cast<uint8_t>(type + 1);
-  const bool forward = piece != piece_end, back = piece != piece_start;
-  if (direction == direction_horizontal) return {0, 0, back ? w : uint8_t{0}, forward ? w : uint8_t{0}};
+  const bool forward = piece != LinePiece::end, back = piece != LinePiece::start;
+  if (direction == LineDirection::horizontal) return {0, 0, back ? w : uint8_t{0}, forward ? w : uint8_t{0}};
   return {back ? w : uint8_t{0}, forward ? w : uint8_t{0}, 0, 0};
 }
 
 // The entries that differ from the rule.
 struct BoxException {
-  int type, piece;
+  int type;
+  BoxPiece piece;
   uint8_t existing, value;
 };
 constexpr BoxException kBoxExceptions[] = {
-    {0, piece_top_left, 0xBD, 0xDA},     {0, piece_top_right, 0xD1, 0xC2},
-    {0, piece_bottom_right, 0xC0, 0xC5}, {2, piece_top_left, 0xCF, 0xD1},
-    {2, piece_bottom_right, 0xC5, 0xBE}, {3, piece_top_right, 0xD0, 0xB6},
+    {0, BoxPiece::top_left, 0xBD, 0xDA},     {0, BoxPiece::top_right, 0xD1, 0xC2},
+    {0, BoxPiece::bottom_right, 0xC0, 0xC5}, {2, BoxPiece::top_left, 0xCF, 0xD1},
+    {2, BoxPiece::bottom_right, 0xC5, 0xBE}, {3, BoxPiece::top_right, 0xD0, 0xB6},
 };
 struct LineException {
-  int type, direction, piece;
+  int type;
+  LineDirection direction;
+  LinePiece piece;
   uint8_t existing, value;
 };
 constexpr LineException kLineExceptions[] = {
-    {0, direction_vertical, piece_end, 0xC8, 0xC0},
-    {0, direction_vertical, piece_end, 0xD7, 0xCF},
-    {1, direction_vertical, piece_start, 0xC7, 0xD6},
-    {1, direction_vertical, piece_start, 0xD4, 0xCC},
+    {0, LineDirection::vertical, LinePiece::end, 0xC8, 0xC0},
+    {0, LineDirection::vertical, LinePiece::end, 0xD7, 0xCF},
+    {1, LineDirection::vertical, LinePiece::start, 0xC7, 0xD6},
+    {1, LineDirection::vertical, LinePiece::start, 0xD4, 0xCC},
 };
 
 constexpr BoxJoinTable make_box_table() {
@@ -98,12 +102,13 @@ constexpr BoxJoinTable make_box_table() {
   for (int type = 0; type < kBoxDrawTypes; ++type) {
     for (int piece = 0; piece < kBoxPieces; ++piece) {
       for (int e = 0; e < kJoinChars; ++e) {
-        t.entry[type][piece][e] = char_with(merge(box_piece_arms(type, piece), kArms[e]));
+        const Arms arms = box_piece_arms(type, static_cast<BoxPiece>(piece));
+        t.entry[type][piece][e] = char_with(merge(arms, kArms[e]));
       }
     }
   }
   for (const BoxException& x : kBoxExceptions) {
-    t.entry[x.type][x.piece][x.existing - kFirstJoinChar] = x.value;
+    t.entry[x.type][table_index(x.piece)][x.existing - kFirstJoinChar] = x.value;
   }
   return t;
 }
@@ -111,17 +116,19 @@ constexpr BoxJoinTable make_box_table() {
 constexpr LineJoinTable make_line_table() {
   LineJoinTable t{};
   for (int type = 0; type < kLineDrawTypes; ++type) {
-    for (int direction = 0; direction < 2; ++direction) {
+    for (int direction = 0; direction < kLineDirections; ++direction) {
       for (int piece = 0; piece < kLinePieces; ++piece) {
         for (int e = 0; e < kJoinChars; ++e) {
-          t.entry[type][direction][piece][e] =
-              char_with(merge(line_piece_arms(type, direction, piece), kArms[e]));
+          const Arms arms =
+              line_piece_arms(type, static_cast<LineDirection>(direction), static_cast<LinePiece>(piece));
+          t.entry[type][direction][piece][e] = char_with(merge(arms, kArms[e]));
         }
       }
     }
   }
   for (const LineException& x : kLineExceptions) {
-    t.entry[x.type][x.direction][x.piece][x.existing - kFirstJoinChar] = x.value;
+    const int direction = table_index(x.direction), piece = table_index(x.piece);
+    t.entry[x.type][direction][piece][x.existing - kFirstJoinChar] = x.value;
   }
   return t;
 }
@@ -155,14 +162,15 @@ static_assert(all_line_chars(box_join_table, line_join_table),
 
 uint8_t box_join(int type, int piece, uint8_t existing) {
   if (is_join_char(existing)) return box_join_table.entry[type][piece][existing - kFirstJoinChar];
-  return char_with(box_piece_arms(type, piece));
+  return char_with(box_piece_arms(type, static_cast<BoxPiece>(piece)));
 }
 
 uint8_t line_join(int type, int direction, int piece, uint8_t existing) {
   if (is_join_char(existing)) {
     return line_join_table.entry[type][direction][piece][existing - kFirstJoinChar];
   }
-  return char_with(line_piece_arms(type, direction, piece));
+  return char_with(
+      line_piece_arms(type, static_cast<LineDirection>(direction), static_cast<LinePiece>(piece)));
 }
 
 }  // namespace vx::paint

@@ -15,14 +15,14 @@ namespace vx::paint {
 
 namespace {
 
-constexpr KeyCode kKeyF7 = kKeyF1 + 6, kKeyF8 = kKeyF1 + 7;
-constexpr int kRows = kPictureCells / 80;
-constexpr int kFieldWidth = 8;
 constexpr uint8_t kBlank = 0x20;
+constexpr int kLastColumn = pc::kColumns - 1;
+// What pick_cell gives after Esc.
+constexpr int kNotPicked = -1;
 
 const HotItem kPickItems[] = {
-    {kBottomLine, "~<Esc=Cancel~>", -1},
-    {kBottomLine + 13, "~<Enter=Select~>", 13},
+    {at(24, 0), "~<Esc=Cancel~>", kCancel},       // 1920
+    {at(24, 13), "~<Enter=Select~>", kKeyEnter},  // 1933
     {-1, nullptr, 0},
 };
 
@@ -37,25 +37,27 @@ struct CellPicker {
 
 void show_pick(const CellPicker& picker, int row, int column) {
   show_picture();
-  const int cell = row * 80 + column;
+  const int cell = at(row, column);
   if (picker.placeholder) {
     write_text(picker.placeholder, static_cast<CellOffset>(cell), kFieldWidth, 1, text_colour);
     return;
   }
   const auto marked = static_cast<uint8_t>(bar_colour | 0x80);
-  for (int i = row * 80; i < row * 80 + 80; ++i) put_cell(i, static_cast<uint8_t>(edit_screen.cells[i] & 0xFF), marked);
+  for (int i = at(row, 0); i < at(row + 1, 0); ++i) {
+    put_cell(i, static_cast<uint8_t>(editor_state.edit_screen.cells[i] & 0xFF), marked);
+  }
 }
 
-// The chosen CellOffset, or -1. The cursor starts at row 0, column 0.
+// The chosen CellOffset, or kNotPicked. The cursor starts at row 0, column 0.
 int pick_cell(const CellPicker& picker) {
   int row = 0, column = 0;
   for (;;) {
-    draw_status_line(0, row, column);
-    set_cursor(static_cast<CellOffset>(row * 80 + column));
+    draw_status_line(false, row, column);
+    set_cursor(at(row, column));
     show_pick(picker, row, column);
     KeyCode key = wait_input();
-    if (key == 0) {
-      if (mouse_row >= 0 && mouse_row < kRows && mouse_col >= 0) {
+    if (key == kClick) {
+      if (mouse_row >= 0 && mouse_row < kPictureRows && mouse_col >= 0) {
         row = mouse_row;
         column = std::min<int>(mouse_col, picker.last_column);
       } else {
@@ -63,16 +65,16 @@ int pick_cell(const CellPicker& picker) {
       }
     }
     flash_item(kPickItems, key, bar_colour);
-    if (key == -1) return -1;
-    if (key == 13) return row * 80 + column;
+    if (key == kCancel) return kNotPicked;
+    if (key == kKeyEnter) return at(row, column);
     if (picker.instruction && (key == kKeyF7 || key == kKeyF8)) {
       if (key == kKeyF7) background_colour_change();
       else text_colour_change();
-      show_help_line(picker.instruction, 68);
+      show_help_line(picker.instruction, kHelpWidth);
     }
     switch (key) {
       case kKeyUp: row = std::max(row - 1, 0); break;
-      case kKeyDown: row = std::min(row + 1, kRows - 1); break;
+      case kKeyDown: row = std::min(row + 1, kPictureRows - 1); break;
       case kKeyLeft: column = std::max(column - 1, 0); break;
       case kKeyRight: column = std::min(column + 1, picker.last_column); break;
       default: break;
@@ -80,49 +82,53 @@ int pick_cell(const CellPicker& picker) {
   }
 }
 
-// The row picker: the cell chosen, or -1.
-int pick_line() { return pick_cell({79, nullptr, nullptr}); }
+// The row picker: the cell chosen, or kNotPicked.
+int pick_line() { return pick_cell({kLastColumn, nullptr, nullptr}); }
 
-// The first cell of an 8-cell field, chosen with its placeholder shown, or -1.
+// The first cell of an 8-cell field, chosen with its placeholder shown, or
+// kNotPicked.
 int place_code(const char* placeholder, const char* instruction) {
-  show_help_line(instruction, 68);
-  return pick_cell({80 - kFieldWidth, placeholder, instruction});
+  show_help_line(instruction, kHelpWidth);
+  return pick_cell({pc::kColumns - kFieldWidth, placeholder, instruction});
 }
 
 // Picks a row and gives the picked cell's attribute to the blank row that
 // `shift` makes; nothing changes after Esc.
 void change_rows(const char* instruction, void (*shift)(int row, uint16_t blank)) {
-  show_help_line(instruction, 68);
+  show_help_line(instruction, kHelpWidth);
   const int p = pick_line();
-  if (p >= 0) {
-    screen_changed = 1;
-    shift(p / 80, static_cast<uint16_t>((edit_screen.cells[p] & 0xFF00) | kBlank));
+  if (p != kNotPicked) {
+    editor_state.screen_changed = true;
+    shift(p / pc::kColumns, static_cast<uint16_t>((editor_state.edit_screen.cells[p] & 0xFF00) | kBlank));
   }
   show_picture();
 }
 
-void blank_row(int row, uint16_t blank) { std::fill_n(edit_screen.cells + row * 80, 80, blank); }
+void blank_row(int row, uint16_t blank) {
+  std::fill_n(editor_state.edit_screen.cells + at(row, 0), pc::kColumns, blank);
+}
 
 void shift_down(int row, uint16_t blank) {
-  std::copy_backward(edit_screen.cells + row * 80, edit_screen.cells + kPictureCells - 80,
-                     edit_screen.cells + kPictureCells);
+  uint16_t* cells = editor_state.edit_screen.cells;
+  std::copy_backward(cells + at(row, 0), cells + at(kPictureRows - 1, 0), cells + kPictureCells);
   blank_row(row, blank);
 }
 
 void shift_up(int row, uint16_t blank) {
-  std::copy(edit_screen.cells + (row + 1) * 80, edit_screen.cells + kPictureCells, edit_screen.cells + row * 80);
-  blank_row(kRows - 1, blank);
+  uint16_t* cells = editor_state.edit_screen.cells;
+  std::copy(cells + at(row + 1, 0), cells + kPictureCells, cells + at(row, 0));
+  blank_row(kPictureRows - 1, blank);
 }
 
 // The blank margins left and right of each row's content take the
 // attribute; blanks between characters keep theirs.
 void recolour_margins(uint8_t attribute) {
   const auto blank = static_cast<uint16_t>(attribute << 8 | kBlank);
-  for (int row = 0; row < kRows; ++row) {
-    uint16_t* cells = edit_screen.cells + row * 80;
+  for (int row = 0; row < kPictureRows; ++row) {
+    uint16_t* cells = editor_state.edit_screen.cells + at(row, 0);
     int left = 0;
-    for (; left < 80 && (cells[left] & 0xFF) == kBlank; ++left) cells[left] = blank;
-    for (int c = 79; c > left && (cells[c] & 0xFF) == kBlank; --c) cells[c] = blank;
+    for (; left < pc::kColumns && (cells[left] & 0xFF) == kBlank; ++left) cells[left] = blank;
+    for (int c = kLastColumn; c > left && (cells[c] & 0xFF) == kBlank; --c) cells[c] = blank;
   }
 }
 
@@ -144,17 +150,17 @@ constexpr Field kTimeField{&ScreenHeader::time_pos, &ScreenHeader::time_attr, "H
 // user chooses, in the text colour. Either is a change to save: the screen
 // is marked changed, so the exit question and the recovery file keep it.
 void toggle_field(const Field& field) {
-  ScreenHeader& h = edit_screen.header;
+  ScreenHeader& h = editor_state.edit_screen.header;
   if (h.*field.pos != -1) {
     h.*field.pos = -1;
     h.*field.attribute = 7;
-    screen_changed = 1;
+    editor_state.screen_changed = true;
   } else {
     const int p = place_code(field.placeholder, field.instruction);
-    if (p >= 0) {
+    if (p != kNotPicked) {
       h.*field.pos = static_cast<int16_t>(p);
       h.*field.attribute = text_colour;
-      screen_changed = 1;
+      editor_state.screen_changed = true;
     }
   }
   show_picture();
@@ -168,7 +174,7 @@ void delete_line() { change_rows("<Esc=Cancel> <Enter=Select> Delete line at cur
 
 void text_colour_change() {
   hide_cursor();
-  show_help_line(" Select a text color", 68);
+  show_help_line(" Select a text color", kHelpWidth);
   const int16_t c = colour_chart(static_cast<int16_t>(text_colour));
   if (c != -1) text_colour = static_cast<uint16_t>(c);
   show_edit_cursor();
@@ -176,12 +182,12 @@ void text_colour_change() {
 
 void background_colour_change() {
   hide_cursor();
-  show_help_line(" Select a background color", 68);
+  show_help_line(" Select a background color", kHelpWidth);
   const int16_t c = colour_chart(static_cast<int16_t>(background_colour));
   if (c != -1) {
     background_colour = static_cast<uint16_t>(c);
     recolour_margins(static_cast<uint8_t>(c));
-    screen_changed = 1;  // the margins' cells changed: a change to save
+    editor_state.screen_changed = true;  // the margins' cells changed: a change to save
   }
   show_picture();
   show_edit_cursor();

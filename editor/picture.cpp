@@ -12,8 +12,8 @@ namespace {
 
 constexpr uint8_t kLine = 0xB3;
 constexpr uint8_t kSquare = 0xFE;
-constexpr int kCorner = 1988;
-constexpr int kSample = 1991;
+constexpr int kCorner = at(24, 68);  // 1988
+constexpr int kSample = at(24, 71);  // 1991
 
 void put_placeholder(int16_t at, uint16_t attribute, const char* text) {
   if (at < 0) return;
@@ -26,24 +26,25 @@ void put_placeholder(int16_t at, uint16_t attribute, const char* text) {
 
 void show_picture() {
   // Rows 0-23 of video memory take the picture's cells as they are.
-  std::memcpy(pc::video_memory(video_segment), edit_screen.cells, sizeof edit_screen.cells);
-  put_placeholder(edit_screen.header.time_pos, edit_screen.header.time_attr, "HH:MM pm");
-  put_placeholder(edit_screen.header.date_pos, edit_screen.header.date_attr, "MM/DD/YY");
+  const ScreenRecord& picture = editor_state.edit_screen;
+  std::memcpy(pc::video_memory(video_segment), picture.cells, sizeof picture.cells);
+  put_placeholder(picture.header.time_pos, picture.header.time_attr, "HH:MM pm");
+  put_placeholder(picture.header.date_pos, picture.header.date_attr, "MM/DD/YY");
 }
 
 void show_help_line(const char* text, int width) {
   const auto plain = static_cast<uint8_t>(bar_colour);
   const auto marked = static_cast<uint8_t>(bar_colour / 16 * 16 + hot_colour);
   int i = 0;
-  for (; text && text[i] && i < width && i < 80; ++i) {
+  for (; text && text[i] && i < width && i < pc::kColumns; ++i) {
     const auto c = static_cast<uint8_t>(text[i]);
     put_cell(kPictureCells + i, c, c == '<' || c == '>' ? marked : plain);
   }
-  for (; i < width && i < 80; ++i) put_cell(kPictureCells + i, ' ', plain);
+  for (; i < width && i < pc::kColumns; ++i) put_cell(kPictureCells + i, ' ', plain);
 }
 
-void draw_status_line(int with_help, int row, int column) {
-  if (with_help == 1) show_help_line("<Esc=Menu> <F1=Key List> \xB3 Vigilox Screen Editor 1.0", 68);
+void draw_status_line(bool with_help, int row, int column) {
+  if (with_help) show_help_line("<Esc=Menu> <F1=Key List> \xB3 Vigilox Screen Editor 1.0", kHelpWidth);
   char corner[13];
   corner[0] = static_cast<char>(kLine);
   corner[1] = insert_mode == 1 ? 'I' : 'O';

@@ -15,22 +15,23 @@ namespace {
 
 // A field position of a picture from a file: -1, or a cell where the
 // field's 8 cells fit in one row of the picture.
-int16_t checked_position(int16_t at) {
-  if (at < 0 || at >= kPictureCells || at % 80 > 72) return -1;
-  return at;
+int16_t checked_position(int16_t position) {
+  if (position < 0 || position >= kPictureCells || position % pc::kColumns > pc::kColumns - kFieldWidth) {
+    return -1;
+  }
+  return position;
 }
 
 }  // namespace
 
 void save_recovery_file() {
-  if (screen_changed != 1) return;
-  static ScreenRecord copy;
-  copy = edit_screen;
+  if (!editor_state.screen_changed) return;
+  ScreenRecord copy = editor_state.edit_screen;
   write_header(recovery_file, &copy);
 }
 
 void offer_recovery() {
-  static ScreenRecord saved;
+  ScreenRecord saved;
   if (read_header(recovery_file, &saved) == -1) return;
   const KeyCode answer = message_box("Recover the unsaved screen?", kBoxYesNo, 0, info_colour);
   if (!is_yes(answer) && !is_no(answer)) return;
@@ -39,9 +40,9 @@ void offer_recovery() {
     saved.header.date_pos = checked_position(saved.header.date_pos);
     saved.header.time_attr &= 0xFF;
     saved.header.date_attr &= 0xFF;
-    edit_screen = saved;
-    screen_letter = 0;
-    screen_changed = 1;
+    editor_state.edit_screen = saved;
+    editor_state.screen_letter = 0;
+    editor_state.screen_changed = true;
     reset_undo_history();
     show_picture();
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editor/file_ops.h"
+#include "editor/state.h"
 #include "pc/pc.h"
 #include "records/screens_file.h"
 #include "toolkit/input.h"
@@ -10,8 +11,6 @@
 #include "toolkit/profile.h"
 
 namespace vx::paint {
-
-uint32_t (*screens_file_free_bytes)() = free_disk_bytes;
 
 namespace {
 
@@ -62,7 +61,8 @@ int check_screens_file() {
 int create_screens_file() {
   std::memset(&screen_directory, 0, sizeof screen_directory);
   clear_picture();
-  uint32_t free_bytes = screens_file_free_bytes ? screens_file_free_bytes() : free_disk_bytes();
+  uint32_t (*const query)() = editor_state.screens_file_free_bytes;
+  uint32_t free_bytes = query ? query() : free_disk_bytes();
   if (free_bytes == kGaveUp) return -1;
   if (free_bytes < kSpaceNeeded) {
     beep(600, 9);

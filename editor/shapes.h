@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "editor/joins.h"
 #include "toolkit/types.h"
 
 namespace vx::paint {
@@ -25,8 +26,8 @@ enum class Target : uint8_t { screen, picture };
 // The character of a piece at a cell: its join with the character the
 // picture holds there (also while previewing, so the preview shows what
 // Enter puts into the picture).
-uint8_t box_char(int type, int piece, CellOffset cell);
-uint8_t line_char(int type, int direction, int piece, CellOffset cell);
+uint8_t box_char(int type, BoxPiece piece, CellOffset cell);
+uint8_t line_char(int type, LineDirection direction, LinePiece piece, CellOffset cell);
 
 // A box between two opposite corners given in any order; at least 2 rows
 // by 2 columns (corners on one row or column take the next one). Fill

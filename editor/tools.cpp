@@ -15,8 +15,6 @@ namespace vx::paint {
 
 namespace {
 
-constexpr KeyCode kKeyF2 = kKeyF1 + 1, kKeyF7 = kKeyF1 + 6, kKeyF8 = kKeyF1 + 7;
-
 // What tells the box tool from the line tool.
 struct DragTool {
   int types;                        // F1 cycles 0 .. types - 1; the last erases
@@ -54,31 +52,31 @@ void build_items(const DragTool& tool, const ToolState& s, ToolItems& t) {
   build_text(t.select_text, sizeof t.select_text, "~<Enter=Select~>:",
              s.started ? tool.end_label : tool.start_label);
   int n = 0;
-  t.items[n++] = {kBottomLine, "~<Esc=Cancel~>", -1};
-  t.items[n++] = {kBottomLine + 13, t.type_text, kKeyF1};
-  if (tool.has_fill) t.items[n++] = {kBottomLine + 27, t.fill_text, kKeyF2};
-  t.items[n++] = {tool.select_at, t.select_text, 13};
+  t.items[n++] = {at(24, 0), "~<Esc=Cancel~>", kCancel};  // 1920
+  t.items[n++] = {at(24, 13), t.type_text, kKeyF1};       // 1933
+  if (tool.has_fill) t.items[n++] = {at(24, 27), t.fill_text, kKeyF2};  // 1947
+  t.items[n++] = {tool.select_at, t.select_text, kKeyEnter};
   t.items[n] = {-1, nullptr, 0};
 }
 
 // Blanks over columns 0-67 of row 24, then the items.
 void draw_instruction_line(const ToolItems& t) {
-  write_text("", kBottomLine, 68, 1, bar_colour);
+  write_text("", kBottomLine, kHelpWidth, 1, bar_colour);
   for (const HotItem* i = t.items; i->at != -1; ++i) write_text(i->text, i->at, 0, 1, bar_colour);
 }
 
 void run_drag_tool(const DragTool& tool) {
-  ToolState s{cursor_row, cursor_column};
+  ToolState s{editor_state.cursor_row, editor_state.cursor_column};
   ToolItems items;
   build_items(tool, s, items);
   draw_instruction_line(items);
   for (;;) {
-    draw_status_line(0, s.row, s.column);
-    const auto at = static_cast<CellOffset>(s.row * 80 + s.column);
-    set_cursor(at);
+    draw_status_line(false, s.row, s.column);
+    const CellOffset cursor = at(s.row, s.column);
+    set_cursor(cursor);
     KeyCode key = wait_input();
-    if (key == 0) {
-      if (mouse_row >= 0 && mouse_row < 24 && mouse_col >= 0 && mouse_col < 80) {
+    if (key == kClick) {
+      if (mouse_row >= 0 && mouse_row < kPictureRows && mouse_col >= 0 && mouse_col < pc::kColumns) {
         s.row = mouse_row;
         s.column = mouse_col;
       } else {
@@ -88,7 +86,7 @@ void run_drag_tool(const DragTool& tool) {
     flash_item(items.items, key, bar_colour);
     bool relabel = false, done = false;
     switch (key) {
-      case -1: done = true; break;
+      case kCancel: done = true; break;
       case kKeyF1:
         s.type = (s.type + 1) % tool.types;
         relabel = true;
@@ -108,19 +106,19 @@ void run_drag_tool(const DragTool& tool) {
         relabel = true;
         break;
       case kKeyUp: if (s.row > 0) --s.row; break;
-      case kKeyDown: if (s.row < 23) ++s.row; break;
+      case kKeyDown: if (s.row < kPictureRows - 1) ++s.row; break;
       case kKeyLeft: if (s.column > 0) --s.column; break;
-      case kKeyRight: if (s.column < 79) ++s.column; break;
-      case 13:
+      case kKeyRight: if (s.column < pc::kColumns - 1) ++s.column; break;
+      case kKeyEnter:
         if (s.started) {
-          screen_changed = 1;
+          editor_state.screen_changed = true;
           // The type after the erase preview's erases.
           const int type = s.type == tool.types - 1 ? s.type + 1 : s.type;
-          tool.draw(Target::picture, s.start, at, type, s.fill);
+          tool.draw(Target::picture, s.start, cursor, type, s.fill);
           done = true;
         } else {
           s.started = true;
-          s.start = at;
+          s.start = cursor;
           relabel = true;
         }
         break;
@@ -132,7 +130,7 @@ void run_drag_tool(const DragTool& tool) {
       draw_instruction_line(items);
     }
     if (s.started) {
-      tool.draw(Target::screen, s.start, static_cast<CellOffset>(s.row * 80 + s.column), s.type, s.fill);
+      tool.draw(Target::screen, s.start, at(s.row, s.column), s.type, s.fill);
     }
   }
   show_picture();
@@ -145,9 +143,9 @@ void draw_line(Target target, CellOffset start, CellOffset current, int type, bo
   draw_line_shape(target, start, current, type);
 }
 
-constexpr DragTool kBoxTool{5, kBoxLabels, true, kBottomLine + 41, "Start of box", "End of box  ",
+constexpr DragTool kBoxTool{5, kBoxLabels, true, at(24, 41), "Start of box", "End of box  ",  // 1961
                             draw_box_shape};
-constexpr DragTool kLineTool{3, kLineLabels, false, kBottomLine + 27, "Start of line", "End of line ",
+constexpr DragTool kLineTool{3, kLineLabels, false, at(24, 27), "Start of line", "End of line ",  // 1947
                              draw_line};
 
 }  // namespace

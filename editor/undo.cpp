@@ -6,59 +6,41 @@ namespace vx::paint {
 
 namespace {
 
-// A stack of pictures kept in a ring: pushing onto a full one drops its
-// bottom (oldest) picture.
-struct PictureStack {
-  ScreenRecord pictures[kUndoSteps];
-  int top = 0;    // index of the next free slot
-  int count = 0;
-
-  void push(const ScreenRecord& picture) {
-    pictures[top] = picture;
-    top = (top + 1) % kUndoSteps;
-    if (count < kUndoSteps) ++count;
-  }
-  // Takes the top picture off into `out`; false when there is none.
-  bool pop(ScreenRecord& out) {
-    if (count == 0) return false;
-    top = (top + kUndoSteps - 1) % kUndoSteps;
-    --count;
-    out = pictures[top];
-    return true;
-  }
-};
-
-PictureStack undo_stack;
-PictureStack redo_stack;
-uint32_t generation = 0;
+// Pushing onto a full stack drops its bottom (oldest) picture.
+void push(std::deque<ScreenRecord>& steps, const ScreenRecord& picture) {
+  steps.push_back(picture);
+  if (steps.size() > static_cast<size_t>(kUndoSteps)) steps.pop_front();
+}
 
 // Moves the picture one step from `from` to the other stack.
-bool move_step(PictureStack& from, PictureStack& to) {
-  static ScreenRecord picture;
-  if (!from.pop(picture)) return false;
-  to.push(edit_screen);
-  edit_screen = picture;
-  screen_changed = 1;
+bool move_step(std::deque<ScreenRecord>& from, std::deque<ScreenRecord>& to) {
+  if (from.empty()) return false;
+  const ScreenRecord picture = from.back();
+  from.pop_back();
+  push(to, editor_state.edit_screen);
+  editor_state.edit_screen = picture;
+  editor_state.screen_changed = true;
   return true;
 }
 
 }  // namespace
 
 void reset_undo_history() {
-  undo_stack.top = undo_stack.count = 0;
-  redo_stack.top = redo_stack.count = 0;
-  ++generation;
+  UndoHistory& history = editor_state.undo;
+  history.undo_steps.clear();
+  history.redo_steps.clear();
+  ++history.generation;
 }
 
-uint32_t undo_history_generation() { return generation; }
+uint32_t undo_history_generation() { return editor_state.undo.generation; }
 
 void record_undo_step(const ScreenRecord& before) {
-  undo_stack.push(before);
-  redo_stack.top = redo_stack.count = 0;
+  push(editor_state.undo.undo_steps, before);
+  editor_state.undo.redo_steps.clear();
 }
 
-bool undo_step() { return move_step(undo_stack, redo_stack); }
+bool undo_step() { return move_step(editor_state.undo.undo_steps, editor_state.undo.redo_steps); }
 
-bool redo_step() { return move_step(redo_stack, undo_stack); }
+bool redo_step() { return move_step(editor_state.undo.redo_steps, editor_state.undo.undo_steps); }
 
 }  // namespace vx::paint

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "records/screens_file.h"
 
@@ -11,6 +12,14 @@ namespace vx::paint {
 
 // Steps kept; the oldest is dropped when a further one comes.
 constexpr int kUndoSteps = 128;
+
+// The pictures to go back to and forward again, newest last, and the count
+// of fresh starts. Part of the editor's state (editor_state.undo).
+struct UndoHistory {
+  std::deque<ScreenRecord> undo_steps;
+  std::deque<ScreenRecord> redo_steps;
+  uint32_t generation = 0;
+};
 
 // Forgets every step (New, Open and the editor's start): a fresh history.
 void reset_undo_history();

@@ -29,4 +29,9 @@ constexpr KeyCode kKeyShiftTab = 1015, kKeyF1 = 1059, kKeyF2 = 1060, kKeyF3 = 10
 constexpr bool is_yes(KeyCode answer) { return answer == 'Y' || answer == 'y'; }
 constexpr bool is_no(KeyCode answer) { return answer == 'N' || answer == 'n'; }
 
+// Control keys the editor gives a meaning (undo and redo).
+constexpr KeyCode kKeyCtrlY = 25, kKeyCtrlZ = 26;
+// Typed characters run from the blank up to this code.
+constexpr KeyCode kLastCharacterKey = 255;
+
 }  // namespace vx

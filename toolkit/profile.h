@@ -35,6 +35,12 @@ struct Colours {
   uint16_t help_line;    // installer: row 24; guard: setup help line
 };
 
+// The monochrome colours of the editor and the installer (mode 07h).
+inline constexpr Colours kMonochromeColours{
+    .hot_key = 0x0F, .flash = 0x0F, .title = 0x70, .error_box = 0x4F, .error_text = 0x4F,
+    .dialog_box = 0x70, .dialog_text = 0x70, .dialog_data = 0x70, .input = 0x0F,
+    .info = 0x70, .background = 0x07, .text = 0x07, .bar = 0x07, .help_line = 0x07};
+
 // Behaviour that differs between the programs. Fixed per program. Each
 // member's default is what most of the three programs do (where all three
 // differ, the memory tones and the shape order, it is the editor's), so a

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pc/cp437.h"
+#include "pc/pc.h"
 
 namespace vxcontent {
 
@@ -23,8 +24,8 @@ int hex_digit(char c) {
 
 namespace {
 
-constexpr int kRows = 24;
-constexpr int kColumns = 80;
+constexpr int kColumns = pc::kColumns;
+constexpr int kRows = vx::kPictureCells / kColumns;  // the picture's 24 rows
 constexpr int kFieldCells = 8;
 
 struct Lines {

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/pc.h"
 #include "records/display_screen.h"
 #include "records/password_field.h"
 #include "records/screens_file.h"
@@ -275,7 +276,7 @@ int generate(int argc, char** argv) {
   vx::DisplayScreen screen{};
   screen.header = picture.record.header;
   std::memcpy(screen.cells, picture.record.cells, sizeof picture.record.cells);
-  for (int i = vx::kPictureCells; i < 2000; ++i) screen.cells[i] = 0x0720;
+  for (int i = vx::kPictureCells; i < pc::kCells; ++i) screen.cells[i] = 0x0720;
 
   vx::ScreenDirectory directory{};
   std::vector<vx::ScreenRecord> slots(vx::kScreenCount);

@@ -9,11 +9,6 @@ constexpr Colours kInstallerColours{
     .dialog_box = 0x1F, .dialog_text = 0x1F, .dialog_data = 0x1F, .input = 0x0F,
     .info = 0x1F, .background = 0x1B, .text = 0x07, .bar = 0x70, .help_line = 0x70};
 
-constexpr Colours kInstallerMono{
-    .hot_key = 0x0F, .flash = 0x0F, .title = 0x70, .error_box = 0x4F, .error_text = 0x4F,
-    .dialog_box = 0x70, .dialog_text = 0x70, .dialog_data = 0x70, .input = 0x0F,
-    .info = 0x70, .background = 0x07, .text = 0x07, .bar = 0x07, .help_line = 0x07};
-
 }  // namespace
 
 const Profile install_profile{
@@ -29,7 +24,7 @@ const Profile install_profile{
     .memory_end_key = 13,
     .shape_order = Profile::ShapeOrder::BeforeMode,
     .colours = kInstallerColours,
-    .monochrome = &kInstallerMono,
+    .monochrome = &kMonochromeColours,
 };
 
 }  // namespace vx

@@ -11,18 +11,13 @@ constexpr Colours kEditorColours{
     .dialog_box = 0x1F, .dialog_text = 0x1F, .dialog_data = 0x1F, .input = 0x0F,
     .info = 0x1F, .background = 0x07, .text = 0x07, .bar = 0x70, .help_line = 0x70};
 
-constexpr Colours kEditorMono{
-    .hot_key = 0x0F, .flash = 0x0F, .title = 0x70, .error_box = 0x4F, .error_text = 0x4F,
-    .dialog_box = 0x70, .dialog_text = 0x70, .dialog_data = 0x70, .input = 0x0F,
-    .info = 0x70, .background = 0x07, .text = 0x07, .bar = 0x07, .help_line = 0x07};
-
 }  // namespace
 
 const Profile vxpaint_profile{
     .form_fields = true,
     .chart_in_info_colour = true,
     .colours = kEditorColours,
-    .monochrome = &kEditorMono,
+    .monochrome = &kMonochromeColours,
 };
 
 }  // namespace vx

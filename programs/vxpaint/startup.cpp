@@ -40,7 +40,7 @@ bool access_granted(int argc, char** argv) {
 }
 
 void exit_hook() {
-  if (screen_changed == 1 &&
+  if (editor_state.screen_changed &&
       is_yes(message_box("This screen has been changed\rSave screen befor exiting?", kBoxYesNo, 0,
                          info_colour))) {
     file_save();
@@ -69,7 +69,7 @@ int paint_main(int argc, char** argv) {
     pc::dos_exit(0);
   }
   message_box("Vigilox Screen Editor\r\rVersion 1.0", kBoxTimed, 54, info_colour);
-  draw_status_line(1, 0, 0);
+  draw_status_line(true, 0, 0);
   mouse_detect();
 
   if (check_screens_file() == -1) cannot_continue();

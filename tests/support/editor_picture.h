@@ -21,7 +21,7 @@ inline void paint(int row, int column, std::string_view picture, uint8_t attribu
     for (size_t c = 0; c < rows[r].size(); ++c) {
       const int y = row + static_cast<int>(r), x = column + static_cast<int>(c);
       if (y < 24 && x < 80) {
-        vx::paint::edit_screen.cells[y * 80 + x] =
+        vx::paint::editor_state.edit_screen.cells[y * 80 + x] =
             static_cast<uint16_t>(attribute << 8 | static_cast<uint8_t>(rows[r][c]));
       }
     }
@@ -46,8 +46,8 @@ inline pc::HeadlessHost& item_key(pc::HeadlessHost& host, uint16_t key) {
 
 // The cursor of the editor at a cell.
 inline void place_cursor(int row, int column) {
-  vx::paint::cursor_row = static_cast<int16_t>(row);
-  vx::paint::cursor_column = static_cast<int16_t>(column);
+  vx::paint::editor_state.cursor_row = static_cast<int16_t>(row);
+  vx::paint::editor_state.cursor_column = static_cast<int16_t>(column);
 }
 
 }  // namespace vxtest

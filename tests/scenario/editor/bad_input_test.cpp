@@ -18,19 +18,25 @@ using namespace vx::paint;
 
 // What must hold whenever the editor waits, whatever came before.
 ::testing::AssertionResult editor_state_sound() {
-  if (cursor_row < 0 || cursor_row > 23 || cursor_column < 0 || cursor_column > 79) {
-    return ::testing::AssertionFailure() << "cursor " << cursor_row << ":" << cursor_column;
+  if (editor_state.cursor_row < 0 || editor_state.cursor_row > 23 || editor_state.cursor_column < 0 ||
+      editor_state.cursor_column > 79) {
+    return ::testing::AssertionFailure() << "cursor " << editor_state.cursor_row << ":"
+                                         << editor_state.cursor_column;
   }
-  if (screen_letter != 0 && (screen_letter < 'A' || screen_letter > 'Z')) {
-    return ::testing::AssertionFailure() << "screen_letter " << screen_letter;
+  if (editor_state.screen_letter != 0 &&
+      (editor_state.screen_letter < 'A' || editor_state.screen_letter > 'Z')) {
+    return ::testing::AssertionFailure() << "screen_letter " << editor_state.screen_letter;
   }
-  if (screen_changed != 0 && screen_changed != 1) return ::testing::AssertionFailure() << "screen_changed";
-  for (const int16_t at : {edit_screen.header.time_pos, edit_screen.header.date_pos}) {
+  if (editor_state.screen_changed != 0 && editor_state.screen_changed != 1) {
+    return ::testing::AssertionFailure() << "screen_changed";
+  }
+  const vx::ScreenHeader& header = editor_state.edit_screen.header;
+  for (const int16_t at : {header.time_pos, header.date_pos}) {
     if (at != -1 && (at < 0 || at >= vx::kPictureCells || at % 80 > 72)) {
       return ::testing::AssertionFailure() << "field at " << at;
     }
   }
-  if (edit_screen.header.time_attr > 255 || edit_screen.header.date_attr > 255) {
+  if (header.time_attr > 255 || header.date_attr > 255) {
     return ::testing::AssertionFailure() << "field attribute";
   }
   return ::testing::AssertionSuccess();
@@ -100,9 +106,11 @@ TEST(EditorPaste, AMegabyteIntoThePicture) {
   pc.host.type(text).type("!");
   pc.run_loop();
   EXPECT_TRUE(editor_state_sound());
-  EXPECT_EQ(screen_changed, 1);
+  EXPECT_EQ(editor_state.screen_changed, 1);
   // The last character typed landed where the cursor was before it.
-  EXPECT_EQ(edit_screen.cells[cursor_row * 80 + cursor_column - (cursor_column < 79 ? 1 : 0)] & 0xFF, '!');
+  const int column = editor_state.cursor_column;
+  EXPECT_EQ(editor_state.edit_screen.cells[editor_state.cursor_row * 80 + column - (column < 79 ? 1 : 0)] & 0xFF,
+            '!');
   EXPECT_EQ(pc.host.char_at(24, 1), 'E');  // the status line stands
 }
 
@@ -120,7 +128,7 @@ TEST(EditorPaste, AMegabyteIntoADescription) {
   const std::string expected = text.substr(0, 24) + text.back();
   EXPECT_EQ(pc.description(10), expected);
   EXPECT_EQ(std::string(vx::screen_directory.description[10], 25), expected);
-  EXPECT_EQ(screen_letter, 'K');
+  EXPECT_EQ(editor_state.screen_letter, 'K');
   EXPECT_EQ(pc.bytes(pc.scr()).size(), vx::kScreensFileSize);
 }
 

@@ -13,8 +13,7 @@
 namespace {
 
 namespace keys = pc::keys;
-using vx::paint::edit_screen;
-using vx::paint::screen_changed;
+using vx::paint::editor_state;
 
 struct Cell {
   int row, column;
@@ -61,14 +60,14 @@ TEST(SmartBox, EveryCornerOrderGivesTheSameBox) {
     SCOPED_TRACE(c.name);
     vxtest::EditorPc pc;
     draw_shape(pc, vx::paint::smart_box, c.a, c.b);
-    EXPECT_EQ(screen_changed, 1);
-    EXPECT_EQ(vx::paint::cursor_row, c.a.row);  // the editor's cursor stays
-    EXPECT_EQ(vx::paint::cursor_column, c.a.column);
+    EXPECT_EQ(editor_state.screen_changed, 1);
+    EXPECT_EQ(editor_state.cursor_row, c.a.row);  // the editor's cursor stays
+    EXPECT_EQ(editor_state.cursor_column, c.a.column);
     EXPECT_TRUE(pc.host.script_done());
     EXPECT_TRUE(vxtest::screen_shows(pc.host, 2, 10, box));
-    EXPECT_EQ(edit_screen.cells[2 * 80 + 10], 0x07DA);
-    EXPECT_EQ(edit_screen.cells[4 * 80 + 14], 0x07D9);
-    EXPECT_EQ(edit_screen.cells[5 * 80 + 10], 0x0720);  // nothing below
+    EXPECT_EQ(editor_state.edit_screen.cells[2 * 80 + 10], 0x07DA);
+    EXPECT_EQ(editor_state.edit_screen.cells[4 * 80 + 14], 0x07D9);
+    EXPECT_EQ(editor_state.edit_screen.cells[5 * 80 + 10], 0x0720);  // nothing below
   }
 }
 
@@ -83,7 +82,7 @@ TEST(SmartBox, TheLargeBoxAndTheOneCellBox) {
     vx::paint::smart_box();
   });
   EXPECT_EQ(rc, 0) << pc.host.stop_reason();
-  auto cell = [](int r, int c) { return edit_screen.cells[r * 80 + c] & 0xFF; };
+  auto cell = [](int r, int c) { return editor_state.edit_screen.cells[r * 80 + c] & 0xFF; };
   EXPECT_EQ(cell(2, 10), 0xDA);
   EXPECT_EQ(cell(2, 30), 0xBF);
   EXPECT_EQ(cell(6, 10), 0xC0);
@@ -151,7 +150,7 @@ TEST(SmartBox, PreviewShowsTheJoinsAndInstructionLine) {
     h.checkpoint([&] {
       end_line = pc.host.text(24, 0, 68);
       preview = vxtest::screen_shows(pc.host, 3, 20, "┌─┼─┐\n│ │ │\n└─┼─┘") &&
-                edit_screen.cells[3 * 80 + 22] == 0x07B3;  // the picture is untouched
+                editor_state.edit_screen.cells[3 * 80 + 22] == 0x07B3;  // the picture is untouched
     });
     h.key(keys::kEsc);
   });
@@ -159,7 +158,7 @@ TEST(SmartBox, PreviewShowsTheJoinsAndInstructionLine) {
     vxtest::paint(3, 22, "│\n│\n│");
     vxtest::place_cursor(3, 20);
     vx::paint::smart_box();
-    EXPECT_EQ(screen_changed, 0);
+    EXPECT_EQ(editor_state.screen_changed, 0);
   });
   EXPECT_EQ(start_line,
             vxtest::cp437_line("<Esc=Cancel> <F1=Type>:┌─┐ <F2=Fill>:on  <Enter=Select>:Start of box"));
@@ -182,9 +181,9 @@ TEST(SmartBox, FillRecoloursTheInsideAndKeepsIt) {
       vx::paint::smart_box();
     });
     EXPECT_TRUE(vxtest::screen_shows(pc.host, 3, 20, "┌───┐\n│A B│\n└───┘"));
-    EXPECT_EQ(edit_screen.cells[4 * 80 + 21], fill ? 0x1E41 : 0x0741);
-    EXPECT_EQ(edit_screen.cells[4 * 80 + 22] >> 8, fill ? 0x1E : 0x07);
-    EXPECT_EQ(edit_screen.cells[4 * 80 + 20] >> 8, 0x1E);  // the frame in the text colour
+    EXPECT_EQ(editor_state.edit_screen.cells[4 * 80 + 21], fill ? 0x1E41 : 0x0741);
+    EXPECT_EQ(editor_state.edit_screen.cells[4 * 80 + 22] >> 8, fill ? 0x1E : 0x07);
+    EXPECT_EQ(editor_state.edit_screen.cells[4 * 80 + 20] >> 8, 0x1E);  // the frame in the text colour
   }
 }
 
@@ -206,7 +205,7 @@ TEST(SmartBox, EraseTypePreviewsF9hAndWritesBlanks) {
   EXPECT_EQ(label, "del");
   EXPECT_TRUE(preview);
   EXPECT_TRUE(vxtest::screen_shows(pc.host, 3, 20, "    \n AB \n    "));
-  EXPECT_EQ(edit_screen.cells[3 * 80 + 20], 0x4F20);
+  EXPECT_EQ(editor_state.edit_screen.cells[3 * 80 + 20], 0x4F20);
 }
 
 TEST(SmartBox, TextColourChosenInsideTheTool) {
@@ -218,7 +217,7 @@ TEST(SmartBox, TextColourChosenInsideTheTool) {
     vx::paint::smart_box();
   });
   EXPECT_EQ(vx::paint::text_colour, 0x0F);
-  EXPECT_EQ(edit_screen.cells[3 * 80 + 20], 0x0FDA);
+  EXPECT_EQ(editor_state.edit_screen.cells[3 * 80 + 20], 0x0FDA);
 }
 
 TEST(SmartBox, ClicksMoveTheCursorOrPressItems) {
@@ -231,9 +230,9 @@ TEST(SmartBox, ClicksMoveTheCursorOrPressItems) {
     vx::paint::smart_box();
     vx::paint::smart_box();
   });
-  EXPECT_EQ(edit_screen.cells[5 * 80 + 25] & 0xFF, 0xDA);
-  EXPECT_EQ(edit_screen.cells[7 * 80 + 30] & 0xFF, 0xD9);
-  EXPECT_EQ(edit_screen.cells[9 * 80 + 40] & 0xFF, 0x20);  // cancelled
+  EXPECT_EQ(editor_state.edit_screen.cells[5 * 80 + 25] & 0xFF, 0xDA);
+  EXPECT_EQ(editor_state.edit_screen.cells[7 * 80 + 30] & 0xFF, 0xD9);
+  EXPECT_EQ(editor_state.edit_screen.cells[9 * 80 + 40] & 0xFF, 0x20);  // cancelled
   EXPECT_TRUE(pc.host.script_done());
 }
 
@@ -272,9 +271,9 @@ TEST(SmartBox, ShapesAtRow23AndColumn79AreClipped) {
     // Nothing went onto the status line or wrapped into column 0.
     EXPECT_EQ(status_in_preview, status_before);
     EXPECT_EQ(column_0, "     ");
-    for (int r = 19; r < 24; ++r) EXPECT_EQ(edit_screen.cells[r * 80], 0x0720) << r;
-    EXPECT_EQ(edit_screen.header.time_pos, -1);
-    EXPECT_EQ(edit_screen.header.date_attr, 7);
+    for (int r = 19; r < 24; ++r) EXPECT_EQ(editor_state.edit_screen.cells[r * 80], 0x0720) << r;
+    EXPECT_EQ(editor_state.edit_screen.header.time_pos, -1);
+    EXPECT_EQ(editor_state.edit_screen.header.date_attr, 7);
   }
 }
 
@@ -296,10 +295,10 @@ TEST(SmartLine, DirectionAndPlace) {
     SCOPED_TRACE(c.name);
     vxtest::EditorPc pc;
     draw_shape(pc, vx::paint::smart_line, c.a, c.b);
-    EXPECT_EQ(screen_changed, 1);
+    EXPECT_EQ(editor_state.screen_changed, 1);
     EXPECT_TRUE(vxtest::screen_shows(pc.host, c.at.row, c.at.column, c.shows));
     int drawn = 0;
-    for (uint16_t cell : edit_screen.cells) drawn += cell != 0x0720;
+    for (uint16_t cell : editor_state.edit_screen.cells) drawn += cell != 0x0720;
     EXPECT_EQ(drawn, c.cells);
   }
 }
@@ -389,9 +388,9 @@ TEST(SmartLine, BackgroundColourInsideTheToolStaysAfterEsc) {
   });
   EXPECT_EQ(line_after, "<Esc=Cancel>");  // the instruction line is back
   EXPECT_EQ(vx::paint::background_colour, 0x0F);
-  EXPECT_EQ(edit_screen.cells[3 * 80 + 0], 0x0F20);  // the margins took it
-  EXPECT_EQ(edit_screen.cells[3 * 80 + 2], 0x0741);
-  EXPECT_EQ(screen_changed, 1);  // recoloured margins are a change to save
+  EXPECT_EQ(editor_state.edit_screen.cells[3 * 80 + 0], 0x0F20);  // the margins took it
+  EXPECT_EQ(editor_state.edit_screen.cells[3 * 80 + 2], 0x0741);
+  EXPECT_EQ(editor_state.screen_changed, 1);  // recoloured margins are a change to save
   EXPECT_TRUE(pc.host.script_done());
 }
 

@@ -11,8 +11,7 @@
 namespace {
 
 namespace keys = pc::keys;
-using vx::paint::edit_screen;
-using vx::paint::screen_changed;
+using vx::paint::editor_state;
 
 TEST(CharacterChart, PlacedInTheQuadrantAwayFromTheCursor) {
   const struct {
@@ -55,7 +54,7 @@ TEST(CharacterChart, PlacedInTheQuadrantAwayFromTheCursor) {
     EXPECT_EQ(help, std::string("<Esc=Cancel> <Enter=Select> Select a character to place at cursor position")
                         .substr(0, 68));
     // Esc: the chart is gone and nothing was placed.
-    EXPECT_EQ(screen_changed, 0);
+    EXPECT_EQ(editor_state.screen_changed, 0);
     for (int i = 0; i < 1920; ++i) ASSERT_EQ(pc.host.cell(i), 0x0720) << i;
   }
 }
@@ -74,17 +73,17 @@ TEST(CharacterChart, EscKeepsTheCharacterLastHighlighted) {
     vx::paint::text_colour = 0x1E;
     vxtest::place_cursor(3, 7);
     vx::paint::character_chart();
-    EXPECT_EQ(screen_changed, 0);
-    EXPECT_EQ(vx::paint::last_char, 'A');
-    EXPECT_EQ(edit_screen.cells[3 * 80 + 7], 0x0720);
+    EXPECT_EQ(editor_state.screen_changed, 0);
+    EXPECT_EQ(editor_state.last_char, 'A');
+    EXPECT_EQ(editor_state.edit_screen.cells[3 * 80 + 7], 0x0720);
     vx::paint::character_chart();
   });
   EXPECT_EQ(code, "065");
   EXPECT_EQ(shown, 'A');
-  EXPECT_EQ(screen_changed, 1);
-  EXPECT_EQ(edit_screen.cells[3 * 80 + 7], 0x1E41);
+  EXPECT_EQ(editor_state.screen_changed, 1);
+  EXPECT_EQ(editor_state.edit_screen.cells[3 * 80 + 7], 0x1E41);
   EXPECT_EQ(pc.host.cell(3 * 80 + 7), 0x1E41);
-  EXPECT_EQ(vx::paint::cursor_row * 80 + vx::paint::cursor_column, 3 * 80 + 7);  // not moved
+  EXPECT_EQ(editor_state.cursor_row * 80 + editor_state.cursor_column, 3 * 80 + 7);  // not moved
 }
 
 TEST(CharacterChart, EdgesAndClicks) {
@@ -118,8 +117,8 @@ TEST(CharacterChart, EdgesAndClicks) {
       vxtest::place_cursor(0, 0);
       vx::paint::character_chart();
     });
-    EXPECT_EQ(edit_screen.cells[0], c.placed < 0 ? 0x0720 : 0x0700 | c.placed);
-    EXPECT_EQ(screen_changed, c.placed < 0 ? 0 : 1);
+    EXPECT_EQ(editor_state.edit_screen.cells[0], c.placed < 0 ? 0x0720 : 0x0700 | c.placed);
+    EXPECT_EQ(editor_state.screen_changed, c.placed < 0 ? 0 : 1);
   }
 }
 

@@ -15,18 +15,16 @@
 
 namespace {
 
-using vx::paint::cursor_column;
-using vx::paint::cursor_row;
-using vx::paint::edit_screen;
+using vx::paint::editor_state;
 namespace keys = pc::keys;
 
-uint16_t cell(int row, int column) { return edit_screen.cells[row * 80 + column]; }
+uint16_t cell(int row, int column) { return editor_state.edit_screen.cells[row * 80 + column]; }
 
 // Row `row` of the picture: `text` from column 0, blanks after it.
 void fill_row(int row, const std::string& text) {
   for (int c = 0; c < 80; ++c) {
     const char ch = c < static_cast<int>(text.size()) ? text[static_cast<size_t>(c)] : ' ';
-    edit_screen.cells[row * 80 + c] = static_cast<uint16_t>(0x0700 | static_cast<uint8_t>(ch));
+    editor_state.edit_screen.cells[row * 80 + c] = static_cast<uint16_t>(0x0700 | static_cast<uint8_t>(ch));
   }
 }
 
@@ -43,8 +41,8 @@ TEST(EditLoop, TypingAtColumn79StaysThere) {
   EXPECT_EQ(pc.run_loop(), -1);
   EXPECT_EQ(cell(0, 79), 0x0742);  // B over A: the cursor stayed on column 79
   EXPECT_EQ(cell(0, 78), 0x0720);
-  EXPECT_EQ(cursor_column, 79);
-  EXPECT_EQ(vx::paint::screen_changed, 1);
+  EXPECT_EQ(editor_state.cursor_column, 79);
+  EXPECT_EQ(editor_state.screen_changed, 1);
   EXPECT_EQ(pc.host.char_at(0, 79), 'B');  // shown at once
 }
 
@@ -67,7 +65,7 @@ TEST(EditLoop, DelAndBackspaceCloseTheRowAndKeepColumn79sAttribute) {
   const std::string row = full_row();
   pc.host.checkpoint([&] {
     fill_row(2, row);
-    edit_screen.cells[2 * 80 + 79] = 0x4E00 | static_cast<uint8_t>(row[79]);
+    editor_state.edit_screen.cells[2 * 80 + 79] = 0x4E00 | static_cast<uint8_t>(row[79]);
   });
   pc.host.click(2, 5).key(keys::kDel).key(keys::kBackspace).click(2, 0).key(keys::kBackspace);
   pc.run_loop();
@@ -76,7 +74,7 @@ TEST(EditLoop, DelAndBackspaceCloseTheRowAndKeepColumn79sAttribute) {
   for (int c = 0; c < 80; ++c) EXPECT_EQ(cell(2, c) & 0xFF, static_cast<uint8_t>(expected[c])) << c;
   EXPECT_EQ(cell(2, 79), 0x4E20);  // a blank in the attribute column 79 had
   EXPECT_EQ(cell(2, 78), 0x4E20);
-  EXPECT_EQ(cursor_column, 0);
+  EXPECT_EQ(editor_state.cursor_column, 0);
 }
 
 struct MoveCase {
@@ -111,8 +109,8 @@ TEST(EditLoop, CursorKeysByTheTable) {
     const std::string text = std::string(c.row) == "full" ? full_row() : c.row;
     pc.host.checkpoint([&] { fill_row(4, text); }).click(4, c.column).key(c.key);
     pc.run_loop();
-    EXPECT_EQ(cursor_column, c.to_column) << c.name;
-    EXPECT_EQ(cursor_row, 4) << c.name;
+    EXPECT_EQ(editor_state.cursor_column, c.to_column) << c.name;
+    EXPECT_EQ(editor_state.cursor_row, 4) << c.name;
   }
 }
 
@@ -121,8 +119,8 @@ TEST(EditLoop, EnterAndTheRowLimits) {
   pc.make_screens_file();
   pc.host.click(23, 40).key(keys::kEnter).key(keys::kDown);
   pc.run_loop();
-  EXPECT_EQ(cursor_row, 23);  // Enter on row 23 stays on row 23
-  EXPECT_EQ(cursor_column, 0);
+  EXPECT_EQ(editor_state.cursor_row, 23);  // Enter on row 23 stays on row 23
+  EXPECT_EQ(editor_state.cursor_column, 0);
   EXPECT_TRUE(vxtest::screen_shows(pc.host, 24, 68, "│O│■│ 24:01 "));
 }
 
@@ -131,8 +129,8 @@ TEST(EditLoop, UpStopsAtRow0) {
   pc.make_screens_file();
   pc.host.type("x").key(keys::kEnter).key(keys::kUp).key(keys::kUp);
   pc.run_loop();
-  EXPECT_EQ(cursor_row, 0);
-  EXPECT_EQ(cursor_column, 0);
+  EXPECT_EQ(editor_state.cursor_row, 0);
+  EXPECT_EQ(editor_state.cursor_column, 0);
 }
 
 TEST(EditLoop, StatusLineClicks) {
@@ -141,8 +139,8 @@ TEST(EditLoop, StatusLineClicks) {
   pc.make_screens_file();
   bool bar_open = false;
   pc.host.click(5, 7).click(24, 50).checkpoint([&] {
-    EXPECT_EQ(cursor_row, 5);
-    EXPECT_EQ(cursor_column, 7);
+    EXPECT_EQ(editor_state.cursor_row, 5);
+    EXPECT_EQ(editor_state.cursor_column, 7);
   });
   // The button flashes for 4 ticks before the bar opens.
   pc.host.click(24, 3).wait_ticks(8).checkpoint([&] { bar_open = vxtest::shows_text(pc.host, " File  Draw  Options "); });
@@ -180,7 +178,7 @@ TEST(EditLoop, UndoAndRedoOfTypingAndDeleting) {
   const std::vector<uint16_t> expected = {0x0762, 0x0720, 0x0761, 0x0762, 0x0761, 0x0720, 0x0761,
                                           0x0762, 0x0778, 0x0720, 0x0778, 0x0720, 0x0761, 0x0720};
   EXPECT_EQ(seen, expected);
-  EXPECT_EQ(vx::paint::screen_changed, 1);
+  EXPECT_EQ(editor_state.screen_changed, 1);
 }
 
 TEST(EditLoop, UndoKeepsAtLeastAHundredStepsAndCursorMovesAreNoSteps) {
@@ -195,7 +193,7 @@ TEST(EditLoop, UndoKeepsAtLeastAHundredStepsAndCursorMovesAreNoSteps) {
   pc.run_loop();
   // Every undo took back one change; the oldest ones beyond the history stay.
   int typed = 0;
-  for (int i = 0; i < 80; ++i) typed += (edit_screen.cells[i] & 0xFF) != ' ';
+  for (int i = 0; i < 80; ++i) typed += (editor_state.edit_screen.cells[i] & 0xFF) != ' ';
   EXPECT_EQ(typed, 150 - vx::paint::kUndoSteps);
   EXPECT_GE(vx::paint::kUndoSteps, 100);
 }

@@ -17,9 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace keys = pc::keys;
-using vx::paint::edit_screen;
-using vx::paint::screen_changed;
-using vx::paint::screen_letter;
+using vx::paint::editor_state;
 
 std::string padded(const std::string& text) { return text + std::string(25 - text.size(), ' '); }
 
@@ -45,8 +43,8 @@ TEST(FileOps, SaveOnAnUntitledScreenAsksForASlot) {
   EXPECT_TRUE(dialog);
   EXPECT_EQ(help, " Select a discription to save screen as.");
   EXPECT_EQ(pc.plain(), before);  // Esc: nothing saved
-  EXPECT_EQ(screen_changed, 1);
-  EXPECT_EQ(screen_letter, 0);
+  EXPECT_EQ(editor_state.screen_changed, 1);
+  EXPECT_EQ(editor_state.screen_letter, 0);
 }
 
 TEST(FileOps, SaveAsToCWithLogo) {
@@ -72,8 +70,8 @@ TEST(FileOps, SaveAsToCWithLogo) {
       ASSERT_EQ(after[i], before[i]) << "byte " << i;
     }
   }
-  EXPECT_EQ(screen_letter, 'C');
-  EXPECT_EQ(screen_changed, 0);
+  EXPECT_EQ(editor_state.screen_letter, 'C');
+  EXPECT_EQ(editor_state.screen_changed, 0);
   EXPECT_EQ(note, "\xB3 Current screen: C " + padded("Logo"));
   EXPECT_FALSE(fs::exists(pc.dir() / "VIGILOX.$CR"));
 }
@@ -91,8 +89,8 @@ TEST(FileOps, SaveOfAScreenOpenedFromFWritesFWithoutAsking) {
   EXPECT_TRUE(saved);
   EXPECT_EQ(pc.slot(5).cells[0], 0x0746);  // the slot's own 'F'
   EXPECT_EQ(pc.slot(5).cells[1], 0x0721);
-  EXPECT_EQ(screen_letter, 'F');
-  EXPECT_EQ(screen_changed, 0);
+  EXPECT_EQ(editor_state.screen_letter, 'F');
+  EXPECT_EQ(editor_state.screen_changed, 0);
 }
 
 TEST(FileOps, OpenWithUnsavedChangesAnsweredNoLosesThemAndEscKeepsThem) {
@@ -106,10 +104,10 @@ TEST(FileOps, OpenWithUnsavedChangesAnsweredNoLosesThemAndEscKeepsThem) {
   pc.host.type("n").type("d").key(keys::kEnter).key(keys::kEnter);
   pc.run_loop();
   EXPECT_TRUE(asked);
-  EXPECT_EQ(edit_screen.cells[0], 0x0744);  // slot D's picture
-  EXPECT_EQ(edit_screen.cells[1], 0x0720);
-  EXPECT_EQ(screen_letter, 'D');
-  EXPECT_EQ(screen_changed, 0);
+  EXPECT_EQ(editor_state.edit_screen.cells[0], 0x0744);  // slot D's picture
+  EXPECT_EQ(editor_state.edit_screen.cells[1], 0x0720);
+  EXPECT_EQ(editor_state.screen_letter, 'D');
+  EXPECT_EQ(editor_state.screen_changed, 0);
   }
 
   vxtest::EditorPc esc;
@@ -117,9 +115,9 @@ TEST(FileOps, OpenWithUnsavedChangesAnsweredNoLosesThemAndEscKeepsThem) {
   file_menu(esc.host, "zz", "o");
   esc.host.type("n").key(keys::kEsc);
   esc.run_loop();
-  EXPECT_EQ(edit_screen.cells[0], 0x077A);
-  EXPECT_EQ(screen_changed, 1);
-  EXPECT_EQ(screen_letter, 0);
+  EXPECT_EQ(editor_state.edit_screen.cells[0], 0x077A);
+  EXPECT_EQ(editor_state.screen_changed, 1);
+  EXPECT_EQ(editor_state.screen_letter, 0);
 }
 
 TEST(FileOps, NewAsksAboutChangesAndLeavesABlankPicture) {
@@ -134,8 +132,8 @@ TEST(FileOps, NewAsksAboutChangesAndLeavesABlankPicture) {
   pc.host.type("n").wait_ticks(10);
   pc.run_loop();
   EXPECT_TRUE(asked);
-  for (int i = 0; i < vx::kPictureCells; ++i) ASSERT_EQ(edit_screen.cells[i], 0x0720) << i;
-  EXPECT_EQ(screen_changed, 0);
+  for (int i = 0; i < vx::kPictureCells; ++i) ASSERT_EQ(editor_state.edit_screen.cells[i], 0x0720) << i;
+  EXPECT_EQ(editor_state.screen_changed, 0);
   EXPECT_EQ(vx::paint::text_colour, 0x07);
   EXPECT_EQ(pc.host.cell(1991), 0x07FE);  // the corner's sample in 07h
   EXPECT_EQ(pc.host.char_at(0, 0), ' ');
@@ -193,7 +191,7 @@ TEST(FileOps, DescriptionEditedThenCancelledStaysAndTheDialogStaysOpen) {
   EXPECT_TRUE(still_open);
   EXPECT_EQ(header, padded("Second"));
   EXPECT_EQ(std::string(vx::screen_directory.description[1], 25), padded("Second"));
-  EXPECT_EQ(screen_letter, 0);
+  EXPECT_EQ(editor_state.screen_letter, 0);
 }
 
 TEST(FileOps, AClickOnEnterSelectAcceptsTheEditedDescription) {
@@ -205,7 +203,7 @@ TEST(FileOps, AClickOnEnterSelectAcceptsTheEditedDescription) {
   pc.run_loop();
   EXPECT_EQ(pc.description(4), padded("Clicked"));
   EXPECT_EQ(pc.slot(4).cells[0], 0x0771);
-  EXPECT_EQ(screen_letter, 'E');
+  EXPECT_EQ(editor_state.screen_letter, 'E');
 }
 
 // ------------------------------------------------------------ failures
@@ -237,8 +235,8 @@ TEST(FileOps, FullDiskDuringSaveKeepsTheOldSlotAndTheChangedFlag) {
     pc.run_loop();
     EXPECT_TRUE(error) << f.name;
     EXPECT_EQ(pc.plain(), before) << f.name;
-    EXPECT_EQ(screen_changed, 1) << f.name;
-    EXPECT_EQ(screen_letter, 'G') << f.name;
+    EXPECT_EQ(editor_state.screen_changed, 1) << f.name;
+    EXPECT_EQ(editor_state.screen_letter, 'G') << f.name;
     EXPECT_FALSE(fs::exists(pc.dir() / "VIGILOX.$CR")) << f.name;
   }
 }
@@ -270,8 +268,8 @@ TEST(FileOps, ReadOnlyFileOrFileSystemRefusesTheSave) {
     EXPECT_TRUE(error) << file_system;
     EXPECT_EQ(named, file_system);  // the error box names the critical error
     EXPECT_EQ(pc.plain(), before) << file_system;
-    EXPECT_EQ(screen_changed, 1) << file_system;
-    EXPECT_EQ(screen_letter, 'B') << file_system;  // Save As keeps the chosen letter
+    EXPECT_EQ(editor_state.screen_changed, 1) << file_system;
+    EXPECT_EQ(editor_state.screen_letter, 'B') << file_system;  // Save As keeps the chosen letter
   }
 }
 
@@ -291,10 +289,10 @@ TEST(FileOps, OpenOfAnUnreadableOrShortScreenKeepsThePicture) {
     pc.host.wait_ticks(30).checkpoint([&] { error = vxtest::shows_text(pc.host, "Error reading display screen!"); });
     pc.run_loop();
     EXPECT_TRUE(error) << letter;
-    EXPECT_EQ(edit_screen.cells[0], 0x076B) << letter;  // 'k' of keep
-    EXPECT_EQ(edit_screen.cells[3], 0x0770) << letter;
-    EXPECT_EQ(screen_changed, 1) << letter;
-    EXPECT_EQ(screen_letter, 0) << letter;
+    EXPECT_EQ(editor_state.edit_screen.cells[0], 0x076B) << letter;  // 'k' of keep
+    EXPECT_EQ(editor_state.edit_screen.cells[3], 0x0770) << letter;
+    EXPECT_EQ(editor_state.screen_changed, 1) << letter;
+    EXPECT_EQ(editor_state.screen_letter, 0) << letter;
   }
 }
 
@@ -308,8 +306,8 @@ TEST(FileOps, ScreensFileGoneWhileTheEditorRuns) {
   pc.run_loop();
   EXPECT_TRUE(reported);
   EXPECT_TRUE(pc.tone(600));
-  EXPECT_EQ(screen_changed, 1);
-  EXPECT_EQ(edit_screen.cells[0], 0x0778);
+  EXPECT_EQ(editor_state.screen_changed, 1);
+  EXPECT_EQ(editor_state.edit_screen.cells[0], 0x0778);
 }
 
 }  // namespace

@@ -11,16 +11,17 @@
 namespace {
 
 namespace keys = pc::keys;
-using vx::paint::edit_screen;
-using vx::paint::screen_changed;
+using vx::paint::editor_state;
 
-uint16_t cell(int row, int column) { return edit_screen.cells[row * 80 + column]; }
+uint16_t cell(int row, int column) { return editor_state.edit_screen.cells[row * 80 + column]; }
 
 // Rows 0-23 hold the letters A-X at column 0, in attribute 07h; the cell
 // at (row, 5) is in 4Eh.
 void letter_rows(int coloured_row) {
-  for (int r = 0; r < 24; ++r) edit_screen.cells[r * 80] = static_cast<uint16_t>(0x0700 | ('A' + r));
-  edit_screen.cells[coloured_row * 80 + 5] = 0x4E20;
+  for (int r = 0; r < 24; ++r) {
+    editor_state.edit_screen.cells[r * 80] = static_cast<uint16_t>(0x0700 | ('A' + r));
+  }
+  editor_state.edit_screen.cells[coloured_row * 80 + 5] = 0x4E20;
 }
 
 TEST(LineOperations, InsertAndDeleteOnTheFirstAndLastRow) {
@@ -43,20 +44,20 @@ TEST(LineOperations, InsertAndDeleteOnTheFirstAndLastRow) {
     vxtest::walk(pc.host, 0, 0, c.row, 5).key(keys::kEnter);
     pc.run([&] {
       letter_rows(c.row);
-      edit_screen.header.time_pos = 85;
+      editor_state.edit_screen.header.time_pos = 85;
       vxtest::place_cursor(9, 9);
       c.operation();
     });
     EXPECT_TRUE(pc.host.script_done());
-    EXPECT_EQ(screen_changed, 1);
+    EXPECT_EQ(editor_state.screen_changed, 1);
     std::string letters;
     for (int r = 0; r < 24; ++r) letters += static_cast<char>(cell(r, 0) & 0xFF);
     EXPECT_EQ(letters, c.letters);
     // The new blank row takes the attribute of the picked cell.
     const int blank = static_cast<int>(std::string(c.letters).find(' '));
     for (int col = 0; col < 80; ++col) ASSERT_EQ(cell(blank, col), 0x4E20) << col;
-    EXPECT_EQ(edit_screen.header.time_pos, 85);  // the fields stay where they were
-    EXPECT_EQ(vx::paint::cursor_row, 9);
+    EXPECT_EQ(editor_state.edit_screen.header.time_pos, 85);  // the fields stay where they were
+    EXPECT_EQ(editor_state.cursor_row, 9);
   }
 }
 
@@ -81,7 +82,7 @@ TEST(LineOperations, PickerMarksTheRowAndEscChangesNothing) {
   EXPECT_EQ(marked_text, "C ");
   EXPECT_EQ(unmarked, 0x07);
   EXPECT_EQ(corner_row, '3');
-  EXPECT_EQ(screen_changed, 0);
+  EXPECT_EQ(editor_state.screen_changed, 0);
   for (int r = 0; r < 24; ++r) {
     EXPECT_EQ(cell(r, 0), 0x0700 | ('A' + r));
     EXPECT_EQ(pc.host.attr_at(r, 40), 0x07) << r;  // unmarked again
@@ -93,7 +94,7 @@ TEST(LineOperations, PickerFollowsClicks) {
   pc.host.click(24, 60).wait_ticks(1).click(12, 30).wait_ticks(1).click(24, 15);  // <Enter=Select>
   pc.run([&] {
     letter_rows(12);
-    edit_screen.cells[12 * 80 + 30] = 0x3020;
+    editor_state.edit_screen.cells[12 * 80 + 30] = 0x3020;
     vx::paint::insert_line();
   });
   EXPECT_EQ(cell(12, 0), 0x3020);
@@ -112,7 +113,7 @@ TEST(EditorColours, TextColourChangesNoCell) {
   EXPECT_EQ(help, " Select a text color");
   EXPECT_EQ(vx::paint::text_colour, 0x0F);
   EXPECT_EQ(cell(0, 0), 0x0741);
-  EXPECT_EQ(screen_changed, 0);
+  EXPECT_EQ(editor_state.screen_changed, 0);
 }
 
 TEST(EditorColours, BackgroundRecoloursTheMarginsOfEachRow) {
@@ -122,7 +123,7 @@ TEST(EditorColours, BackgroundRecoloursTheMarginsOfEachRow) {
     pc.host.key(keys::kRight).key(chosen ? keys::kEnter : keys::kEsc);  // 07h -> 0Fh
     pc.run([&] {
       vxtest::paint(3, 0, "  AB  CD");
-      edit_screen.cells[5 * 80 + 10] = 0x0700;  // 00h is not a blank
+      editor_state.edit_screen.cells[5 * 80 + 10] = 0x0700;  // 00h is not a blank
       vx::paint::background_colour_change();
     });
     const uint16_t margin = chosen ? 0x0F20 : 0x0720;
@@ -137,7 +138,7 @@ TEST(EditorColours, BackgroundRecoloursTheMarginsOfEachRow) {
     EXPECT_EQ(cell(5, 10), 0x0700);
     EXPECT_EQ(cell(5, 9), margin);
     EXPECT_EQ(cell(5, 11), margin);
-    EXPECT_EQ(screen_changed, chosen ? 1 : 0) << "recoloured margins are a change to save";
+    EXPECT_EQ(editor_state.screen_changed, chosen ? 1 : 0) << "recoloured margins are a change to save";
     EXPECT_EQ(pc.host.cell(3 * 80 + 40), margin);  // shown
   }
 }
@@ -167,7 +168,7 @@ TEST(LiveFields, PlacingAndRemoving) {
     pc.run([&] {
       vx::paint::text_colour = 0x2A;
       c.toggle();
-      const vx::ScreenHeader& h = edit_screen.header;
+      const vx::ScreenHeader& h = editor_state.edit_screen.header;
       placed_pos = c.date ? h.date_pos : h.time_pos;
       placed_attr = static_cast<int16_t>(c.date ? h.date_attr : h.time_attr);
       c.toggle();  // removes it at once, without a key
@@ -179,11 +180,11 @@ TEST(LiveFields, PlacingAndRemoving) {
     EXPECT_EQ(preview_attr, 0x2A);
     EXPECT_EQ(placed_pos, 80 + 72);  // the column stops at 72
     EXPECT_EQ(placed_attr, 0x2A);
-    const vx::ScreenHeader& h = edit_screen.header;
+    const vx::ScreenHeader& h = editor_state.edit_screen.header;
     EXPECT_EQ(c.date ? h.date_pos : h.time_pos, -1);
     EXPECT_EQ(c.date ? h.date_attr : h.time_attr, 7);
     EXPECT_EQ(c.date ? h.time_pos : h.date_pos, -1);  // the other field untouched
-    EXPECT_EQ(screen_changed, 1) << "a placed or removed field is a change to save";
+    EXPECT_EQ(editor_state.screen_changed, 1) << "a placed or removed field is a change to save";
     EXPECT_TRUE(pc.host.script_done());
   }
 }
@@ -200,12 +201,14 @@ TEST(LiveFields, ColoursClicksAndEscInThePlacement) {
     vx::paint::time_field_toggle();
     vx::paint::date_field_toggle();
   });
-  EXPECT_EQ(edit_screen.header.time_pos, 5 * 80 + 72);
-  EXPECT_EQ(edit_screen.header.time_attr, 0x1E);
-  EXPECT_EQ(edit_screen.header.date_pos, -1);
+  EXPECT_EQ(editor_state.edit_screen.header.time_pos, 5 * 80 + 72);
+  EXPECT_EQ(editor_state.edit_screen.header.time_attr, 0x1E);
+  EXPECT_EQ(editor_state.edit_screen.header.date_pos, -1);
   EXPECT_TRUE(vxtest::screen_shows(pc.host, 5, 72, "HH:MM pm"));
   EXPECT_EQ(pc.host.attr_at(5, 72), 0x1E);
-  for (int i = 0; i < 1920; ++i) ASSERT_EQ(edit_screen.cells[i], 0x0720) << i;  // under the field too
+  for (int i = 0; i < 1920; ++i) {
+    ASSERT_EQ(editor_state.edit_screen.cells[i], 0x0720) << i;  // under the field too
+  }
 }
 
 }  // namespace

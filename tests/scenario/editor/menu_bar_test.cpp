@@ -30,7 +30,7 @@ TEST(MenuBar, FileOpensWithNewSelectedInItsFrame) {
   uint8_t new_attr = 0, open_attr = 0, hot = 0;
   bool shadow = true;
   pc.host.checkpoint([] {  // a picture in 1Fh, so the shadow shows
-    for (auto& cell : vx::paint::edit_screen.cells) cell = 0x1F2E;
+    for (auto& cell : vx::paint::editor_state.edit_screen.cells) cell = 0x1F2E;
     vx::paint::show_picture();
   });
   pc.host.key(keys::kEsc).type("F");
@@ -134,7 +134,7 @@ TEST(MenuBar, ClicksOnAndOutsideTheMenus) {
   EXPECT_TRUE(options);
   EXPECT_TRUE(draw_gone);
   EXPECT_TRUE(closed);
-  EXPECT_EQ(vx::paint::cursor_row, 0);  // the click that closed the bar moved nothing
+  EXPECT_EQ(vx::paint::editor_state.cursor_row, 0);  // the click that closed the bar moved nothing
 }
 
 TEST(MenuBar, AClickOnAnEntryChoosesIt) {
@@ -149,7 +149,7 @@ TEST(MenuBar, AClickOnAnEntryChoosesIt) {
   pc.host.type("n");
   pc.run_loop();
   EXPECT_TRUE(asked);
-  EXPECT_EQ(vx::paint::edit_screen.cells[0], 0x0720);
+  EXPECT_EQ(vx::paint::editor_state.edit_screen.cells[0], 0x0720);
 }
 
 TEST(MenuBar, DeferredEntriesAreLeftForTheEditLoopWithTheMenusClosed) {

@@ -8,23 +8,23 @@
 
 namespace {
 
-using vx::paint::edit_screen;
+using vx::paint::editor_state;
 
 TEST(EditorPicture, PlaceholdersShowOnTheScreenOnly) {
   vxtest::EditorPc pc;
   pc.run([&] {
-    edit_screen.cells[150] = 0x1741;
-    edit_screen.header.time_pos = 150;
-    edit_screen.header.time_attr = 0x1E;
-    edit_screen.header.date_pos = 1912;  // the last 8 cells of row 23
-    edit_screen.header.date_attr = 0x0A;
+    editor_state.edit_screen.cells[150] = 0x1741;
+    editor_state.edit_screen.header.time_pos = 150;
+    editor_state.edit_screen.header.time_attr = 0x1E;
+    editor_state.edit_screen.header.date_pos = 1912;  // the last 8 cells of row 23
+    editor_state.edit_screen.header.date_attr = 0x0A;
     vx::paint::show_picture();
   });
   EXPECT_TRUE(vxtest::screen_shows(pc.host, 1, 70, "HH:MM pm"));
   EXPECT_EQ(pc.host.attr_at(1, 70), 0x1E);
   EXPECT_TRUE(vxtest::screen_shows(pc.host, 23, 72, "MM/DD/YY"));
   EXPECT_EQ(pc.host.attr_at(23, 79), 0x0A);
-  EXPECT_EQ(edit_screen.cells[150], 0x1741);  // the cell beneath keeps its content
+  EXPECT_EQ(editor_state.edit_screen.cells[150], 0x1741);  // the cell beneath keeps its content
 }
 
 TEST(EditorPicture, StatusLineAndCorner) {

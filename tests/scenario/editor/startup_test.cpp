@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace keys = pc::keys;
-using vx::paint::edit_screen;
+using vx::paint::editor_state;
 using vx::paint::kAccessToken;
 
 constexpr int kAfterTitle = 70;  // the title box stays 54 ticks
@@ -163,11 +163,11 @@ TEST(EditorRecovery, ALostTerminalLeavesTheChangedPicture) {
   pc.host.type("y").wait_ticks(10);
   EXPECT_EQ(pc.run_editor(), -1);
   EXPECT_TRUE(offered);
-  EXPECT_EQ(edit_screen.cells[0], 0x076C);
-  EXPECT_EQ(edit_screen.cells[3], 0x0774);
+  EXPECT_EQ(editor_state.edit_screen.cells[0], 0x076C);
+  EXPECT_EQ(editor_state.edit_screen.cells[3], 0x0774);
   EXPECT_EQ(pc.host.char_at(0, 3), 't');
-  EXPECT_EQ(vx::paint::screen_changed, 1);
-  EXPECT_EQ(vx::paint::screen_letter, 0);
+  EXPECT_EQ(editor_state.screen_changed, 1);
+  EXPECT_EQ(editor_state.screen_letter, 0);
   EXPECT_FALSE(fs::exists(drive.sav()));
 }
 
@@ -178,8 +178,8 @@ TEST(EditorRecovery, NoRemovesTheFileAndEscKeepsItForNextTime) {
     vxtest::EditorPc pc(drive.options());
     pc.host.wait_ticks(kAfterTitle).key(answer).wait_ticks(10);
     pc.run_editor();
-    EXPECT_EQ(edit_screen.cells[0], 0x0720);
-    EXPECT_EQ(vx::paint::screen_changed, 0);
+    EXPECT_EQ(editor_state.edit_screen.cells[0], 0x0720);
+    EXPECT_EQ(editor_state.screen_changed, 0);
     EXPECT_EQ(fs::exists(drive.sav()), answer == keys::kEsc);
   }
 }

@@ -20,7 +20,7 @@
 namespace {
 
 namespace keys = pc::keys;
-using vx::paint::edit_screen;
+using vx::paint::editor_state;
 
 constexpr size_t kMargin = 256;  // bytes watched on each side of the record
 
@@ -28,13 +28,13 @@ constexpr size_t kMargin = 256;  // bytes watched on each side of the record
 // (wherever the linker put them) left out of the comparison.
 struct Surroundings {
   std::vector<uint8_t> before, after;
-  static uintptr_t start() { return reinterpret_cast<uintptr_t>(&edit_screen); }
-  static uintptr_t end() { return start() + sizeof edit_screen; }
+  static uintptr_t start() { return reinterpret_cast<uintptr_t>(&editor_state.edit_screen); }
+  static uintptr_t end() { return start() + sizeof editor_state.edit_screen; }
 
   static bool may_change(uintptr_t p) {
     const std::pair<const void*, size_t> allowed[] = {
-        {&vx::paint::screen_changed, sizeof vx::paint::screen_changed},
-        {&vx::paint::last_char, sizeof vx::paint::last_char},
+        {&editor_state.screen_changed, sizeof editor_state.screen_changed},
+        {&editor_state.last_char, sizeof editor_state.last_char},
         {&vx::colours, sizeof vx::colours},
         {&vx::mouse_row, sizeof vx::mouse_row},
         {&vx::mouse_col, sizeof vx::mouse_col},
@@ -71,13 +71,13 @@ struct Surroundings {
 // field on the last cells.
 void random_picture(std::mt19937& rng) {
   std::uniform_int_distribution<int> kind(0, 9), line(0xB3, 0xDA), attr(0, 255);
-  for (uint16_t& cell : edit_screen.cells) {
+  for (uint16_t& cell : editor_state.edit_screen.cells) {
     const int k = kind(rng);
     const int ch = k < 5 ? line(rng) : k < 8 ? 0x20 : k < 9 ? 'A' + k : 0;
     cell = static_cast<uint16_t>(attr(rng) << 8 | ch);
   }
-  edit_screen.header.time_pos = 1912;
-  edit_screen.header.time_attr = 0x1E;
+  editor_state.edit_screen.header.time_pos = 1912;
+  editor_state.edit_screen.header.time_attr = 0x1E;
 }
 
 void random_script(pc::HeadlessHost& host, std::mt19937& rng, int events) {
@@ -145,18 +145,19 @@ TEST(ToolsMonkey, EveryToolReturnsAndWritesOnlyThePicture) {
       int calls = 0, cursor = 0;
       const int rc = pc.run([&] {
         random_picture(rng);
-        vx::paint::cursor_row = static_cast<int16_t>(rng() % 24);
-        vx::paint::cursor_column = static_cast<int16_t>(rng() % 80);
+        editor_state.cursor_row = static_cast<int16_t>(rng() % 24);
+        editor_state.cursor_column = static_cast<int16_t>(rng() % 80);
         cursor = vx::paint::cursor_cell();
-        header = edit_screen.header;
+        header = editor_state.edit_screen.header;
         around.take();
         while (!pc.host.script_done() && calls < 400) {
           ++calls;
           t.tool();
           same = same && around.same();
-          header_same = header_same && std::memcmp(&header, &edit_screen.header, sizeof header) == 0;
-          fields_plausible = fields_plausible && plausible_field(edit_screen.header.time_pos) &&
-                             plausible_field(edit_screen.header.date_pos);
+          header_same =
+              header_same && std::memcmp(&header, &editor_state.edit_screen.header, sizeof header) == 0;
+          fields_plausible = fields_plausible && plausible_field(editor_state.edit_screen.header.time_pos) &&
+                             plausible_field(editor_state.edit_screen.header.date_pos);
         }
       });
       EXPECT_EQ(rc, 0) << pc.host.stop_reason();

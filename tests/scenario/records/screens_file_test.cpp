@@ -72,17 +72,17 @@ TEST(ScreensFile, NewFileIsAnEmptyDirectoryAndTwentySixBlankScreens) {
     e.start();
     std::memset(&vx::screen_directory, 'x', sizeof vx::screen_directory);
     // A picture with changes in a colour of its own: creation clears it as New does.
-    vx::paint::edit_screen.cells[5] = 0x4E41;
-    vx::paint::screen_changed = 1;
-    vx::paint::screen_letter = 'F';
+    vx::paint::editor_state.edit_screen.cells[5] = 0x4E41;
+    vx::paint::editor_state.screen_changed = 1;
+    vx::paint::editor_state.screen_letter = 'F';
     vx::paint::text_colour = 0x4E;
     result = vx::paint::create_screens_file();
   });
   EXPECT_EQ(result, 26);
   EXPECT_EQ(e.bytes(), new_file_bytes());
-  EXPECT_EQ(vx::paint::edit_screen.cells[5], 0x0720);
-  EXPECT_EQ(vx::paint::screen_changed, 0);
-  EXPECT_EQ(vx::paint::screen_letter, 0);
+  EXPECT_EQ(vx::paint::editor_state.edit_screen.cells[5], 0x0720);
+  EXPECT_EQ(vx::paint::editor_state.screen_changed, 0);
+  EXPECT_EQ(vx::paint::editor_state.screen_letter, 0);
   EXPECT_EQ(vx::paint::text_colour, 0x07);
   EXPECT_EQ(e.host.cell(5), 0x0720);
   for (const auto& d : vx::screen_directory.description) {
@@ -105,7 +105,7 @@ TEST(ScreensFile, FreeSpaceMustBeTwoBytesMoreThanTheFile) {
     e.host.wait_ticks(12).checkpoint([&] { told = vxtest::shows_text(e.host, "Need 100,698 free bytes"); });
     const int code = e.run([&] {
       e.start();
-      vx::paint::screens_file_free_bytes = [] { return free_space; };
+      vx::paint::editor_state.screens_file_free_bytes = [] { return free_space; };
       result = vx::paint::create_screens_file();
     });
     EXPECT_EQ(code, 0);
@@ -156,7 +156,7 @@ TEST(ScreensFile, StartupCheckOfAMissingFile) {
     e.host.type(c.answer);
     e.host.run([&] {
       e.start();
-      vx::paint::screens_file_free_bytes = [] { return free_space; };
+      vx::paint::editor_state.screens_file_free_bytes = [] { return free_space; };
       result = vx::paint::check_screens_file();
     });
     EXPECT_TRUE(asked);
@@ -187,7 +187,7 @@ TEST(ScreensFile, StartupCheckOfTheFileSize) {
     if (c.answer) e.host.type(c.answer);
     e.host.run([&] {
       e.start();
-      vx::paint::screens_file_free_bytes = [] { return free_space; };
+      vx::paint::editor_state.screens_file_free_bytes = [] { return free_space; };
       result = vx::paint::check_screens_file();
     });
     EXPECT_EQ(result, 0);
@@ -218,7 +218,7 @@ TEST(ScreensFile, FailedCreationLeavesTheOldFile) {
     e.host.wait_ticks(14).checkpoint([&] { reported = vxtest::shows_text(e.host, "Error creating display screen file!"); });
     e.host.run([&] {
       e.start();
-      vx::paint::screens_file_free_bytes = [] { return free_space; };
+      vx::paint::editor_state.screens_file_free_bytes = [] { return free_space; };
       e.host.fail_nth(c.op, c.nth, c.fault);
       result = vx::paint::check_screens_file();
     });
@@ -235,7 +235,7 @@ TEST(ScreensFile, ScreensAreAddressedByLetter) {
   vx::ScreenRecord saved, back;
   e.host.run([&] {
     e.start();
-    vx::paint::screens_file_free_bytes = [] { return free_space; };
+    vx::paint::editor_state.screens_file_free_bytes = [] { return free_space; };
     ASSERT_EQ(vx::paint::create_screens_file(), 26);
     vx::new_screen_record(saved);
     saved.header = {1912, 0x1E, 82, 0x4F};  // time in the last 8 cells of the picture
