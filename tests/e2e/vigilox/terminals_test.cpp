@@ -46,15 +46,30 @@ std::string on_path(const std::string& name) {
   }
 }
 
-// The guard locked inside a terminal multiplexer: Esc is typed, then
-// `next` a moment later (GNU screen sends a lone Esc only together with
-// the next key). The dialog must open, and the password then ends the
-// guard without a violation.
-void esc_opens_the_lock(PtySession& pty, const DistCopy& dist, const std::string& next) {
+// `program` with `args` inside a GNU screen session of its own, started
+// with `screenrc`; nullptr when screen is not installed.
+std::unique_ptr<PtySession> in_gnu_screen(const DistCopy& dist, const std::string& screenrc,
+                                          const std::string& program, const std::vector<std::string>& args) {
+  const std::string screen = on_path("screen");
+  if (screen.empty()) return nullptr;
+  const fs::path sockets = dist.dir / "screen-sockets";
+  fs::create_directories(sockets);
+  fs::permissions(sockets, fs::perms::owner_all, fs::perm_options::replace);
+  std::ofstream(dist.dir / "screenrc") << screenrc;
+  PtyOptions options;
+  options.env = {{"SCREENDIR", sockets.string()}, {"STY", ""}, {"TMUX", ""}};
+  std::vector<std::string> screen_args{"-c", (dist.dir / "screenrc").string(), program};
+  screen_args.insert(screen_args.end(), args.begin(), args.end());
+  return std::make_unique<PtySession>(screen, screen_args, options);
+}
+
+// The guard locked inside a terminal multiplexer: once the lock has been
+// up a while, Esc is typed alone, with no key after it. The dialog must
+// open, and the password then ends the guard without a violation.
+void esc_opens_the_lock(PtySession& pty, const DistCopy& dist) {
   ASSERT_TRUE(shows(pty, "Esc=Exit", kStart)) << screen_text(pty) << pty.error_output();
+  pty.read_for(3s);
   pty.send("\x1b");
-  pty.read_for(400ms);
-  pty.send(next);
   ASSERT_TRUE(shows(pty, "Enter Password?")) << screen_text(pty);
   pty.send("VIGILOX\r");
   EXPECT_TRUE(pty.wait_for([&] { return !fs::exists(dist.dir / "VIGILOX.002"); }, kAnswer))
@@ -62,18 +77,44 @@ void esc_opens_the_lock(PtySession& pty, const DistCopy& dist, const std::string
   EXPECT_FALSE(fs::exists(dist.dir / "VIGILOX.003")) << "no violation was logged";
 }
 
+// GNU screen holds a lone ESC back while the program has mouse reporting
+// on (a mouse report might follow): the guard has it on only while the
+// mouse pointer is shown, which it is not at the lock.
 TEST(GuardTerminals, EscOpensTheLockInsideGnuScreen) {
-  const std::string screen = on_path("screen");
-  if (screen.empty()) GTEST_SKIP() << "GNU screen is not installed (Debian package screen)";
   DistCopy dist;
-  const fs::path sockets = dist.dir / "screen-sockets";
-  fs::create_directory(sockets);
-  fs::permissions(sockets, fs::perms::owner_all, fs::perm_options::replace);
-  std::ofstream(dist.dir / "screenrc") << "startup_message off\n";
-  PtyOptions options;
-  options.env = {{"SCREENDIR", sockets.string()}, {"STY", ""}, {"TMUX", ""}};
-  PtySession pty{screen, {"-c", (dist.dir / "screenrc").string(), dist.exe(), "LOCK"}, options};
-  esc_opens_the_lock(pty, dist, "x");
+  auto pty = in_gnu_screen(dist, "startup_message off\n", dist.exe(), {"LOCK"});
+  if (!pty) GTEST_SKIP() << "GNU screen is not installed (Debian package screen)";
+  esc_opens_the_lock(*pty, dist);
+}
+
+// Whether the terminal was last told to report the mouse (what GNU screen
+// passes on to it of the program's modes).
+bool mouse_reporting(const std::string& output) {
+  const size_t on = output.rfind("\x1b[?1000h"), off = output.rfind("\x1b[?1000l");
+  return on != std::string::npos && (off == std::string::npos || off < on);
+}
+
+// The password dialog shows the mouse pointer: the mouse is reported while
+// it is open, a click there arrives (and cancels it), and back at the lock,
+// with the mouse no longer reported, a lone Esc opens it again.
+TEST(GuardTerminals, InsideGnuScreenTheMouseWorksInTheDialogAndEscStillOpensIt) {
+  DistCopy dist;
+  auto pty = in_gnu_screen(dist, "startup_message off\n", dist.exe(), {"LOCK"});
+  if (!pty) GTEST_SKIP() << "GNU screen is not installed (Debian package screen)";
+  ASSERT_TRUE(shows(*pty, "Esc=Exit", kStart)) << screen_text(*pty) << pty->error_output();
+  EXPECT_FALSE(mouse_reporting(pty->output()));
+  pty->send("\x1b");
+  ASSERT_TRUE(shows(*pty, "Enter Password?"));
+  ASSERT_TRUE(pty->wait_for([&] { return mouse_reporting(pty->output()); }, kAnswer));
+  pty->send("\x1b[<0;10;10M\x1b[<0;10;10m");  // a click
+  ASSERT_TRUE(pty->wait_for([&] { return !shows(*pty, "Enter Password?", 0ms); }, kAnswer))
+      << "the click closed the dialog";
+  ASSERT_TRUE(pty->wait_for([&] { return !mouse_reporting(pty->output()); }, kAnswer));
+  pty->send("\x1b");
+  ASSERT_TRUE(shows(*pty, "Enter Password?")) << screen_text(*pty);
+  pty->send("VIGILOX\r");
+  EXPECT_TRUE(pty->wait_for([&] { return !fs::exists(dist.dir / "VIGILOX.002"); }, kAnswer)) << "the guard ended";
+  EXPECT_FALSE(fs::exists(dist.dir / "VIGILOX.003")) << "no violation was logged";
 }
 
 // tmux sends a lone Esc after its escape time (500 ms).
@@ -89,7 +130,7 @@ TEST(GuardTerminals, EscOpensTheLockInsideTmux) {
                   "new-session",
                   dist.exe() + " LOCK"},
                  options};
-  esc_opens_the_lock(pty, dist, "");
+  esc_opens_the_lock(pty, dist);
 }
 
 // A terminal without an alternate screen keeps what was drawn on it: the
