@@ -53,6 +53,27 @@ struct VtermScreen::Impl {
     return out;
   }
 
+  // libvterm's DEC special graphics set has no glyph for 5Fh, which that
+  // set shows as a blank (VT100, xterm), and which GNU screen draws some
+  // blank cells with: it is given the blank of the ASCII set instead.
+  bool dec_g0 = false;  // G0 is the DEC special graphics set
+  int escape = 0;       // 1 after ESC, 2 after ESC (
+  void dec_blanks(std::string& bytes) {
+    for (char& b : bytes) {
+      if (escape == 2) {
+        dec_g0 = b == '0';
+        escape = 0;
+      } else if (escape == 1) {
+        if (b == 'c') dec_g0 = false;  // a reset
+        escape = b == '(' ? 2 : 0;
+      } else if (b == '\x1b') {
+        escape = 1;
+      } else if (dec_g0 && b == '_') {
+        b = ' ';
+      }
+    }
+  }
+
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<Impl*>(user);
     switch (prop) {
@@ -85,14 +106,10 @@ VtermScreen::VtermScreen(int rows, int columns, bool alt_screen, bool bce) : imp
 VtermScreen::~VtermScreen() { vterm_free(impl_->vt); }
 
 void VtermScreen::feed(const std::string& given) {
-  std::string filtered;
-  const std::string* bytes = &given;
-  if (!impl_->bce) {
-    filtered = impl_->without_bce(given);
-    bytes = &filtered;
-  }
-  if (bytes->empty()) return;
-  vterm_input_write(impl_->vt, bytes->data(), bytes->size());
+  std::string bytes = impl_->bce ? given : impl_->without_bce(given);
+  impl_->dec_blanks(bytes);
+  if (bytes.empty()) return;
+  vterm_input_write(impl_->vt, bytes.data(), bytes.size());
   vterm_screen_flush_damage(impl_->screen);
 }
 

@@ -1,13 +1,16 @@
 // The guard in the terminals people use: inside real GNU screen and tmux
-// sessions, on a terminal without an alternate screen, under a locale
+// sessions (its keys, and its colours cell for cell against a plain
+// terminal), on a terminal without an alternate screen, under a locale
 // without UTF-8, and with pastes longer than the BIOS keyboard buffer.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,20 +120,141 @@ TEST(GuardTerminals, InsideGnuScreenTheMouseWorksInTheDialogAndEscStillOpensIt) 
   EXPECT_FALSE(fs::exists(dist.dir / "VIGILOX.003")) << "no violation was logged";
 }
 
-// tmux sends a lone Esc after its escape time (500 ms).
-TEST(GuardTerminals, EscOpensTheLockInsideTmux) {
+// `program` with `args` inside a tmux session of its own, without a status
+// line (all 25 rows for the program); nullptr when tmux is not installed.
+std::unique_ptr<PtySession> in_tmux(const DistCopy& dist, const std::string& program,
+                                    const std::vector<std::string>& args) {
   const std::string tmux = on_path("tmux");
-  if (tmux.empty()) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
-  DistCopy dist;
+  if (tmux.empty()) return nullptr;
   PtyOptions options;
   options.env = {{"TMUX_TMPDIR", dist.dir.string()}, {"STY", ""}, {"TMUX", ""}};
-  std::ofstream(dist.dir / "tmux.conf") << "set -g status off\n";  // all 25 rows for the guard
-  PtySession pty{tmux,
-                 {"-S", (dist.dir / "tmux-socket").string(), "-f", (dist.dir / "tmux.conf").string(),
-                  "new-session",
-                  dist.exe() + " LOCK"},
-                 options};
-  esc_opens_the_lock(pty, dist);
+  std::ofstream(dist.dir / "tmux.conf") << "set -g status off\n";
+  std::string line = program;
+  for (const std::string& a : args) line += " " + a;
+  return std::make_unique<PtySession>(
+      tmux,
+      std::vector<std::string>{"-S", (dist.dir / "tmux-socket").string(), "-f", (dist.dir / "tmux.conf").string(),
+                               "new-session", line},
+      options);
+}
+
+// tmux sends a lone Esc after its escape time (500 ms).
+TEST(GuardTerminals, EscOpensTheLockInsideTmux) {
+  DistCopy dist;
+  auto pty = in_tmux(dist, dist.exe(), {"LOCK"});
+  if (!pty) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  esc_opens_the_lock(*pty, dist);
+}
+
+// ---- Colours through a multiplexer
+
+// What a cell shows: its character and colours (palette index, -1 the
+// terminal's default). A blank shows no foreground, so it counts only
+// where there is a glyph.
+struct Shown {
+  uint32_t ch;
+  int fg, bg;
+  bool operator==(const Shown&) const = default;
+};
+
+Shown shown(PtySession& pty, int row, int column) {
+  const vxtest::CellStyle c = pty.screen().cell(row, column);
+  const bool blank = c.ch == ' ';
+  return {c.ch, blank || c.fg_default ? -1 : c.fg_index, c.bg_default ? -1 : c.bg_index};
+}
+
+// The cells where two terminals differ, described (at most `limit`), and
+// how many there are.
+int differences(PtySession& a, PtySession& b, std::string* described = nullptr, int limit = 12) {
+  int n = 0;
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      const Shown x = shown(a, r, c), y = shown(b, r, c);
+      if (x == y) continue;
+      if (described && n < limit) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %d,%d: U+%04X fg %d bg %d, and U+%04X fg %d bg %d\n", r, c, x.ch, x.fg,
+                      x.bg, y.ch, y.fg, y.bg);
+        *described += line;
+      }
+      ++n;
+    }
+  }
+  return n;
+}
+
+// Both terminals show `text` and then the same cells (the clock may tick
+// in one of them a moment before the other, and a multiplexer passes the
+// picture on a moment later).
+::testing::AssertionResult agree(PtySession& plain, PtySession& inside, const std::string& text) {
+  if (!shows(plain, text, kStart) || !shows(inside, text, kStart)) {
+    return ::testing::AssertionFailure() << "\"" << text << "\" not shown; in the multiplexer:\n"
+                                         << screen_text(inside) << inside.error_output();
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kAnswer;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (plain.wait_for([&] { return differences(plain, inside) == 0; }, 100ms) ||
+        inside.wait_for([&] { return differences(plain, inside) == 0; }, 100ms)) {
+      return ::testing::AssertionSuccess();
+    }
+  }
+  std::string described;
+  const int n = differences(plain, inside, &described);
+  return ::testing::AssertionFailure() << n << " of 2000 cells differ (plain terminal, multiplexer):\n"
+                                       << described << "in the multiplexer:\n" << screen_text(inside);
+}
+
+using Launch = std::function<std::unique_ptr<PtySession>(const DistCopy&, const std::vector<std::string>&)>;
+
+// The lock, its password dialog and the setup console's first screen, in
+// 16 colours, drawn inside a multiplexer and read through its output, are
+// the same cell for cell as in a plain terminal.
+void draws_as_a_plain_terminal(const Launch& launch) {
+  {
+    DistCopy plain_dist, inside_dist;
+    PtySession plain{plain_dist.exe(), {"LOCK"}};
+    auto inside = launch(inside_dist, {"LOCK"});
+    if (!inside) GTEST_SKIP() << "the multiplexer is not installed";
+    EXPECT_TRUE(agree(plain, *inside, "Esc=Exit")) << "the lock";
+    plain.send("\x1b");
+    inside->send("\x1b");
+    EXPECT_TRUE(agree(plain, *inside, "Enter Password?")) << "the password dialog";
+  }
+  {
+    DistCopy plain_dist, inside_dist;
+    PtySession plain{plain_dist.exe(), {}};
+    auto inside = launch(inside_dist, {});
+    EXPECT_TRUE(agree(plain, *inside, "Personalize your copy of Vigilox!")) << "the setup console";
+  }
+}
+
+Launch gnu_screen(const std::string& screenrc) {
+  return [screenrc](const DistCopy& dist, const std::vector<std::string>& args) {
+    return in_gnu_screen(dist, screenrc, dist.exe(), args);
+  };
+}
+
+// GNU screen as it comes: erased cells in the default background, and an
+// entry (screen.xterm-256color) without bce.
+TEST(GuardTerminals, InsideGnuScreenTheColoursAreAsInAPlainTerminal) {
+  draws_as_a_plain_terminal(gnu_screen("startup_message off\n"));
+}
+
+// defbce on, but still an entry without bce: the guard erases no colour.
+TEST(GuardTerminals, InsideGnuScreenWithBceTheColoursAreAsInAPlainTerminal) {
+  draws_as_a_plain_terminal(gnu_screen("startup_message off\ndefbce on\n"));
+}
+
+// defbce on with an entry that says so (screen-bce): the guard erases.
+TEST(GuardTerminals, InsideGnuScreenWithBceAndItsEntryTheColoursAreAsInAPlainTerminal) {
+  draws_as_a_plain_terminal(gnu_screen("startup_message off\ndefbce on\nterm screen-bce\n"));
+}
+
+// tmux erases in the current background, whatever its entries say.
+TEST(GuardTerminals, InsideTmuxTheColoursAreAsInAPlainTerminal) {
+  draws_as_a_plain_terminal([](const DistCopy& dist, const std::vector<std::string>& args) {
+    return in_tmux(dist, dist.exe(), args);
+  });
 }
 
 // A terminal without an alternate screen keeps what was drawn on it: the

@@ -987,6 +987,11 @@ TEST(VtermScreen, ReportsAnswersAndModes) {
   EXPECT_TRUE(term.cell(0, 0).fg_default);
   term.feed("\x1b[25;1H\n\n");
   EXPECT_EQ(term.scrolled_lines(), 2);
+  // The DEC graphics set's blank (5Fh) is a blank, as on a VT100; its other
+  // glyphs are libvterm's, and the ASCII set's 5Fh is an underscore.
+  term.feed("\x1b[3;1H_\x1b(0_`\x1b");
+  term.feed("(B_");
+  EXPECT_EQ(term.row_utf8(2).substr(0, 6), "_ \xe2\x97\x86_");
   term.resize(10, 40);
   EXPECT_EQ(term.rows(), 10);
   EXPECT_EQ(term.columns(), 40);

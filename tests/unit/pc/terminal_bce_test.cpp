@@ -45,7 +45,8 @@ TEST(TerminalBce, TheEntrySays) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const EntryBce got = pc::terminfo_bce(c.term);
-    const std::string printed = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    const std::string printed =
+        ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(entry_name(got), std::string(entry_name(c.expect))) << name;
     EXPECT_EQ(printed, "") << name;
   }
