@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/dist_copy.h"
@@ -49,12 +50,35 @@ std::string on_path(const std::string& name) {
   }
 }
 
+// A program inside a multiplexer session of its own, in a pseudo-terminal.
+// The session's server outlives the client the pseudo-terminal holds, so
+// it is ended with the session (`quit`, a shell command).
+class Multiplexed {
+ public:
+  Multiplexed() = default;
+  Multiplexed(std::unique_ptr<PtySession> pty, std::string quit) : pty_(std::move(pty)), quit_(std::move(quit)) {}
+  Multiplexed(Multiplexed&& o) noexcept : pty_(std::move(o.pty_)), quit_(std::exchange(o.quit_, {})) {}
+  Multiplexed& operator=(Multiplexed&&) = delete;
+  ~Multiplexed() {
+    if (quit_.empty()) return;
+    const int status = std::system((quit_ + " >/dev/null 2>&1").c_str());
+    (void)status;  // a session that has ended already
+  }
+  explicit operator bool() const { return pty_ != nullptr; }
+  PtySession& operator*() const { return *pty_; }
+  PtySession* operator->() const { return pty_.get(); }
+
+ private:
+  std::unique_ptr<PtySession> pty_;
+  std::string quit_;
+};
+
 // `program` with `args` inside a GNU screen session of its own, started
-// with `screenrc`; nullptr when screen is not installed.
-std::unique_ptr<PtySession> in_gnu_screen(const DistCopy& dist, const std::string& screenrc,
-                                          const std::string& program, const std::vector<std::string>& args) {
+// with `screenrc`; empty when screen is not installed.
+Multiplexed in_gnu_screen(const DistCopy& dist, const std::string& screenrc, const std::string& program,
+                          const std::vector<std::string>& args) {
   const std::string screen = on_path("screen");
-  if (screen.empty()) return nullptr;
+  if (screen.empty()) return {};
   const fs::path sockets = dist.dir / "screen-sockets";
   fs::create_directories(sockets);
   fs::permissions(sockets, fs::perms::owner_all, fs::perm_options::replace);
@@ -63,7 +87,8 @@ std::unique_ptr<PtySession> in_gnu_screen(const DistCopy& dist, const std::strin
   options.env = {{"SCREENDIR", sockets.string()}, {"STY", ""}, {"TMUX", ""}};
   std::vector<std::string> screen_args{"-c", (dist.dir / "screenrc").string(), program};
   screen_args.insert(screen_args.end(), args.begin(), args.end());
-  return std::make_unique<PtySession>(screen, screen_args, options);
+  return {std::make_unique<PtySession>(screen, screen_args, options),
+          "SCREENDIR='" + sockets.string() + "' '" + screen + "' -X quit"};
 }
 
 // The guard locked inside a terminal multiplexer: once the lock has been
@@ -121,21 +146,21 @@ TEST(GuardTerminals, InsideGnuScreenTheMouseWorksInTheDialogAndEscStillOpensIt) 
 }
 
 // `program` with `args` inside a tmux session of its own, without a status
-// line (all 25 rows for the program); nullptr when tmux is not installed.
-std::unique_ptr<PtySession> in_tmux(const DistCopy& dist, const std::string& program,
-                                    const std::vector<std::string>& args) {
+// line (all 25 rows for the program); empty when tmux is not installed.
+Multiplexed in_tmux(const DistCopy& dist, const std::string& program, const std::vector<std::string>& args) {
   const std::string tmux = on_path("tmux");
-  if (tmux.empty()) return nullptr;
+  if (tmux.empty()) return {};
   PtyOptions options;
   options.env = {{"TMUX_TMPDIR", dist.dir.string()}, {"STY", ""}, {"TMUX", ""}};
   std::ofstream(dist.dir / "tmux.conf") << "set -g status off\n";
   std::string line = program;
   for (const std::string& a : args) line += " " + a;
-  return std::make_unique<PtySession>(
-      tmux,
-      std::vector<std::string>{"-S", (dist.dir / "tmux-socket").string(), "-f", (dist.dir / "tmux.conf").string(),
-                               "new-session", line},
-      options);
+  const std::string socket = (dist.dir / "tmux-socket").string();
+  return {std::make_unique<PtySession>(
+              tmux,
+              std::vector<std::string>{"-S", socket, "-f", (dist.dir / "tmux.conf").string(), "new-session", line},
+              options),
+          "'" + tmux + "' -S '" + socket + "' kill-server"};
 }
 
 // tmux sends a lone Esc after its escape time (500 ms).
@@ -204,7 +229,7 @@ int differences(PtySession& a, PtySession& b, std::string* described = nullptr, 
                                        << described << "in the multiplexer:\n" << screen_text(inside);
 }
 
-using Launch = std::function<std::unique_ptr<PtySession>(const DistCopy&, const std::vector<std::string>&)>;
+using Launch = std::function<Multiplexed(const DistCopy&, const std::vector<std::string>&)>;
 
 // The lock, its password dialog and the setup console's first screen, in
 // 16 colours, drawn inside a multiplexer and read through its output, are
