@@ -2,6 +2,9 @@
 # `make test` builds and runs every test. Both install missing Debian
 # packages first when run as root, or print the apt-get line to run.
 
+# libncurses-dev: ncursesw for the benchmarks' comparison, and the terminfo
+# library (tinfo) that the tests hold the terminal host's own reader of the
+# bce flag against.
 PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libsodium-dev libsdl2-2.0-0 libvterm-dev libncurses-dev clang libclang-rt-14-dev \
             screen tmux man-db

@@ -169,14 +169,17 @@ inline bool shows(vxtest::VtermScreen& term, const pc::Frame& f) {
   return true;
 }
 
-inline Replayed replay(const std::vector<RecordedFrame>& frames, bool truecolour) {
+// `bce` false: for a terminal whose erased cells take the default colours
+// (read back through a test terminal of that kind; ncursesw is given GNU
+// screen's entry, which says so).
+inline Replayed replay(const std::vector<RecordedFrame>& frames, bool truecolour, bool bce = true) {
   Replayed r;
-  pc::AnsiWriter writer(truecolour ? pc::ColourMode::TrueColour : pc::ColourMode::Ansi16);
+  pc::AnsiWriter writer(truecolour ? pc::ColourMode::TrueColour : pc::ColourMode::Ansi16, pc::Charset::Utf8, bce);
   writer.set_size(pc::kRows, pc::kColumns);
-  IdealTerminal ideal(truecolour);
-  vxtest::VtermScreen ours_screen, ideal_screen;
+  IdealTerminal ideal(truecolour, bce);
+  vxtest::VtermScreen ours_screen(pc::kRows, pc::kColumns, true, bce), ideal_screen(pc::kRows, pc::kColumns, true, bce);
   std::unique_ptr<NcursesReplay> curses;
-  if (!truecolour) curses = std::make_unique<NcursesReplay>();
+  if (!truecolour) curses = std::make_unique<NcursesReplay>(bce ? "xterm-256color" : "screen.xterm-256color");
   for (const RecordedFrame& f : frames) {
     std::string out;
     writer.render(f.frame, out);

@@ -17,6 +17,11 @@
 // and keeps the shortest. Cells are compared as they look: a blank shows
 // only its background. Colours are SGR 30-37/90-97 and 40-47, or 38;2 and
 // 48;2 with the VGA palette; blink is SGR 5.
+//
+// For a terminal without bce (GNU screen by default) every erased cell,
+// and every cell that IL, DL, ICH or DCH brings in, shows the default
+// background: the same ways are tried, with what they leave counted as
+// that, so a blank of a colour is always written.
 #pragma once
 
 #include <algorithm>
@@ -31,7 +36,7 @@ namespace vxbench {
 
 class IdealTerminal {
  public:
-  explicit IdealTerminal(bool truecolour) : truecolour_(truecolour) {}
+  explicit IdealTerminal(bool truecolour, bool bce = true) : truecolour_(truecolour), bce_(bce) {}
 
   // Appends the bytes for `frame` to `out` and returns how many.
   size_t render(const pc::Frame& frame, std::string& out) {
@@ -243,14 +248,21 @@ class IdealTerminal {
     if (want.blank()) s.screen[i].fg = static_cast<int8_t>(s.pen.fg);
     s.column += 1;
   }
+  // What an erase leaves, for a blank of background `bg` in the pen.
+  Cell erased(int bg) const {
+    Cell blank;
+    blank.ch = ' ';
+    blank.bg = static_cast<int8_t>(bce_ ? bg : kDefault);
+    return blank;
+  }
   void erase_screen(State& s, int bg, std::string& out) const {
     Cell blank;
     blank.ch = ' ';
     blank.bg = static_cast<int8_t>(bg);
-    pen_for(s, blank, out);
+    if (bce_) pen_for(s, blank, out);
     out += "\x1b[2J";
     s.known = true;
-    s.screen.fill(blank);
+    s.screen.fill(erased(bg));
   }
   // The plain difference, row by row.
   void difference(State& s, const Target& t, std::string& out) const {
@@ -269,7 +281,7 @@ class IdealTerminal {
         const Cell& want = t[r * kColumns + c];
         // A blank run: erased to the end of the row (EL) or by a count (ECH,
         // the cursor stays) when that is shorter than writing it.
-        if (want.blank()) {
+        if (want.blank() && bce_) {
           int end = c;
           while (end < kColumns && t[r * kColumns + end].blank() && t[r * kColumns + end].bg == want.bg) ++end;
           int next = end;
@@ -350,7 +362,8 @@ class IdealTerminal {
     Cell blank;
     blank.ch = ' ';
     blank.bg = static_cast<int8_t>(most_common_blank(t));
-    pen_for(s, blank, out);
+    if (bce_) pen_for(s, blank, out);
+    blank = erased(blank.bg);
     const bool region = bottom != kRows - 1;
     if (region) {
       out += "\x1b[" + std::to_string(top + 1) + ';' + std::to_string(bottom + 1) + 'r';
@@ -392,10 +405,10 @@ class IdealTerminal {
         moved = looks_same(s, r * kColumns + c - k, t[r * kColumns + c]);
       }
       if (!moved) continue;
-      pen_for(s, in, out);
+      if (bce_) pen_for(s, in, out);
       move_to(s, r, first, out);
       out += k > 0 ? "\x1b[@" : "\x1b[P";
-      Cell blank = in;
+      const Cell blank = bce_ ? in : erased(in.bg);
       Cell* row = &s.screen[r * kColumns];
       if (k > 0) {
         for (int c = kColumns - 1; c > first; --c) row[c] = row[c - 1];
@@ -421,6 +434,7 @@ class IdealTerminal {
   }
 
   bool truecolour_;
+  bool bce_;  // erased cells take the current background
   State now_;
   int cursor_shown_ = -1, cursor_style_ = -1;
 };

@@ -1,8 +1,10 @@
 // ncursesw replaying frames for the benchmarks: each frame is put into
 // stdscr cell by cell (the CP437 glyph, its 16-colour pair, blink) and
 // refreshed; the bytes ncurses sends for each refresh are counted. The
-// terminal is xterm-256color at 80x25, with ncurses' line insert and
-// delete allowed, as an application using it would draw the same screens.
+// terminal is xterm-256color at 80x25 (or another entry: a terminal without
+// bce is screen.xterm-256color, GNU screen's under an xterm), with ncurses'
+// line insert and delete allowed, as an application using it would draw
+// the same screens.
 #pragma once
 
 #define NCURSES_NOMACROS 1
@@ -23,14 +25,14 @@ namespace vxbench {
 
 class NcursesReplay {
  public:
-  NcursesReplay() {
+  explicit NcursesReplay(const char* terminal = "xterm-256color") {
     ::setenv("LINES", "25", 1);
     ::setenv("COLUMNS", "80", 1);
     out_ = ::tmpfile();
     in_ = ::fopen("/dev/null", "r");
     if (!out_ || !in_) throw std::runtime_error("ncurses replay: no files");
-    screen_ = ::newterm("xterm-256color", out_, in_);
-    if (!screen_) throw std::runtime_error("ncurses replay: no xterm-256color terminfo");
+    screen_ = ::newterm(terminal, out_, in_);
+    if (!screen_) throw std::runtime_error(std::string("ncurses replay: no terminfo entry ") + terminal);
     ::set_term(screen_);
     ::start_color();
     static constexpr short kCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,

@@ -206,15 +206,20 @@ void frame_rows(std::vector<Row>& rows) {
   rows.push_back(Row{"frames: LOCK session, factor 12, truecolor", "B", session_ours, session_ideal, {}, "", {},
                      "every frame of the session added up"});
   // The off period's steady state: five minutes of it, every frame through
-  // each writer (the box waits 5 s, then slides a cell a tick).
-  for (bool truecolour : {false, true}) {
+  // each writer (the box waits 5 s, then slides a cell a tick), in 16
+  // colours and truecolor, and in 16 colours for a terminal without bce.
+  struct OffPeriod {
+    bool truecolour, bce;
+  };
+  for (const OffPeriod variant : {OffPeriod{false, true}, OffPeriod{true, true}, OffPeriod{false, false}}) {
+    const bool truecolour = variant.truecolour;
     vxtest::GuardPc g;
     vxbench::prepare_guard_files(g, VX_DIST_DIR, {12, 1, 1800});
     vxbench::SessionRecorder rec(g.host);
     g.host.set_idle_limit(18 * 320);
     g.run_guard({"LOCK"});
     std::vector<vxbench::RecordedFrame> frames = rec.frames();
-    vxbench::Replayed t = vxbench::replay(frames, truecolour);
+    vxbench::Replayed t = vxbench::replay(frames, truecolour, variant.bce);
     double o = 0, i = 0, c = 0;
     uint64_t first = 0, last = 0;
     for (size_t k = 0; k < frames.size(); ++k) {
@@ -229,14 +234,16 @@ void frame_rows(std::vector<Row>& rows) {
       last = frames[k].tick;
     }
     const double seconds = static_cast<double>(last - first) / 18.2065;
-    Row r{std::string("off period, 5 minutes, ") + (truecolour ? "truecolor" : "16 colours"), "B/s", o / seconds,
-          i / seconds};
+    Row r{std::string("off period, 5 minutes, ") + (truecolour ? "truecolor" : "16 colours") +
+              (variant.bce ? "" : ", no bce"),
+          "B/s", o / seconds, i / seconds};
     if (!truecolour) {
       r.curses = c / seconds;
       r.goal = "<= 700";
       r.goal_met = r.ours <= 700;
     }
     r.note = "headless PC, every frame of the off period";
+    if (!variant.bce) r.note += "; erased cells in the default colours (GNU screen), ncursesw on screen.xterm-256color";
     rows.push_back(r);
     wrong += t.ours_wrong + t.ideal_wrong;
   }

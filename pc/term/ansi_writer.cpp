@@ -3,10 +3,13 @@
 // cells, SGR codes when the pen changes, and the shortest cursor move to
 // the next changed cell (absolute, or CR, LF, BS, CUU/CUD/CUF/CUB, CHA, or
 // writing a short gap again). Runs of blanks are erased (ECH, EL, and ED
-// for a first frame) in the pen whose background they show: every terminal
-// family we support erases in the current background. A frame whose rows
-// moved up or down as a block is scrolled with IL/DL inside a scroll region
-// when the terminal is exactly 80 columns wide.
+// for a first frame) in the pen whose background they show, on a terminal
+// that erases in the current background (bce). On one that does not (GNU
+// screen by default), an erased cell shows the terminal's default colours:
+// only blanks of the default background (monochrome) are erased there, and
+// the cells that a scroll or a shift brings in are drawn like any other
+// change. A frame whose rows moved up or down as a block is scrolled with
+// IL/DL inside a scroll region when the terminal is exactly 80 columns wide.
 //
 // Every frame is worked out more than one way (with and without erasing,
 // with and without a scroll) on a copy of the terminal's state, and the
@@ -99,7 +102,8 @@ Frame Frame::from(const ScreenView& view) {
   return f;
 }
 
-AnsiWriter::AnsiWriter(ColourMode mode, Charset charset) : colour_(mode), charset_(charset) {
+AnsiWriter::AnsiWriter(ColourMode mode, Charset charset, bool bce)
+    : colour_(mode), charset_(charset), bce_(bce) {
   layout();
 }
 
@@ -157,6 +161,23 @@ AnsiWriter::Look AnsiWriter::look(uint16_t cell) const {
   l.pen.underline = low == 1;
   l.pen.reverse = low == 0 && bg == 7;
   return l;
+}
+
+void AnsiWriter::pen_for_erase(State& s, const Pen& pen, std::string& out) {
+  // Without bce only the pen's attributes could come with the erased cells
+  // (bold, underline, reverse: monochrome): they go; colours do not matter.
+  if (bce_) {
+    set_pen(s, pen, out);
+  } else if (mono_) {
+    set_pen(s, Pen{}, out);
+  }
+}
+
+AnsiWriter::Look AnsiWriter::erased_look(const Pen& pen) const {
+  // With bce the cell takes the pen's background (a blank shows no
+  // foreground); without, the terminal's default colours, whatever the pen.
+  if (bce_) return Look{Pen{.fg = pen.fg, .bg = pen.bg}, ' '};
+  return Look{Pen{.fg = mono_ ? int8_t{-1} : kAnyColour, .bg = -1}, ' '};
 }
 
 void AnsiWriter::append_colour(bool foreground, int colour, std::string& out) const {
@@ -339,7 +360,7 @@ void AnsiWriter::draw_difference(const Look* target, State& s, std::string& out)
         continue;
       }
       const Look& l = want[c];
-      if (erase_runs_ && plain_blank(l)) {
+      if (erase_runs_ && plain_blank(l) && erases_to(l)) {
         int n = 1;
         while (c + n < picture_columns_ && want[c + n] == l) ++n;
         const bool to_end = c + n >= columns_;
@@ -412,16 +433,17 @@ bool AnsiWriter::try_scroll(const Look* target, std::string& out) {
 void AnsiWriter::scroll_region(const Look* target, int shift, int top, int bottom, std::string& out,
                                bool& found) {
   if (top <= 0 || bottom - top < 2) return;  // never from the top row: no scrollback
-  // The lines that come in are erased in the pen of the region's first
-  // plain blank.
+  // With bce the lines that come in are erased in the pen of the region's
+  // first plain blank. Without, they come in in the default colours
+  // whatever the pen, and are drawn like any other change.
   const Look* blank = nullptr;
-  for (int i = top * kColumns; i < (bottom + 1) * kColumns && !blank; ++i) {
+  for (int i = top * kColumns; i < (bottom + 1) * kColumns && !blank && bce_; ++i) {
     if (plain_blank(target[i])) blank = &target[i];
   }
-  if (!blank) return;
+  if (bce_ && !blank) return;
   trial_ = now_;
   candidate_.clear();
-  set_pen(trial_, blank->pen, candidate_);
+  pen_for_erase(trial_, blank ? blank->pen : Pen{}, candidate_);
   const bool region = bottom < rows_ - 1;
   if (region) {
     candidate_ += "\x1b[";
@@ -441,7 +463,7 @@ void AnsiWriter::scroll_region(const Look* target, int shift, int top, int botto
   }
   Look* moved = scroll_scratch_looks_;
   std::copy(std::begin(trial_.shadow), std::end(trial_.shadow), moved);
-  const Look erased{Pen{.fg = blank->pen.fg, .bg = blank->pen.bg}, ' '};
+  const Look erased = erased_look(blank ? blank->pen : Pen{});
   for (int r = top; r <= bottom; ++r) {
     const int from = r - shift;
     for (int c = 0; c < kColumns; ++c) {
@@ -488,16 +510,16 @@ bool AnsiWriter::try_shift_rows(const Look* target, std::string& out) {
         if (shift < 0) moved = c == b || want[c] == have[c + 1];
       }
       const Look& incoming = shift > 0 ? want[a] : want[kColumns - 1];
-      if (!moved || !plain_blank(incoming)) continue;
+      if (!moved || (bce_ && !plain_blank(incoming))) continue;
       if (!copied) {
         trial_ = now_;
         copied = true;
       }
       Look* row = trial_.shadow + r * kColumns;
-      set_pen(trial_, incoming.pen, candidate_);
+      pen_for_erase(trial_, incoming.pen, candidate_);
       move_to(trial_, r, a, candidate_);
       candidate_ += shift > 0 ? "\x1b[@" : "\x1b[P";  // the cursor stays
-      const Look erased{Pen{.fg = incoming.pen.fg, .bg = incoming.pen.bg}, ' '};
+      const Look erased = erased_look(incoming.pen);
       if (shift > 0) {
         std::copy_backward(row + a, row + kColumns - 1, row + kColumns);
         row[a] = erased;
@@ -530,12 +552,11 @@ bool AnsiWriter::commonest_blank(Pen& pen) const {
 void AnsiWriter::erase_all(State& s, const Pen& pen, std::string& out) {
   set_pen(s, pen, out);
   out += "\x1b[2J";
-  const Look erased{Pen{.fg = pen.fg, .bg = pen.bg}, ' '};
-  std::fill(std::begin(s.shadow), std::end(s.shadow), erased);
+  std::fill(std::begin(s.shadow), std::end(s.shadow), erased_look(pen));
 }
 
 bool AnsiWriter::try_erase_all(std::string& out) {
-  if (rows_ != kRows || columns_ != kColumns || small_) return false;
+  if (rows_ != kRows || columns_ != kColumns || small_ || !may_erase()) return false;
   // Every cell that is not a plain blank is drawn again after an erase,
   // whatever the pen: when those alone are as many as the changed cells,
   // erasing cannot pay, and the search for the commonest blank is spared.
@@ -554,7 +575,7 @@ bool AnsiWriter::try_erase_all(std::string& out) {
   if (!commonest_blank(pen)) return false;
   // Worth a try only when less is left to draw on an erased screen than
   // has changed.
-  const Look erased{Pen{.fg = pen.fg, .bg = pen.bg}, ' '};
+  const Look erased = erased_look(pen);
   int content = 0;
   for (int i = 0; i < kCells; ++i) content += !(target_[i] == erased);
   if (content >= changed) return false;
@@ -570,10 +591,11 @@ void AnsiWriter::full_redraw(std::string& out) {
   // SGR start from 0 (its reset form is the shorter).
   now_.pen = Pen{.bold = true, .underline = true, .reverse = true};
   // The whole terminal is erased: in the commonest blank of the picture
-  // when the picture covers the terminal exactly, else in the default pen
-  // so that the margin stays the terminal's own blank.
+  // when the picture covers the terminal exactly and the terminal erases in
+  // the current background, else in the default pen so that the margin
+  // stays the terminal's own blank.
   Pen erase_pen{};
-  if (rows_ == kRows && columns_ == kColumns) commonest_blank(erase_pen);
+  if (bce_ && rows_ == kRows && columns_ == kColumns) commonest_blank(erase_pen);
   erase_all(now_, erase_pen, out);
   valid_ = true;
   draw_best(out);
@@ -589,6 +611,12 @@ void AnsiWriter::full_redraw(std::string& out) {
 }
 
 void AnsiWriter::draw_best(std::string& out) {
+  if (!may_erase()) {
+    erase_runs_ = false;
+    draw_difference(target_, now_, out);
+    erase_runs_ = true;
+    return;
+  }
   // With erasing and without; the shorter wins.
   trial_ = now_;
   std::string& plain = plain_scratch_;

@@ -1,8 +1,9 @@
 // The ANSI writer: turns the 80x25 text screen into the bytes that bring a
 // terminal from the last frame it was sent to this one. Only changed cells
 // are sent, style codes only when they change, nothing when nothing changed;
-// blank runs are erased, the cursor moves the shortest way, and a picture
-// that moved up or down as a block is scrolled.
+// blank runs are erased (on a terminal that erases in the current
+// background), the cursor moves the shortest way, and a picture that moved
+// up or down as a block is scrolled.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,12 @@ struct Frame {
 
 class AnsiWriter {
  public:
-  explicit AnsiWriter(ColourMode mode, Charset charset = Charset::Utf8);
+  // `bce`: the terminal fills erased cells (ED, EL, ECH, and the cells that
+  // IL, DL, ICH and DCH bring in) with the current background (terminfo
+  // bce). Without it they take the terminal's default colours, so a blank
+  // is erased only where it shows the default background (monochrome), and
+  // every other blank is written as a space in its colours.
+  explicit AnsiWriter(ColourMode mode, Charset charset = Charset::Utf8, bool bce = true);
   // The terminal's size; a change forces a full redraw. A terminal smaller
   // than 80x25 shows the part that fits and a one-line notice.
   void set_size(int rows, int columns);
@@ -89,6 +95,16 @@ class AnsiWriter {
   bool try_shift_rows(const Look* target, std::string& out);
   // The commonest plain blank of the frame; false when it has none.
   bool commonest_blank(Pen& pen) const;
+  // Sets the pen for an erase (IL, DL, ICH, DCH) of cells that are to show
+  // a blank of `pen`.
+  void pen_for_erase(State& s, const Pen& pen, std::string& out);
+  // What a cell erased while the pen draws `pen` shows.
+  Look erased_look(const Pen& pen) const;
+  // Whether a blank run of `l` may be erased (the erase shows exactly it).
+  bool erases_to(const Look& l) const { return erased_look(l.pen) == l; }
+  // Whether any blank of the frame can be erased: with bce, or in
+  // monochrome, where every blank shows the default background.
+  bool may_erase() const { return bce_ || mono_; }
   void erase_all(State& s, const Pen& pen, std::string& out);
   // The whole screen erased, then the difference (when little is left to draw).
   bool try_erase_all(std::string& out);
@@ -104,6 +120,7 @@ class AnsiWriter {
 
   ColourMode colour_;
   Charset charset_;
+  bool bce_;
   int rows_ = kRows, columns_ = kColumns;  // the terminal
   int picture_rows_ = kRows, picture_columns_ = kColumns;  // the part of the picture shown
   bool small_ = false;      // the last terminal row holds the size notice

@@ -34,6 +34,7 @@
 #include "pc/term/key_queue.h"
 #include "pc/term/printer.h"
 #include "pc/term/sound.h"
+#include "pc/term/terminal_bce.h"
 #include "pc/term/tty.h"
 
 namespace pc {
@@ -48,12 +49,23 @@ bool same_frame(const Frame& a, const Frame& b) {
          a.cursor == b.cursor;
 }
 
+// What the host knows of the terminal it draws on.
+struct TerminalTraits {
+  TermFamily family = TermFamily::Xterm;
+  bool bce = true;  // erased cells take the current background
+  // GNU screen: a lone Esc comes only with the next key while mouse
+  // reporting is on (it waits to see whether a mouse report follows), and
+  // ESC plus a key is Esc and then the key.
+  bool screen = false;
+};
+
 class TerminalHost final : public Host {
  public:
   TerminalHost(const HostSettings& settings, ColourChoice colour, Charset charset,
-               TermFamily family, bool esc_with_next)
-      : writer_(colour.writer, charset),
-        decoder_(family, esc_with_next),
+               const TerminalTraits& terminal)
+      : writer_(colour.writer, charset, terminal.bce),
+        decoder_(terminal.family, terminal.screen),
+        mouse_with_pointer_(terminal.screen),
         video_mode_(colour.video_mode),
         speaker_(settings.sound),
         printers_{PrinterPort(settings.lpt[0]), PrinterPort(settings.lpt[1]),
@@ -61,7 +73,8 @@ class TerminalHost final : public Host {
 
   // Takes the terminal (again, after a child program).
   bool take(std::string* error) {
-    if (!tty::take(kIn, kOut, error)) return false;
+    if (!tty::take(kIn, kOut, error, !mouse_with_pointer_)) return false;
+    mouse_reporting_ = !mouse_with_pointer_;
     update_size();
     writer_.invalidate();
     redraw_ = true;
@@ -95,6 +108,7 @@ class TerminalHost final : public Host {
 
   void pump(Machine& machine, int64_t deadline_ns) override {
     check_stop();
+    follow_pointer(machine);
     if (speaker_.take_owed_bell() && tty::taken()) write_all("\a");
     if (tty::take_resize()) {
       update_size();
@@ -185,6 +199,17 @@ class TerminalHost final : public Host {
     throw ProgramStopped{reason};
   }
 
+  // Under GNU screen mouse reporting is on only while the program shows
+  // the mouse pointer, which it does while it waits for a click: a lone Esc
+  // typed at any other time (at the lock, say) is delivered at once.
+  void follow_pointer(const Machine& machine) {
+    if (!mouse_with_pointer_ || !tty::taken() || lost_) return;
+    const bool wanted = machine.pointer_visible();
+    if (wanted == mouse_reporting_) return;
+    write_all(wanted ? tty::kMouseOn : tty::kMouseOff);
+    mouse_reporting_ = wanted;
+  }
+
   void update_size() {
     winsize ws{};
     if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
@@ -228,6 +253,8 @@ class TerminalHost final : public Host {
 
   AnsiWriter writer_;
   InputDecoder decoder_;
+  bool mouse_with_pointer_;      // mouse reporting follows the pointer
+  bool mouse_reporting_ = false; // what the terminal was last told
   uint8_t video_mode_;
   Speaker speaker_;
   // Until when a non-waiting look may skip its poll (see pump).
@@ -357,11 +384,15 @@ int run_in_terminal(int argc, char** argv, ProgramMain program) {
   QuietStderr quiet;
   quiet.quiet();
   {
-    // GNU screen (STY names its session) sends a lone Esc only with the
-    // next key; none of the programs uses an Alt key.
+    // GNU screen (STY names its session) holds a lone Esc back while mouse
+    // reporting is on; none of the programs uses an Alt key.
+    const char* term = std::getenv("TERM");
     const char* sty = std::getenv("STY");
-    TerminalHost host(settings, colour, locale_charset(), term_family(std::getenv("TERM")),
-                      sty != nullptr && sty[0] != '\0');
+    TerminalTraits terminal;
+    terminal.family = term_family(term);
+    terminal.screen = sty != nullptr && sty[0] != '\0';
+    terminal.bce = erases_in_background(terminfo_bce(term), term, sty, std::getenv("TMUX"));
+    TerminalHost host(settings, colour, locale_charset(), terminal);
     try {
       Machine machine(host, std::move(drives));
       MachineScope scope(machine);

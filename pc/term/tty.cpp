@@ -15,7 +15,7 @@ namespace pc::tty {
 
 namespace {
 
-constexpr char kEnter[] = "\x1b[?1049h\x1b[H\x1b[2J\x1b[?1000h\x1b[?1006h\x1b[?2004h";
+constexpr char kEnter[] = "\x1b[?1049h\x1b[H\x1b[2J\x1b[?2004h";
 // Leaving clears the screen first: a terminal without an alternate screen
 // is left blank with the cursor at the top, not with the last picture;
 // G0 goes back to ASCII after the 7-bit output's DEC graphics.
@@ -157,7 +157,7 @@ WriteResult write_fully(int fd, const char* data, size_t size) {
   return WriteResult::Done;
 }
 
-bool take(int in_fd, int out_fd, std::string* error) {
+bool take(int in_fd, int out_fd, std::string* error, bool mouse) {
   termios saved{};
   if (::tcgetattr(in_fd, &saved) != 0) {
     if (error) *error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
@@ -179,7 +179,9 @@ bool take(int in_fd, int out_fd, std::string* error) {
   bool ok = ::tcsetattr(in_fd, TCSANOW, &raw) == 0;
   if (ok) {
     g_taken = 1;
-    write_fully(out_fd, kEnter, sizeof kEnter - 1);
+    std::string enter = kEnter;
+    if (mouse) enter += kMouseOn;
+    write_fully(out_fd, enter.data(), enter.size());
   } else if (error) {
     *error = std::string("cannot set the terminal to raw mode: ") + std::strerror(errno);
   }

@@ -1,8 +1,8 @@
 // The controlling terminal and the process's signals, for the terminal host.
 //
 // take() puts the terminal into raw mode (no signal keys, no flow control,
-// no translation), the alternate screen, mouse reporting (1000 + 1006) and
-// bracketed paste. release() puts back exactly what take() found, leaves
+// no translation), the alternate screen, mouse reporting (1000 + 1006,
+// unless the host switches it itself) and bracketed paste. release() puts back exactly what take() found, leaves
 // the alternate screen, shows the cursor and discards type-ahead. release()
 // is async-signal-safe: the fatal-signal handlers and the time-out of a
 // stop call it as well.
@@ -20,7 +20,11 @@ namespace pc::tty {
 enum class WriteResult { Done, Stalled, Gone };
 WriteResult write_fully(int fd, const char* data, size_t size);
 
-bool take(int in_fd, int out_fd, std::string* error);
+bool take(int in_fd, int out_fd, std::string* error, bool mouse = true);
+// Mouse reporting on (1000 with SGR 1006 reports) and off; release() always
+// switches it off.
+inline constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
+inline constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 void release();
 bool taken();
 

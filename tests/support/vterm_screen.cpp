@@ -6,6 +6,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vxtest {
 
@@ -18,6 +19,60 @@ struct VtermScreen::Impl {
   int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
   bool alt_screen = false;
   int scrolled = 0;
+  bool bce = true;
+  std::string pending;  // without bce: an escape sequence cut by the end of a feed
+
+  // libvterm erases in the current pen. Without bce each erasing sequence
+  // runs in the default pen instead: the pen and the cursor are saved
+  // (DECSC), the pen reset (SGR 0), the sequence runs, and the pen and the
+  // cursor come back (DECRC). The sequences that erase leave the cursor
+  // where it was or count on no column afterwards.
+  std::string without_bce(const std::string& bytes) {
+    std::string in = pending + bytes, out;
+    pending.clear();
+    size_t i = 0;
+    while (i < in.size()) {
+      if (in[i] != '\x1b' || (i + 1 < in.size() && in[i + 1] != '[')) {
+        out += in[i++];
+        continue;
+      }
+      size_t end = i + 2;
+      while (end < in.size() && !(in[end] >= 0x40 && in[end] <= 0x7E)) ++end;
+      if (end >= in.size()) {
+        pending = in.substr(i);
+        break;
+      }
+      const std::string sequence = in.substr(i, end + 1 - i);
+      if (std::strchr("JKXLM@PST", in[end]) != nullptr) {
+        out += "\x1b" "7\x1b[0m" + sequence + "\x1b" "8";
+      } else {
+        out += sequence;
+      }
+      i = end + 1;
+    }
+    return out;
+  }
+
+  // libvterm's DEC special graphics set has no glyph for 5Fh, which that
+  // set shows as a blank (VT100, xterm), and which GNU screen draws some
+  // blank cells with: it is given the blank of the ASCII set instead.
+  bool dec_g0 = false;  // G0 is the DEC special graphics set
+  int escape = 0;       // 1 after ESC, 2 after ESC (
+  void dec_blanks(std::string& bytes) {
+    for (char& b : bytes) {
+      if (escape == 2) {
+        dec_g0 = b == '0';
+        escape = 0;
+      } else if (escape == 1) {
+        if (b == 'c') dec_g0 = false;  // a reset
+        escape = b == '(' ? 2 : 0;
+      } else if (b == '\x1b') {
+        escape = 1;
+      } else if (dec_g0 && b == '_') {
+        b = ' ';
+      }
+    }
+  }
 
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<Impl*>(user);
@@ -35,7 +90,8 @@ struct VtermScreen::Impl {
   }
 };
 
-VtermScreen::VtermScreen(int rows, int columns, bool alt_screen) : impl_(std::make_unique<Impl>()) {
+VtermScreen::VtermScreen(int rows, int columns, bool alt_screen, bool bce) : impl_(std::make_unique<Impl>()) {
+  impl_->bce = bce;
   impl_->vt = vterm_new(std::max(rows, 1), std::max(columns, 1));
   vterm_set_utf8(impl_->vt, 1);
   impl_->screen = vterm_obtain_screen(impl_->vt);
@@ -49,7 +105,9 @@ VtermScreen::VtermScreen(int rows, int columns, bool alt_screen) : impl_(std::ma
 
 VtermScreen::~VtermScreen() { vterm_free(impl_->vt); }
 
-void VtermScreen::feed(const std::string& bytes) {
+void VtermScreen::feed(const std::string& given) {
+  std::string bytes = impl_->bce ? given : impl_->without_bce(given);
+  impl_->dec_blanks(bytes);
   if (bytes.empty()) return;
   vterm_input_write(impl_->vt, bytes.data(), bytes.size());
   vterm_screen_flush_damage(impl_->screen);

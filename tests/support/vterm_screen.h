@@ -21,7 +21,10 @@ class VtermScreen {
  public:
   // `alt_screen` false: a terminal without an alternate screen (the
   // switch to it is ignored, everything is drawn on the one screen).
-  VtermScreen(int rows = 25, int columns = 80, bool alt_screen = true);
+  // `bce` false: a terminal whose erased cells (ED, EL, ECH, and the cells
+  // IL, DL, ICH, DCH, SU and SD bring in) take the default colours instead
+  // of the current background, as GNU screen's by default.
+  VtermScreen(int rows = 25, int columns = 80, bool alt_screen = true, bool bce = true);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;

@@ -1,15 +1,19 @@
 // The guard in the terminals people use: inside real GNU screen and tmux
-// sessions, on a terminal without an alternate screen, under a locale
+// sessions (its keys, and its colours cell for cell against a plain
+// terminal), on a terminal without an alternate screen, under a locale
 // without UTF-8, and with pastes longer than the BIOS keyboard buffer.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/dist_copy.h"
@@ -46,15 +50,54 @@ std::string on_path(const std::string& name) {
   }
 }
 
-// The guard locked inside a terminal multiplexer: Esc is typed, then
-// `next` a moment later (GNU screen sends a lone Esc only together with
-// the next key). The dialog must open, and the password then ends the
-// guard without a violation.
-void esc_opens_the_lock(PtySession& pty, const DistCopy& dist, const std::string& next) {
+// A program inside a multiplexer session of its own, in a pseudo-terminal.
+// The session's server outlives the client the pseudo-terminal holds, so
+// it is ended with the session (`quit`, a shell command).
+class Multiplexed {
+ public:
+  Multiplexed() = default;
+  Multiplexed(std::unique_ptr<PtySession> pty, std::string quit) : pty_(std::move(pty)), quit_(std::move(quit)) {}
+  Multiplexed(Multiplexed&& o) noexcept : pty_(std::move(o.pty_)), quit_(std::exchange(o.quit_, {})) {}
+  Multiplexed& operator=(Multiplexed&&) = delete;
+  ~Multiplexed() {
+    if (quit_.empty()) return;
+    const int status = std::system((quit_ + " >/dev/null 2>&1").c_str());
+    (void)status;  // a session that has ended already
+  }
+  explicit operator bool() const { return pty_ != nullptr; }
+  PtySession& operator*() const { return *pty_; }
+  PtySession* operator->() const { return pty_.get(); }
+
+ private:
+  std::unique_ptr<PtySession> pty_;
+  std::string quit_;
+};
+
+// `program` with `args` inside a GNU screen session of its own, started
+// with `screenrc`; empty when screen is not installed.
+Multiplexed in_gnu_screen(const DistCopy& dist, const std::string& screenrc, const std::string& program,
+                          const std::vector<std::string>& args) {
+  const std::string screen = on_path("screen");
+  if (screen.empty()) return {};
+  const fs::path sockets = dist.dir / "screen-sockets";
+  fs::create_directories(sockets);
+  fs::permissions(sockets, fs::perms::owner_all, fs::perm_options::replace);
+  std::ofstream(dist.dir / "screenrc") << screenrc;
+  PtyOptions options;
+  options.env = {{"SCREENDIR", sockets.string()}, {"STY", ""}, {"TMUX", ""}};
+  std::vector<std::string> screen_args{"-c", (dist.dir / "screenrc").string(), program};
+  screen_args.insert(screen_args.end(), args.begin(), args.end());
+  return {std::make_unique<PtySession>(screen, screen_args, options),
+          "SCREENDIR='" + sockets.string() + "' '" + screen + "' -X quit"};
+}
+
+// The guard locked inside a terminal multiplexer: once the lock has been
+// up a while, Esc is typed alone, with no key after it. The dialog must
+// open, and the password then ends the guard without a violation.
+void esc_opens_the_lock(PtySession& pty, const DistCopy& dist) {
   ASSERT_TRUE(shows(pty, "Esc=Exit", kStart)) << screen_text(pty.screen()) << pty.error_output();
+  pty.read_for(3s);
   pty.send("\x1b");
-  pty.read_for(400ms);
-  pty.send(next);
   ASSERT_TRUE(shows(pty, "Enter Password?")) << screen_text(pty.screen());
   pty.send("VIGILOX\r");
   EXPECT_TRUE(pty.wait_for([&] { return !fs::exists(dist.dir / "VIGILOX.002"); }, kAnswer))
@@ -62,34 +105,181 @@ void esc_opens_the_lock(PtySession& pty, const DistCopy& dist, const std::string
   EXPECT_FALSE(fs::exists(dist.dir / "VIGILOX.003")) << "no violation was logged";
 }
 
+// GNU screen holds a lone ESC back while the program has mouse reporting
+// on (a mouse report might follow): the guard has it on only while the
+// mouse pointer is shown, which it is not at the lock.
 TEST(GuardTerminals, EscOpensTheLockInsideGnuScreen) {
-  const std::string screen = on_path("screen");
-  if (screen.empty()) GTEST_SKIP() << "GNU screen is not installed (Debian package screen)";
   DistCopy dist;
-  const fs::path sockets = dist.dir / "screen-sockets";
-  fs::create_directory(sockets);
-  fs::permissions(sockets, fs::perms::owner_all, fs::perm_options::replace);
-  std::ofstream(dist.dir / "screenrc") << "startup_message off\n";
+  auto pty = in_gnu_screen(dist, "startup_message off\n", dist.exe(), {"LOCK"});
+  if (!pty) GTEST_SKIP() << "GNU screen is not installed (Debian package screen)";
+  esc_opens_the_lock(*pty, dist);
+}
+
+// Whether the terminal was last told to report the mouse (what GNU screen
+// passes on to it of the program's modes).
+bool mouse_reporting(const std::string& output) {
+  const size_t on = output.rfind("\x1b[?1000h"), off = output.rfind("\x1b[?1000l");
+  return on != std::string::npos && (off == std::string::npos || off < on);
+}
+
+// The password dialog shows the mouse pointer: the mouse is reported while
+// it is open, a click there arrives (and cancels it), and back at the lock,
+// with the mouse no longer reported, a lone Esc opens it again.
+TEST(GuardTerminals, InsideGnuScreenTheMouseWorksInTheDialogAndEscStillOpensIt) {
+  DistCopy dist;
+  auto pty = in_gnu_screen(dist, "startup_message off\n", dist.exe(), {"LOCK"});
+  if (!pty) GTEST_SKIP() << "GNU screen is not installed (Debian package screen)";
+  ASSERT_TRUE(shows(*pty, "Esc=Exit", kStart)) << screen_text(pty->screen()) << pty->error_output();
+  EXPECT_FALSE(mouse_reporting(pty->output()));
+  pty->send("\x1b");
+  ASSERT_TRUE(shows(*pty, "Enter Password?"));
+  ASSERT_TRUE(pty->wait_for([&] { return mouse_reporting(pty->output()); }, kAnswer));
+  pty->send("\x1b[<0;10;10M\x1b[<0;10;10m");  // a click
+  ASSERT_TRUE(pty->wait_for([&] { return !shows(*pty, "Enter Password?", 0ms); }, kAnswer))
+      << "the click closed the dialog";
+  ASSERT_TRUE(pty->wait_for([&] { return !mouse_reporting(pty->output()); }, kAnswer));
+  pty->send("\x1b");
+  ASSERT_TRUE(shows(*pty, "Enter Password?")) << screen_text(pty->screen());
+  pty->send("VIGILOX\r");
+  EXPECT_TRUE(pty->wait_for([&] { return !fs::exists(dist.dir / "VIGILOX.002"); }, kAnswer)) << "the guard ended";
+  EXPECT_FALSE(fs::exists(dist.dir / "VIGILOX.003")) << "no violation was logged";
+}
+
+// `program` with `args` inside a tmux session of its own, without a status
+// line (all 25 rows for the program); empty when tmux is not installed.
+Multiplexed in_tmux(const DistCopy& dist, const std::string& program, const std::vector<std::string>& args) {
+  const std::string tmux = on_path("tmux");
+  if (tmux.empty()) return {};
   PtyOptions options;
-  options.env = {{"SCREENDIR", sockets.string()}, {"STY", ""}, {"TMUX", ""}};
-  PtySession pty{screen, {"-c", (dist.dir / "screenrc").string(), dist.exe(), "LOCK"}, options};
-  esc_opens_the_lock(pty, dist, "x");
+  options.env = {{"TMUX_TMPDIR", dist.dir.string()}, {"STY", ""}, {"TMUX", ""}};
+  std::ofstream(dist.dir / "tmux.conf") << "set -g status off\n";
+  std::string line = program;
+  for (const std::string& a : args) line += " " + a;
+  const std::string socket = (dist.dir / "tmux-socket").string();
+  return {std::make_unique<PtySession>(
+              tmux,
+              std::vector<std::string>{"-S", socket, "-f", (dist.dir / "tmux.conf").string(), "new-session", line},
+              options),
+          "'" + tmux + "' -S '" + socket + "' kill-server"};
 }
 
 // tmux sends a lone Esc after its escape time (500 ms).
 TEST(GuardTerminals, EscOpensTheLockInsideTmux) {
-  const std::string tmux = on_path("tmux");
-  if (tmux.empty()) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
   DistCopy dist;
-  PtyOptions options;
-  options.env = {{"TMUX_TMPDIR", dist.dir.string()}, {"STY", ""}, {"TMUX", ""}};
-  std::ofstream(dist.dir / "tmux.conf") << "set -g status off\n";  // all 25 rows for the guard
-  PtySession pty{tmux,
-                 {"-S", (dist.dir / "tmux-socket").string(), "-f", (dist.dir / "tmux.conf").string(),
-                  "new-session",
-                  dist.exe() + " LOCK"},
-                 options};
-  esc_opens_the_lock(pty, dist, "");
+  auto pty = in_tmux(dist, dist.exe(), {"LOCK"});
+  if (!pty) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  esc_opens_the_lock(*pty, dist);
+}
+
+// ---- Colours through a multiplexer
+
+// What a cell shows: its character and colours (palette index, -1 the
+// terminal's default). A blank shows no foreground, so it counts only
+// where there is a glyph.
+struct Shown {
+  uint32_t ch;
+  int fg, bg;
+  bool operator==(const Shown&) const = default;
+};
+
+Shown shown(PtySession& pty, int row, int column) {
+  const vxtest::CellStyle c = pty.screen().cell(row, column);
+  const bool blank = c.ch == ' ';
+  return {c.ch, blank || c.fg_default ? -1 : c.fg_index, c.bg_default ? -1 : c.bg_index};
+}
+
+// The cells where two terminals differ, described (at most `limit`), and
+// how many there are.
+int differences(PtySession& a, PtySession& b, std::string* described = nullptr, int limit = 12) {
+  int n = 0;
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      const Shown x = shown(a, r, c), y = shown(b, r, c);
+      if (x == y) continue;
+      if (described && n < limit) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %d,%d: U+%04X fg %d bg %d, and U+%04X fg %d bg %d\n", r, c, x.ch, x.fg,
+                      x.bg, y.ch, y.fg, y.bg);
+        *described += line;
+      }
+      ++n;
+    }
+  }
+  return n;
+}
+
+// Both terminals show `text` and then the same cells (the clock may tick
+// in one of them a moment before the other, and a multiplexer passes the
+// picture on a moment later).
+::testing::AssertionResult agree(PtySession& plain, PtySession& inside, const std::string& text) {
+  if (!shows(plain, text, kStart) || !shows(inside, text, kStart)) {
+    return ::testing::AssertionFailure() << "\"" << text << "\" not shown; in the multiplexer:\n"
+                                         << screen_text(inside.screen()) << inside.error_output();
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kAnswer;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (plain.wait_for([&] { return differences(plain, inside) == 0; }, 100ms) ||
+        inside.wait_for([&] { return differences(plain, inside) == 0; }, 100ms)) {
+      return ::testing::AssertionSuccess();
+    }
+  }
+  std::string described;
+  const int n = differences(plain, inside, &described);
+  return ::testing::AssertionFailure() << n << " of 2000 cells differ (plain terminal, multiplexer):\n"
+                                       << described << "in the multiplexer:\n" << screen_text(inside.screen());
+}
+
+using Launch = std::function<Multiplexed(const DistCopy&, const std::vector<std::string>&)>;
+
+// The lock, its password dialog and the setup console's first screen, in
+// 16 colours, drawn inside a multiplexer and read through its output, are
+// the same cell for cell as in a plain terminal.
+void draws_as_a_plain_terminal(const Launch& launch) {
+  {
+    DistCopy plain_dist, inside_dist;
+    PtySession plain{plain_dist.exe(), {"LOCK"}};
+    auto inside = launch(inside_dist, {"LOCK"});
+    if (!inside) GTEST_SKIP() << "the multiplexer is not installed";
+    EXPECT_TRUE(agree(plain, *inside, "Esc=Exit")) << "the lock";
+    plain.send("\x1b");
+    inside->send("\x1b");
+    EXPECT_TRUE(agree(plain, *inside, "Enter Password?")) << "the password dialog";
+  }
+  {
+    DistCopy plain_dist, inside_dist;
+    PtySession plain{plain_dist.exe(), {}};
+    auto inside = launch(inside_dist, {});
+    EXPECT_TRUE(agree(plain, *inside, "Personalize your copy of Vigilox!")) << "the setup console";
+  }
+}
+
+Launch gnu_screen(const std::string& screenrc) {
+  return [screenrc](const DistCopy& dist, const std::vector<std::string>& args) {
+    return in_gnu_screen(dist, screenrc, dist.exe(), args);
+  };
+}
+
+// GNU screen as it comes: erased cells in the default background, and an
+// entry (screen.xterm-256color) without bce.
+TEST(GuardTerminals, InsideGnuScreenTheColoursAreAsInAPlainTerminal) {
+  draws_as_a_plain_terminal(gnu_screen("startup_message off\n"));
+}
+
+// defbce on, but still an entry without bce: the guard erases no colour.
+TEST(GuardTerminals, InsideGnuScreenWithBceTheColoursAreAsInAPlainTerminal) {
+  draws_as_a_plain_terminal(gnu_screen("startup_message off\ndefbce on\n"));
+}
+
+// defbce on with an entry that says so (screen-bce): the guard erases.
+TEST(GuardTerminals, InsideGnuScreenWithBceAndItsEntryTheColoursAreAsInAPlainTerminal) {
+  draws_as_a_plain_terminal(gnu_screen("startup_message off\ndefbce on\nterm screen-bce\n"));
+}
+
+// tmux erases in the current background, whatever its entries say.
+TEST(GuardTerminals, InsideTmuxTheColoursAreAsInAPlainTerminal) {
+  draws_as_a_plain_terminal([](const DistCopy& dist, const std::vector<std::string>& args) {
+    return in_tmux(dist, dist.exe(), args);
+  });
 }
 
 // A terminal without an alternate screen keeps what was drawn on it: the

@@ -165,6 +165,12 @@ const char* mode_name(ColourMode m) {
   return m == ColourMode::Ansi16 ? "ansi16" : m == ColourMode::TrueColour ? "truecolour" : "mono";
 }
 
+// A terminal that erases in the current background (bce), and one whose
+// erased cells take the default colours (GNU screen's by default): the
+// writer is told which, and read back through a terminal of that kind.
+constexpr bool kBce[] = {true, false};
+const char* bce_name(bool bce) { return bce ? "bce" : "no bce"; }
+
 // ------------------------------------------------------------ CP437
 
 TEST(Cp437, GlyphsOfSampleBytes) {
@@ -351,26 +357,28 @@ const std::vector<DeltaCase>& delta_cases() {
 }
 
 TEST(AnsiWriter, PairsOfFramesEndWithTheSecondAndRepeatSendsNothing) {
-  for (ColourMode mode : kModes) {
-    for (const DeltaCase& dc : delta_cases()) {
-      SCOPED_TRACE(std::string(mode_name(mode)) + ": " + dc.name);
-      std::mt19937 rng(1234);
-      const Frame first = random_frame(rng);
-      Frame second = first;
-      dc.change(second, rng);
-      AnsiWriter w(mode);
-      VtermScreen term;
-      std::string out;
-      w.render(first, out);
-      term.feed(out);
-      ASSERT_TRUE(shows(term, first, mode));
-      out.clear();
-      w.render(second, out);
-      term.feed(out);
-      EXPECT_TRUE(shows(term, second, mode));
-      out.clear();
-      w.render(second, out);
-      EXPECT_EQ(out.size(), 0u);
+  for (bool bce : kBce) {
+    for (ColourMode mode : kModes) {
+      for (const DeltaCase& dc : delta_cases()) {
+        SCOPED_TRACE(std::string(mode_name(mode)) + ", " + bce_name(bce) + ": " + dc.name);
+        std::mt19937 rng(1234);
+        const Frame first = random_frame(rng);
+        Frame second = first;
+        dc.change(second, rng);
+        AnsiWriter w(mode, pc::Charset::Utf8, bce);
+        VtermScreen term(25, 80, true, bce);
+        std::string out;
+        w.render(first, out);
+        term.feed(out);
+        ASSERT_TRUE(shows(term, first, mode));
+        out.clear();
+        w.render(second, out);
+        term.feed(out);
+        EXPECT_TRUE(shows(term, second, mode));
+        out.clear();
+        w.render(second, out);
+        EXPECT_EQ(out.size(), 0u);
+      }
     }
   }
 }
@@ -470,28 +478,30 @@ TEST(AnsiWriter, NarrowCharsetSendsSevenBitsWithLinesInPlace) {
 }
 
 TEST(AnsiWriter, LongSequenceOfChangesStaysExact) {
-  for (ColourMode mode : kModes) {
-    SCOPED_TRACE(mode_name(mode));
-    std::mt19937 rng(42);
-    Frame f = realistic_frame(rng);
-    AnsiWriter w(mode);
-    VtermScreen term;
-    std::uniform_int_distribution<size_t> pick(0, delta_cases().size() - 1);
-    std::uniform_int_distribution<int> row(0, 24), column(0, 79), kind(0, 2);
-    for (int step = 0; step < 40; ++step) {
-      delta_cases()[pick(rng)].change(f, rng);
-      f.cursor = static_cast<CursorKind>(kind(rng));
-      f.cursor_row = static_cast<uint8_t>(row(rng));
-      f.cursor_column = static_cast<uint8_t>(column(rng));
-      std::string out;
-      w.render(f, out);
-      term.feed(out);
-      ASSERT_TRUE(shows(term, f, mode)) << "step " << step;
-      if (f.cursor != CursorKind::Hidden) {
-        ASSERT_EQ(term.cursor_row(), f.cursor_row) << "step " << step;
-        ASSERT_EQ(term.cursor_column(), f.cursor_column) << "step " << step;
+  for (bool bce : kBce) {
+    for (ColourMode mode : kModes) {
+      SCOPED_TRACE(std::string(mode_name(mode)) + ", " + bce_name(bce));
+      std::mt19937 rng(42);
+      Frame f = realistic_frame(rng);
+      AnsiWriter w(mode, pc::Charset::Utf8, bce);
+      VtermScreen term(25, 80, true, bce);
+      std::uniform_int_distribution<size_t> pick(0, delta_cases().size() - 1);
+      std::uniform_int_distribution<int> row(0, 24), column(0, 79), kind(0, 2);
+      for (int step = 0; step < 40; ++step) {
+        delta_cases()[pick(rng)].change(f, rng);
+        f.cursor = static_cast<CursorKind>(kind(rng));
+        f.cursor_row = static_cast<uint8_t>(row(rng));
+        f.cursor_column = static_cast<uint8_t>(column(rng));
+        std::string out;
+        w.render(f, out);
+        term.feed(out);
+        ASSERT_TRUE(shows(term, f, mode)) << "step " << step;
+        if (f.cursor != CursorKind::Hidden) {
+          ASSERT_EQ(term.cursor_row(), f.cursor_row) << "step " << step;
+          ASSERT_EQ(term.cursor_column(), f.cursor_column) << "step " << step;
+        }
+        ASSERT_EQ(term.cursor_visible(), f.cursor != CursorKind::Hidden) << "step " << step;
       }
-      ASSERT_EQ(term.cursor_visible(), f.cursor != CursorKind::Hidden) << "step " << step;
     }
   }
 }
@@ -588,21 +598,130 @@ TEST(AnsiWriter, AGrowingBoxOverAChangingStatusLineIsScrolledInARegion) {
     for (int i = 0; status[i]; ++i) f.cells[24 * pc::kColumns + 74 + i] = cell_of(static_cast<uint8_t>(status[i]), 0x70);
     return f;
   };
-  for (ColourMode mode : kModes) {
-    SCOPED_TRACE(mode_name(mode));
-    AnsiWriter w(mode);
-    VtermScreen term(25, 80);
-    std::string out;
-    w.render(frame(6), out);
-    term.feed(out);
-    for (int bottom = 7; bottom <= 22; ++bottom) {
-      const Frame f = frame(bottom);
-      out.clear();
-      w.render(f, out);
+  for (bool bce : kBce) {
+    for (ColourMode mode : kModes) {
+      SCOPED_TRACE(std::string(mode_name(mode)) + ", " + bce_name(bce));
+      AnsiWriter w(mode, pc::Charset::Utf8, bce);
+      VtermScreen term(25, 80, true, bce);
+      std::string out;
+      w.render(frame(6), out);
       term.feed(out);
-      ASSERT_TRUE(shows(term, f, mode)) << "bottom edge at row " << bottom;
-      // (drawing the edge again takes over 200)
-      EXPECT_LE(out.size(), mode == ColourMode::TrueColour ? 110u : 70u) << "bottom edge at row " << bottom;
+      // (drawing the edge again takes over 200; without bce, in colour, the
+      // row that comes in is written: 80 blanks)
+      const bool true_colour = mode == ColourMode::TrueColour;
+      const size_t limit = mode == ColourMode::Mono || bce ? (true_colour ? 110u : 70u) : (true_colour ? 190u : 140u);
+      for (int bottom = 7; bottom <= 22; ++bottom) {
+        const Frame f = frame(bottom);
+        out.clear();
+        w.render(f, out);
+        term.feed(out);
+        ASSERT_TRUE(shows(term, f, mode)) << "bottom edge at row " << bottom;
+        EXPECT_LE(out.size(), limit) << "bottom edge at row " << bottom;
+      }
+    }
+  }
+}
+
+// Whether `out` holds a control sequence CSI ... `final`.
+bool has_csi(const std::string& out, char final) {
+  for (size_t i = 0; i + 1 < out.size(); ++i) {
+    if (out[i] != '\x1b' || out[i + 1] != '[') continue;
+    size_t end = i + 2;
+    while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7E)) ++end;
+    if (end < out.size() && out[end] == final) return true;
+  }
+  return false;
+}
+
+// Without bce a blank that is not the default background is written as a
+// space in its colours, but the other savings stay: the saver's box moving
+// a row is scrolled (the row that comes in is written), moving a column is
+// shifted, and the cursor still moves the short ways.
+TEST(AnsiWriter, WithoutBceBlanksAreWrittenAndScrollsAndShiftsStay) {
+  struct Case {
+    ColourMode mode;
+    uint16_t blank;     // the screen behind the box
+    size_t first_limit; // bytes for the blank first frame
+    size_t step_limit;  // bytes for one row's move of the box
+    size_t gone_limit;  // bytes for the box going away
+    size_t side_limit;  // bytes for one column's move of the box
+  };
+  // (2000 blanks are about 2150 bytes; with bce the box's moves take 60, 12
+  // and 80)
+  const Case cases[] = {
+      {ColourMode::Ansi16, 0x0720, 2200, 120, 240, 100},  // black is not the default
+      {ColourMode::Ansi16, 0x1720, 2200, 120, 240, 100},
+      {ColourMode::TrueColour, 0x1720, 2200, 120, 240, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << mode_name(c.mode) << " on " << std::hex << c.blank);
+    AnsiWriter w(c.mode, pc::Charset::Utf8, false);
+    VtermScreen term(25, 80, true, false);
+    std::string out;
+    const Frame blank = filled(c.blank);
+    w.render(blank, out);
+    term.feed(out);
+    ASSERT_TRUE(shows(term, blank, c.mode));
+    EXPECT_LE(out.size(), c.first_limit);
+    auto walk = [&](const std::vector<std::pair<int, int>>& places, char one_way, char other_way) {
+      size_t largest = 0;
+      for (size_t k = 0; k < places.size(); ++k) {
+        const Frame f = saver_frame(places[k].first, places[k].second, c.blank);
+        out.clear();
+        w.render(f, out);
+        term.feed(out);
+        EXPECT_TRUE(shows(term, f, c.mode)) << "box at " << places[k].first << "," << places[k].second;
+        if (k == 0) continue;
+        largest = std::max(largest, out.size());
+        EXPECT_TRUE(has_csi(out, one_way) || has_csi(out, other_way))
+            << "box at " << places[k].first << "," << places[k].second;
+      }
+      return largest;
+    };
+    std::vector<std::pair<int, int>> rows;
+    for (int r = 3; r <= 15; ++r) rows.push_back({r, 20});
+    for (int r = 14; r >= 4; --r) rows.push_back({r, 20});
+    EXPECT_LE(walk(rows, 'L', 'M'), c.step_limit);
+    out.clear();
+    w.render(blank, out);
+    term.feed(out);
+    EXPECT_TRUE(shows(term, blank, c.mode));
+    EXPECT_LE(out.size(), c.gone_limit) << "the box's rows written blank";
+    std::vector<std::pair<int, int>> columns;
+    for (int col = 20; col <= 50; ++col) columns.push_back({8, col});
+    for (int col = 49; col >= 0; --col) columns.push_back({8, col});
+    EXPECT_LE(walk(columns, '@', 'P'), c.side_limit);
+  }
+}
+
+// In monochrome every blank shows the default background, which a terminal
+// without bce erases to as well: the writer erases as much as with bce, and
+// sends no more bytes (a scroll or a shift needs no pen there).
+TEST(AnsiWriter, WithoutBceMonochromeCostsNoMore) {
+  for (uint8_t video_mode : {uint8_t{0x03}, uint8_t{0x07}}) {
+    SCOPED_TRACE(::testing::Message() << "video mode " << int(video_mode));
+    std::mt19937 rng(7);
+    AnsiWriter with(ColourMode::Mono), without(ColourMode::Mono, pc::Charset::Utf8, false);
+    VtermScreen term(25, 80, true, false);
+    std::uniform_int_distribution<size_t> pick(0, delta_cases().size() - 1);
+    Frame f = realistic_frame(rng);
+    std::vector<Frame> frames;
+    for (int step = 0; step < 30; ++step) {
+      delta_cases()[pick(rng)].change(f, rng);
+      frames.push_back(f);
+    }
+    for (int r = 3; r <= 9; ++r) frames.push_back(saver_frame(r, 20, 0x0720));
+    for (int col = 21; col <= 30; ++col) frames.push_back(saver_frame(9, col, 0x0720));
+    for (size_t k = 0; k < frames.size(); ++k) {
+      frames[k].mode = video_mode;
+      std::string a, b;
+      with.render(frames[k], a);
+      without.render(frames[k], b);
+      ASSERT_LE(b.size(), a.size()) << "frame " << k;
+      ASSERT_EQ(has_csi(a, 'J') || has_csi(a, 'K') || has_csi(a, 'X'),
+                has_csi(b, 'J') || has_csi(b, 'K') || has_csi(b, 'X')) << "frame " << k;
+      term.feed(b);
+      ASSERT_TRUE(shows(term, frames[k], ColourMode::Mono)) << "frame " << k;
     }
   }
 }
@@ -752,47 +871,50 @@ TEST(AnsiWriter, TerminalSizes) {
   const Case cases[] = {{1, 1}, {2, 2}, {10, 40}, {24, 80}, {25, 79}, {1, 80},
                         {3, 200}, {26, 79}, {25, 80}, {30, 100}, {60, 240}};
   const std::string notice = "Terminal too small: 80x25 needed";
-  for (ColourMode mode : kModes) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(::testing::Message() << mode_name(mode) << " " << c.rows << "x" << c.columns);
-      const bool small = c.rows < 25 || c.columns < 80;
-      const int picture_rows = std::min(small ? c.rows - 1 : c.rows, 25);
-      const int picture_columns = std::min(c.columns, 80);
-      std::mt19937 rng(c.rows * 1000 + c.columns);
-      Frame f = realistic_frame(rng);
-      f.cursor = CursorKind::Underline;
-      f.cursor_row = 24;
-      f.cursor_column = 79;
-      AnsiWriter w(mode);
-      w.set_size(c.rows, c.columns);
-      VtermScreen term(c.rows, c.columns);
-      term.feed("\x1b[1;1H\x1b[41mS\x1b[0m\x1b[99;1HS");  // left over from before
-      for (int round = 0; round < 3; ++round) {
-        std::string out;
-        w.render(f, out);
-        term.feed(out);
-        EXPECT_TRUE(shows(term, f, mode, picture_rows, picture_columns)) << "round " << round;
-        EXPECT_EQ(term.cursor_visible(), f.cursor != CursorKind::Hidden && picture_rows == 25 && picture_columns == 80);
-        if (small) {
-          const std::string expect = notice.substr(0, std::min<size_t>(c.columns, notice.size()));
-          EXPECT_EQ(term.row_utf8(c.rows - 1).substr(0, expect.size()), expect);
-          EXPECT_TRUE(term.cell(c.rows - 1, 0).reverse);
-          if (c.columns > static_cast<int>(notice.size())) {
-            EXPECT_EQ(term.char_at(c.rows - 1, static_cast<int>(notice.size())), uint32_t{' '});
+  for (bool bce : kBce) {
+    for (ColourMode mode : kModes) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << mode_name(mode) << ", " << bce_name(bce) << " " << c.rows << "x"
+                                          << c.columns);
+        const bool small = c.rows < 25 || c.columns < 80;
+        const int picture_rows = std::min(small ? c.rows - 1 : c.rows, 25);
+        const int picture_columns = std::min(c.columns, 80);
+        std::mt19937 rng(c.rows * 1000 + c.columns);
+        Frame f = realistic_frame(rng);
+        f.cursor = CursorKind::Underline;
+        f.cursor_row = 24;
+        f.cursor_column = 79;
+        AnsiWriter w(mode, pc::Charset::Utf8, bce);
+        w.set_size(c.rows, c.columns);
+        VtermScreen term(c.rows, c.columns, true, bce);
+        term.feed("\x1b[1;1H\x1b[41mS\x1b[0m\x1b[99;1HS");  // left over from before
+        for (int round = 0; round < 3; ++round) {
+          std::string out;
+          w.render(f, out);
+          term.feed(out);
+          EXPECT_TRUE(shows(term, f, mode, picture_rows, picture_columns)) << "round " << round;
+          EXPECT_EQ(term.cursor_visible(), f.cursor != CursorKind::Hidden && picture_rows == 25 && picture_columns == 80);
+          if (small) {
+            const std::string expect = notice.substr(0, std::min<size_t>(c.columns, notice.size()));
+            EXPECT_EQ(term.row_utf8(c.rows - 1).substr(0, expect.size()), expect);
+            EXPECT_TRUE(term.cell(c.rows - 1, 0).reverse);
+            if (c.columns > static_cast<int>(notice.size())) {
+              EXPECT_EQ(term.char_at(c.rows - 1, static_cast<int>(notice.size())), uint32_t{' '});
+            }
           }
-        }
-        // Outside the picture and the notice: blank, default colours.
-        for (int r = 0; r < c.rows - (small ? 1 : 0); ++r) {
-          for (int col = r < picture_rows ? picture_columns : 0; col < c.columns; ++col) {
-            const CellStyle s = term.cell(r, col);
-            ASSERT_TRUE(s.ch == ' ' && s.bg_default && !s.reverse) << r << "," << col;
+          // Outside the picture and the notice: blank, default colours.
+          for (int r = 0; r < c.rows - (small ? 1 : 0); ++r) {
+            for (int col = r < picture_rows ? picture_columns : 0; col < c.columns; ++col) {
+              const CellStyle s = term.cell(r, col);
+              ASSERT_TRUE(s.ch == ' ' && s.bg_default && !s.reverse) << r << "," << col;
+            }
           }
+          // The next frame is a change, sent as a delta.
+          f.cells[0] ^= 0x0101;
+          f.cells[(picture_rows > 0 ? picture_rows - 1 : 0) * 80 + picture_columns - 1] ^= 0x0301;
+          f.cells[pc::kCells - 1] ^= 0x0001;
+          if (round == 1) f.cursor = CursorKind::Hidden;
         }
-        // The next frame is a change, sent as a delta.
-        f.cells[0] ^= 0x0101;
-        f.cells[(picture_rows > 0 ? picture_rows - 1 : 0) * 80 + picture_columns - 1] ^= 0x0301;
-        f.cells[pc::kCells - 1] ^= 0x0001;
-        if (round == 1) f.cursor = CursorKind::Hidden;
       }
     }
   }
@@ -865,9 +987,60 @@ TEST(VtermScreen, ReportsAnswersAndModes) {
   EXPECT_TRUE(term.cell(0, 0).fg_default);
   term.feed("\x1b[25;1H\n\n");
   EXPECT_EQ(term.scrolled_lines(), 2);
+  // The DEC graphics set's blank (5Fh) is a blank, as on a VT100; its other
+  // glyphs are libvterm's, and the ASCII set's 5Fh is an underscore.
+  term.feed("\x1b[3;1H_\x1b(0_`\x1b");
+  term.feed("(B_");
+  EXPECT_EQ(term.row_utf8(2).substr(0, 6), "_ \xe2\x97\x86_");
   term.resize(10, 40);
   EXPECT_EQ(term.rows(), 10);
   EXPECT_EQ(term.columns(), 40);
+}
+
+// The terminal without bce that the writer's cases below are read back
+// through: each erasing sequence leaves the default background in the
+// cells it clears, and the pen and the cursor as they were.
+TEST(VtermScreen, WithoutBceErasedCellsTakeTheDefaultColours) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> feeds;  // after a screen of x in white on red and SGR 44
+    int row, column;                 // a cell the sequence cleared
+  };
+  const Case cases[] = {
+      {"ED", {"\x1b[2J"}, 10, 40},
+      {"EL", {"\x1b[3;5H\x1b[K"}, 2, 70},
+      {"ECH", {"\x1b[3;5H\x1b[4X"}, 2, 7},
+      {"IL", {"\x1b[3;5H\x1b[L"}, 2, 60},
+      {"DL", {"\x1b[3;5H\x1b[2M"}, 23, 0},
+      {"ICH", {"\x1b[3;5H\x1b[@"}, 2, 4},
+      {"DCH", {"\x1b[3;5H\x1b[P"}, 2, 79},
+      {"EL cut between two feeds", {"\x1b[3;5H\x1b", "[", "K"}, 2, 70},
+  };
+  for (const Case& c : cases) {
+    for (bool bce : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (bce ? ", bce" : ", no bce"));
+      VtermScreen term(25, 80, true, bce);
+      term.feed("\x1b[37;41m");
+      for (int r = 0; r < 25; ++r) {
+        term.feed("\x1b[" + std::to_string(r + 1) + "H" + std::string(r < 24 ? 80 : 79, 'x'));
+      }
+      term.feed("\x1b[44m");
+      for (const std::string& f : c.feeds) term.feed(f);
+      const int row = term.cursor_row(), column = term.cursor_column();
+      const CellStyle cleared = term.cell(c.row, c.column);
+      EXPECT_EQ(cleared.ch, uint32_t{' '});
+      if (bce) {
+        EXPECT_EQ(cleared.bg_index, 4);
+      } else {
+        EXPECT_TRUE(cleared.bg_default);
+      }
+      term.feed("z");  // still the pen of before, where the cursor was
+      const CellStyle z = term.cell(row, column);
+      EXPECT_EQ(z.ch, uint32_t{'z'});
+      EXPECT_EQ(z.fg_index, 7);
+      EXPECT_EQ(z.bg_index, 4);
+    }
+  }
 }
 
 }  // namespace
