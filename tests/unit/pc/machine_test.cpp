@@ -61,6 +61,44 @@ TEST(Keyboard, DroppingAPasteKeepsTheTypedKeys) {
   EXPECT_EQ(left, "dfgh");
 }
 
+// The other half: dropping typed keys keeps the pasted ones in order, and
+// each key read says whether it came in a paste.
+TEST(Keyboard, DroppingTypedKeysKeepsThePasteAndEachKeySaysWhereItCameFrom) {
+  pc::HeadlessHost host;
+  pc::Machine& m = host.machine();
+  for (const char* c = "abC"; *c; ++c) m.push_key(pc::keys::for_char(static_cast<uint8_t>(*c)), *c < 'a');
+  EXPECT_EQ(pc::bios_read_key() & 0xFF, 'a');
+  EXPECT_FALSE(pc::keyboard_key_pasted());
+  for (const char* c = "DeFg"; *c; ++c) m.push_key(pc::keys::for_char(static_cast<uint8_t>(*c)), *c < 'a');
+  pc::keyboard_drop_typed();
+  std::string left;
+  while (m.keys_waiting() > 0) {
+    left += static_cast<char>(pc::bios_read_key() & 0xFF);
+    EXPECT_TRUE(pc::keyboard_key_pasted()) << left;
+  }
+  EXPECT_EQ(left, "CDF");
+}
+
+// A scripted paste is at the terminal whole: it comes at the next look
+// (also one that does not wait), fills the buffer and goes in as the
+// program reads; the keys scripted after it come behind it.
+TEST(Keyboard, AScriptedPasteArrivesWholeBeforeTheKeysAfterIt) {
+  pc::HeadlessHost host;
+  const std::string text = "a paste longer than the BIOS buffer";
+  host.paste(text).type("x");
+  EXPECT_TRUE(pc::bios_peek_key_waiting()) << "a look that does not wait finds it";
+  EXPECT_EQ(host.machine().keys_waiting(), 15u);
+  std::string got;
+  for (size_t i = 0; i <= text.size(); ++i) got += static_cast<char>(pc::bios_read_key() & 0xFF);
+  EXPECT_EQ(got, text + "x");
+  EXPECT_FALSE(pc::keyboard_key_pasted()) << "the x was typed";
+  // Dropped: what is in the buffer and what waits in the host.
+  host.paste(text).type("y");
+  EXPECT_TRUE(pc::bios_peek_key_waiting());
+  pc::keyboard_drop_paste();
+  EXPECT_EQ(pc::bios_read_key() & 0xFF, 'y');
+}
+
 TEST(Keyboard, ScriptedKeysArriveWhileTheProgramWaits) {
   pc::HeadlessHost host;
   host.type("A\r").key(pc::keys::kF1);
