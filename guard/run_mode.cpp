@@ -186,6 +186,19 @@ static void drop_mouse_presses() {
   pc::mouse_get_status(&buttons, &x, &y);
 }
 
+// What was typed behind the key just taken is dropped. A paste that came
+// right behind a typed key stays for the dialog that key opens: the
+// message editor types it, the password dialog drops it as it opens, and
+// any other key leaves it to be taken (and dropped) as a paste. A paste
+// whose first key was taken is dropped whole.
+static void drop_type_ahead() {
+  if (pc::keyboard_key_pasted()) {
+    flush_keys();
+  } else {
+    pc::keyboard_drop_typed();
+  }
+}
+
 void run_loop() {
   KeyCode key = 0;
   for (;;) {
@@ -197,7 +210,7 @@ void run_loop() {
     key = 0;
     if (key_pending()) {
       key = read_key();
-      flush_keys();  // type-ahead is dropped
+      drop_type_ahead();
       drop_mouse_presses();
       if (key == 27 && settings.password_log == 0) break;
       if (handle_run_key(key) == 1) break;
