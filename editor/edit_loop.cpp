@@ -9,6 +9,7 @@
 #include "editor/state.h"
 #include "editor/tools.h"
 #include "editor/undo.h"
+#include "pc/pc.h"
 #include "toolkit/input.h"
 #include "toolkit/message.h"
 #include "toolkit/screen.h"
@@ -175,7 +176,7 @@ void start_edit_loop() {
   reset_undo_history();
 }
 
-void edit_key(KeyCode key) {
+void edit_key(KeyCode key, bool pasted) {
   // Every write below goes to the cursor's row of the picture: the cursor
   // stays inside it whatever a tool left.
   cursor_row = std::clamp<int16_t>(cursor_row, 0, kLastRow);
@@ -185,10 +186,11 @@ void edit_key(KeyCode key) {
   static ScreenRecord before;
   before = edit_screen;
   const uint32_t generation = undo_history_generation();
+  if (!pasted) end_paste_step();
   dispatch(key);
   if (undo_history_generation() == generation && std::memcmp(&before, &edit_screen, sizeof before) != 0 &&
       key != kKeyUndo && key != kKeyRedo) {
-    record_undo_step(before);
+    record_undo_step(before, pasted);
   }
 }
 
@@ -198,6 +200,11 @@ void run_edit_loop() {
     if (exit_requested == 1) return;
     draw_status_line(1, cursor_row, cursor_column);
     KeyCode key = wait_input();
+    // Only a key read from the keyboard can be pasted: a click (0) or a
+    // right click (-1) is not, and a pasted Esc (-1) opens the menu bar as
+    // a key of its own.
+    const bool pasted = key > 0 && pc::keyboard_key_pasted();
+    if (!pasted) end_paste_step();
     if (key == 0) {
       key = item_at_mouse(main_status_items);
       if (key == 0) {
@@ -209,7 +216,7 @@ void run_edit_loop() {
       }
     }
     flash_item(main_status_items, key, bar_colour);
-    edit_key(key);
+    edit_key(key, pasted);
   }
 }
 

@@ -31,10 +31,12 @@ struct PictureStack {
 PictureStack undo_stack;
 PictureStack redo_stack;
 uint32_t generation = 0;
+bool paste_step_open = false;  // the top step holds the picture before the paste going on
 
 // Moves the picture one step from `from` to the other stack.
 bool move_step(PictureStack& from, PictureStack& to) {
   static ScreenRecord picture;
+  paste_step_open = false;
   if (!from.pop(picture)) return false;
   to.push(edit_screen);
   edit_screen = picture;
@@ -48,14 +50,19 @@ void reset_undo_history() {
   undo_stack.top = undo_stack.count = 0;
   redo_stack.top = redo_stack.count = 0;
   ++generation;
+  paste_step_open = false;
 }
 
 uint32_t undo_history_generation() { return generation; }
 
-void record_undo_step(const ScreenRecord& before) {
+void record_undo_step(const ScreenRecord& before, bool pasted) {
+  if (pasted && paste_step_open) return;  // the paste's first change holds the picture before it
   undo_stack.push(before);
   redo_stack.top = redo_stack.count = 0;
+  paste_step_open = pasted;
 }
+
+void end_paste_step() { paste_step_open = false; }
 
 bool undo_step() { return move_step(undo_stack, redo_stack); }
 
