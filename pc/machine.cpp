@@ -84,8 +84,10 @@ void Machine::set_arguments(const std::vector<std::string>& args) {
 // ------------------------------------------------------------------ input
 
 bool Machine::push_key(uint16_t key, bool pasted) {
-  something_new_ = true;
+  // A key that finds the buffer full changes nothing the program could see:
+  // a wait goes on blocking while a paste waits in the host for room.
   if (key_count_ >= 15) return false;  // the BIOS buffer holds 15 keys
+  something_new_ = true;
   keys_[(key_head_ + key_count_) % 16] = key;
   pasted_[(key_head_ + key_count_) % 16] = pasted;
   ++key_count_;

@@ -188,12 +188,14 @@ void HeadlessHost::pump(Machine& m, int64_t deadline_ns) {
     script_.pop_front();
   }
   const bool fed = feed_paste(m);
+  if (fed) paste_waited_ = 0;
   if (deadline_ns <= now_ns_) return;  // a non-blocking look: the user waits
   if (fed) return;
   if (!pasted_.empty()) {
     // The buffer is full and the program does not read: time goes on, and
-    // the rest of the script waits behind the paste.
-    if (++idle_ticks_ > options_.idle_limit) throw ProgramStopped{"script ended"};
+    // the rest of the script waits behind the paste (as long as the
+    // program may idle at the end of a script).
+    if (++paste_waited_ > options_.idle_limit) throw ProgramStopped{"paste not read"};
     now_ns_ = deadline_ns;
     return;
   }

@@ -62,7 +62,8 @@ class HeadlessHost final : public Host, public FaultInjector {
   // program's next look at the keyboard (also one that does not wait, so
   // right behind the step before); what the 15-key BIOS buffer cannot take
   // waits here and goes in as the program reads. The script goes on once
-  // the whole paste is in the buffer.
+  // the whole paste is in the buffer; a program that reads none of it for
+  // `idle_limit` ticks is stopped.
   HeadlessHost& paste(std::string_view text);
   HeadlessHost& press(int row, int column, uint16_t buttons = 1);
   HeadlessHost& release(int row, int column);
@@ -152,6 +153,7 @@ class HeadlessHost final : public Host, public FaultInjector {
   int64_t now_ns_ = 0;
   std::deque<Step> script_;
   std::deque<uint16_t> pasted_;  // keys of a paste waiting for room in the BIOS buffer
+  uint64_t paste_waited_ = 0;    // ticks the paste has found the buffer full
   uint64_t idle_ticks_ = 0;
   uint64_t frames_ = 0;
   std::function<void(const ScreenView&)> present_hook_;

@@ -1,8 +1,8 @@
 // VXPAINT.EXE in a pseudo-terminal: started with the access token, a
 // picture typed and saved to a slot of the screens file under a new
-// description; pastes into the picture and into a description; the
-// recovery file when the terminal goes away; --help and --version without
-// a terminal.
+// description; pastes into the picture and into a description, and one
+// that waits while the editor does not read; the recovery file when the
+// terminal goes away; --help and --version without a terminal.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/dist_copy.h"
+#include "support/process_stats.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -146,6 +147,31 @@ TEST(VxpaintE2E, PastesTypeIntoThePictureAndTheDescription) {
   const std::string slot = file.substr(650 + 2 * 3848, 3848);
   EXPECT_EQ(slot.substr(8, 6), std::string("A\x07" " \x07" "p\x07", 6));
   EXPECT_EQ(slot.substr(8 + 160, 6), std::string("a\x07" "n\x07" "d\x07", 6));
+}
+
+// A paste ended early by an Enter in it: the rest waits in the terminal
+// host while "Display screen saved!" stands for 3 seconds and the editor
+// reads no key. The wait blocks as any other: almost no CPU, against a
+// core's worth when the waiting paste kept waking it.
+TEST(VxpaintE2E, APasteWaitingBehindATimedBoxUsesNoCpu) {
+  Editor e;
+  ASSERT_TRUE(e.shows("Vigilox Screen Editor 1.0")) << e.screen_text() << e.pty.error_output();
+  e.esc();
+  e.pty.send("f");
+  ASSERT_TRUE(e.shows("save As"));
+  e.pty.send("a");
+  ASSERT_TRUE(e.shows("Screen Selection")) << e.screen_text();
+  e.pty.send("c");
+  e.pty.read_for(200ms);
+  e.pty.send("\r");
+  e.pty.read_for(300ms);
+  e.pty.send("\x1b[200~Saved\r" + std::string(60000, 'x') + "\x1b[201~");
+  ASSERT_TRUE(e.shows("Display screen saved!")) << e.screen_text();
+  const long long before = vxtest::cpu_ns(e.pty.pid());
+  e.pty.read_for(2s);
+  const long long used_ms = (vxtest::cpu_ns(e.pty.pid()) - before) / 1'000'000;
+  EXPECT_TRUE(e.shows("Display screen saved!")) << "the box still stands";
+  EXPECT_LT(used_ms, 200) << "CPU used in 2 s of the box, ms";
 }
 
 TEST(VxpaintE2E, ALostTerminalLeavesTheRecoveryFile) {

@@ -97,6 +97,34 @@ TEST(Keyboard, AScriptedPasteArrivesWholeBeforeTheKeysAfterIt) {
   EXPECT_TRUE(pc::bios_peek_key_waiting());
   pc::keyboard_drop_paste();
   EXPECT_EQ(pc::bios_read_key() & 0xFF, 'y');
+  // A program that waits without reading while the rest of a paste waits
+  // for room blocks a tick at a time (no busy loop), and is stopped after
+  // as long as it may idle at the end of a script.
+  host.set_idle_limit(20);
+  host.paste(text);
+  const uint64_t before = host.machine().ticks_elapsed();
+  bool stopped = false;
+  try {
+    for (int i = 0; i < 1000; ++i) host.machine().idle();
+  } catch (const pc::ProgramStopped&) {
+    stopped = true;
+  }
+  EXPECT_TRUE(stopped);
+  EXPECT_GE(host.machine().ticks_elapsed() - before, 20u);
+  EXPECT_EQ(host.machine().keys_waiting(), 15u);
+}
+
+// A key that finds the buffer full wakes nothing: the next wait blocks
+// until the next tick, as it would without the key.
+TEST(Keyboard, AKeyDroppedOnAFullBufferLeavesTheWaitBlocking) {
+  pc::HeadlessHost host;
+  pc::Machine& m = host.machine();
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.push_key(pc::keys::for_char('a')));
+  m.idle();  // the new keys: no block
+  const uint64_t before = m.ticks_elapsed();
+  EXPECT_FALSE(m.push_key(pc::keys::for_char('b'), true));
+  m.idle();
+  EXPECT_EQ(m.ticks_elapsed(), before + 1) << "blocked until the next tick";
 }
 
 TEST(Keyboard, ScriptedKeysArriveWhileTheProgramWaits) {
