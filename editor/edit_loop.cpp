@@ -9,6 +9,7 @@
 #include "editor/state.h"
 #include "editor/tools.h"
 #include "editor/undo.h"
+#include "pc/pc.h"
 #include "toolkit/input.h"
 #include "toolkit/message.h"
 #include "toolkit/screen.h"
@@ -181,7 +182,7 @@ void start_edit_loop() {
   reset_undo_history();
 }
 
-void edit_key(KeyCode key) {
+void edit_key(KeyCode key, bool pasted) {
   // Every write below goes to the cursor's row of the picture: the cursor
   // stays inside it whatever a tool left.
   editor_state.cursor_row = std::clamp<int16_t>(editor_state.cursor_row, 0, kLastRow);
@@ -190,11 +191,12 @@ void edit_key(KeyCode key) {
   // it, unless the key began a fresh history (New, Open).
   const ScreenRecord before = editor_state.edit_screen;
   const uint32_t generation = undo_history_generation();
+  if (!pasted) end_paste_step();
   dispatch(key);
   if (undo_history_generation() == generation &&
       std::memcmp(&before, &editor_state.edit_screen, sizeof before) != 0 &&
       key != kKeyUndo && key != kKeyRedo) {
-    record_undo_step(before);
+    record_undo_step(before, pasted);
   }
 }
 
@@ -204,6 +206,11 @@ void run_edit_loop() {
     if (editor_state.exit_requested) return;
     draw_status_line(true, editor_state.cursor_row, editor_state.cursor_column);
     KeyCode key = wait_input();
+    // Only a key read from the keyboard can be pasted: a click (0) or a
+    // right click (-1) is not, and a pasted Esc (-1) opens the menu bar as
+    // a key of its own.
+    const bool pasted = key > kClick && pc::keyboard_key_pasted();
+    if (!pasted) end_paste_step();
     if (key == kClick) {
       key = item_at_mouse(main_status_items);
       if (key == kClick) {
@@ -215,7 +222,7 @@ void run_edit_loop() {
       }
     }
     flash_item(main_status_items, key, bar_colour);
-    edit_key(key);
+    edit_key(key, pasted);
   }
 }
 

@@ -20,8 +20,9 @@ constexpr KeyCode kKeyRedo = kKeyCtrlY;
 void start_edit_loop();
 // Handles keys until editor_state.exit_requested is set.
 void run_edit_loop();
-// One key of the loop (a click already turned into its button's key).
-void edit_key(KeyCode key);
+// One key of the loop (a click already turned into its button's key);
+// `pasted`: it came in a paste, whose changes make one undo step.
+void edit_key(KeyCode key, bool pasted = false);
 // The F1 box with the function keys.
 void show_key_list();
 // The status line while an input field waits, for the field's cursor.

@@ -14,6 +14,7 @@ void push(std::deque<ScreenRecord>& steps, const ScreenRecord& picture) {
 
 // Moves the picture one step from `from` to the other stack.
 bool move_step(std::deque<ScreenRecord>& from, std::deque<ScreenRecord>& to) {
+  editor_state.undo.paste_step_open = false;
   if (from.empty()) return false;
   const ScreenRecord picture = from.back();
   from.pop_back();
@@ -30,14 +31,20 @@ void reset_undo_history() {
   history.undo_steps.clear();
   history.redo_steps.clear();
   ++history.generation;
+  history.paste_step_open = false;
 }
 
 uint32_t undo_history_generation() { return editor_state.undo.generation; }
 
-void record_undo_step(const ScreenRecord& before) {
-  push(editor_state.undo.undo_steps, before);
-  editor_state.undo.redo_steps.clear();
+void record_undo_step(const ScreenRecord& before, bool pasted) {
+  UndoHistory& history = editor_state.undo;
+  if (pasted && history.paste_step_open) return;  // the paste's first change holds the picture before it
+  push(history.undo_steps, before);
+  history.redo_steps.clear();
+  history.paste_step_open = pasted;
 }
+
+void end_paste_step() { editor_state.undo.paste_step_open = false; }
 
 bool undo_step() { return move_step(editor_state.undo.undo_steps, editor_state.undo.redo_steps); }
 

@@ -19,6 +19,7 @@ struct UndoHistory {
   std::deque<ScreenRecord> undo_steps;
   std::deque<ScreenRecord> redo_steps;
   uint32_t generation = 0;
+  bool paste_step_open = false;  // the top step holds the picture before the paste going on
 };
 
 // Forgets every step (New, Open and the editor's start): a fresh history.
@@ -27,7 +28,12 @@ void reset_undo_history();
 // just ran began a new history and must not be recorded into it.
 uint32_t undo_history_generation();
 // Records the picture as it was before a change; clears the redo steps.
-void record_undo_step(const ScreenRecord& before);
+// `pasted`: the change came from a key of a paste. The changes of pasted
+// keys in a row are one step: only the first is recorded.
+void record_undo_step(const ScreenRecord& before, bool pasted = false);
+// A key or action that did not come in a paste: the next pasted change
+// begins a step of its own.
+void end_paste_step();
 // Puts the picture back one step (Ctrl-Z) or forward again (Ctrl-Y); false
 // when there is none. The picture then counts as changed.
 bool undo_step();

@@ -176,6 +176,19 @@ void run_mode() {
   run_loop();
 }
 
+// What was typed behind the key just taken is dropped. A paste that came
+// right behind a typed key stays for the dialog that key opens: the
+// message editor types it, the password dialog drops it as it opens, and
+// any other key leaves it to be taken (and dropped) as a paste. A paste
+// whose first key was taken is dropped whole.
+static void drop_type_ahead() {
+  if (pc::keyboard_key_pasted()) {
+    flush_keys();
+  } else {
+    pc::keyboard_drop_typed();
+  }
+}
+
 void run_loop() {
   KeyCode key = 0;
   for (;;) {
@@ -187,11 +200,12 @@ void run_loop() {
     key = 0;
     if (key_pending()) {
       key = read_key();
-      // Type-ahead is dropped. Run mode never reads the mouse: a press the
-      // driver still holds from the locked screen, a click or a button held
-      // down, is dropped with it, so it cannot cancel the password dialog or
-      // act in the console that follows.
-      flush_keys();
+      // Typed keys behind the key just taken are dropped (a paste right
+      // behind it stays for the dialog it opens). Run mode never reads the
+      // mouse: a press the driver still holds from the locked screen, a
+      // click or a button held down, is dropped with it, so it cannot
+      // cancel the password dialog or act in the console that follows.
+      drop_type_ahead();
       mouse_drop_presses();
       if (key == 27 && settings.password_log == 0) break;
       if (handle_run_key(key) == 1) break;

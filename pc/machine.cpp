@@ -84,25 +84,42 @@ void Machine::set_arguments(const std::vector<std::string>& args) {
 // ------------------------------------------------------------------ input
 
 bool Machine::push_key(uint16_t key, bool pasted) {
-  something_new_ = true;
+  // A key that finds the buffer full changes nothing the program could see:
+  // a wait goes on blocking while a paste waits in the host for room.
   if (key_count_ >= 15) return false;  // the BIOS buffer holds 15 keys
+  something_new_ = true;
   keys_[(key_head_ + key_count_) % 16] = key;
   pasted_[(key_head_ + key_count_) % 16] = pasted;
   ++key_count_;
   return true;
 }
 
-void Machine::drop_paste() {
+namespace {
+
+// Keeps the keys of the ring whose pasted mark is `keep`, in order.
+size_t keep_keys(uint16_t* keys, bool* pasted, size_t head, size_t count, bool keep) {
   size_t kept = 0;
-  for (size_t i = 0; i < key_count_; ++i) {
-    size_t from = (key_head_ + i) % 16;
-    if (pasted_[from]) continue;
-    size_t to = (key_head_ + kept++) % 16;
-    keys_[to] = keys_[from];
-    pasted_[to] = false;
+  for (size_t i = 0; i < count; ++i) {
+    size_t from = (head + i) % 16;
+    if (pasted[from] != keep) continue;
+    size_t to = (head + kept++) % 16;
+    keys[to] = keys[from];
+    pasted[to] = keep;
   }
-  key_count_ = kept;
+  return kept;
+}
+
+}  // namespace
+
+void Machine::drop_paste() {
+  key_count_ = keep_keys(keys_, pasted_, key_head_, key_count_, false);
   host_.drop_paste();
+}
+
+void Machine::drop_typed() {
+  service();
+  key_count_ = keep_keys(keys_, pasted_, key_head_, key_count_, true);
+  host_.drop_typed();
 }
 
 void Machine::mouse_event(int row, int column, uint16_t buttons, uint16_t pressed) {
@@ -289,6 +306,7 @@ uint16_t Machine::read_key() {
     service();
     if (key_count_ > 0) {
       uint16_t k = keys_[key_head_];
+      last_key_pasted_ = pasted_[key_head_];
       key_head_ = (key_head_ + 1) % 16;
       --key_count_;
       return k;
@@ -524,6 +542,8 @@ uint16_t bios_read_key() { return machine().read_key(); }
 bool bios_key_available(uint16_t* key) { return machine().key_available(key); }
 bool bios_peek_key_waiting() { return machine().key_waiting(); }
 void keyboard_drop_paste() { machine().drop_paste(); }
+void keyboard_drop_typed() { machine().drop_typed(); }
+bool keyboard_key_pasted() { return machine().last_key_pasted(); }
 uint16_t mouse_reset(uint16_t* buttons) { return machine().mouse_reset(buttons); }
 void mouse_show_pointer() { machine().mouse_show(); }
 void mouse_hide_pointer() { machine().mouse_hide(); }

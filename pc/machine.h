@@ -85,6 +85,8 @@ class Host {
   virtual uint8_t startup_video_mode() = 0;
   // Forget the rest of a paste the host still holds (keyboard_drop_paste).
   virtual void drop_paste() {}
+  // Forget the typed keys the host holds behind a paste (keyboard_drop_typed).
+  virtual void drop_typed() {}
 };
 
 // The program called dos_exit (or returned from its main).
@@ -120,6 +122,9 @@ class Machine {
   // Takes the pasted keys out of the BIOS buffer and tells the host to drop
   // the rest of its paste; typed keys stay, in order.
   void drop_paste();
+  // The other half: takes in what is at the terminal, then drops the typed
+  // keys from the BIOS buffer and the host; pasted keys stay, in order.
+  void drop_typed();
   // Mouse at cell (row, column), buttons held now (bit 0 left, bit 1 right).
   // `pressed`: the buttons this report presses. A press of a button already
   // down means its release was lost on the way (let go outside the
@@ -162,6 +167,8 @@ class Machine {
   uint16_t read_key();
   bool key_available(uint16_t* key);
   bool key_waiting();
+  // Whether the key read_key returned last came in a paste.
+  bool last_key_pasted() const { return last_key_pasted_; }
   uint16_t mouse_reset(uint16_t* buttons);
   void mouse_show();
   void mouse_hide();
@@ -208,6 +215,7 @@ class Machine {
   uint16_t keys_[16] = {};
   bool pasted_[16] = {};
   size_t key_head_ = 0, key_count_ = 0;
+  bool last_key_pasted_ = false;
 
   bool mouse_attached_ = false;
   int pointer_level_ = -1;  // the driver's show counter: shown at 0, hidden below

@@ -49,6 +49,12 @@ bool bios_peek_key_waiting();
 // host), so that a paste does not run on into the next dialog; typed keys
 // stay.
 void keyboard_drop_paste();
+// Drops the typed keys waiting (type-ahead), also those that wait in the
+// host behind a paste; what is already at the terminal is taken in first.
+// Pasted keys stay, in order, for the field they were pasted into.
+void keyboard_drop_typed();
+// Whether the key bios_read_key returned last came in a paste.
+bool keyboard_key_pasted();
 
 // ------------------------------------------------------------------ mouse
 uint16_t mouse_reset(uint16_t* buttons);    // 33h/00h: FFFFh present, 0 none

@@ -68,6 +68,13 @@ HeadlessHost& HeadlessHost::type(std::string_view text) {
   return *this;
 }
 
+HeadlessHost& HeadlessHost::paste(std::string_view text) {
+  Step s{Step::Paste};
+  for (char c : text) s.keys.push_back(keys::for_char(static_cast<uint8_t>(c)));
+  script_.push_back(std::move(s));
+  return *this;
+}
+
 HeadlessHost& HeadlessHost::press(int row, int column, uint16_t buttons) {
   Step s{Step::Mouse};
   s.row = row;
@@ -165,8 +172,33 @@ void HeadlessHost::present(const ScreenView& view) {
   if (present_hook_) present_hook_(view);
 }
 
+bool HeadlessHost::feed_paste(Machine& m) {
+  bool fed = false;
+  while (!pasted_.empty() && m.push_key(pasted_.front(), true)) {
+    pasted_.pop_front();
+    fed = true;
+  }
+  return fed;
+}
+
 void HeadlessHost::pump(Machine& m, int64_t deadline_ns) {
+  // A paste is at the terminal as a whole: every look takes in what fits.
+  if (pasted_.empty() && !script_.empty() && script_.front().kind == Step::Paste) {
+    pasted_.assign(script_.front().keys.begin(), script_.front().keys.end());
+    script_.pop_front();
+  }
+  const bool fed = feed_paste(m);
+  if (fed) paste_waited_ = 0;
   if (deadline_ns <= now_ns_) return;  // a non-blocking look: the user waits
+  if (fed) return;
+  if (!pasted_.empty()) {
+    // The buffer is full and the program does not read: time goes on, and
+    // the rest of the script waits behind the paste (as long as the
+    // program may idle at the end of a script).
+    if (++paste_waited_ > options_.idle_limit) throw ProgramStopped{"paste not read"};
+    now_ns_ = deadline_ns;
+    return;
+  }
   while (!script_.empty()) {
     Step& s = script_.front();
     switch (s.kind) {
@@ -182,6 +214,11 @@ void HeadlessHost::pump(Machine& m, int64_t deadline_ns) {
         m.push_key(k);
         return;
       }
+      case Step::Paste:
+        pasted_.assign(s.keys.begin(), s.keys.end());
+        script_.pop_front();
+        feed_paste(m);
+        return;
       case Step::Mouse: {
         Step copy = s;
         script_.pop_front();

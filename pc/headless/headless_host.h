@@ -6,8 +6,9 @@
 // releases, waits and checkpoints; one key or mouse event is handed over
 // each time the program blocks (the user types while the program waits), a
 // wait holds the queue back for N ticks, and a checkpoint runs a callback
-// while the program waits. When the queue is empty the program may idle for
-// `idle_limit` ticks more; then the run stops with ProgramStopped.
+// while the program waits. A paste comes at once, as the terminal host gives
+// one. When the queue is empty the program may idle for `idle_limit` ticks
+// more; then the run stops with ProgramStopped.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,13 @@ class HeadlessHost final : public Host, public FaultInjector {
   // ---- script
   HeadlessHost& key(uint16_t bios_word);
   HeadlessHost& type(std::string_view text);  // each byte as its US key
+  // A bracketed paste: its keys, marked as pasted, arrive together at the
+  // program's next look at the keyboard (also one that does not wait, so
+  // right behind the step before); what the 15-key BIOS buffer cannot take
+  // waits here and goes in as the program reads. The script goes on once
+  // the whole paste is in the buffer; a program that reads none of it for
+  // `idle_limit` ticks is stopped.
+  HeadlessHost& paste(std::string_view text);
   // A report that `buttons` are held after it; it presses those it adds
   // (right while left is held: 3), or, when it adds none, presses its
   // buttons again, as after a release that was lost on the way.
@@ -121,15 +129,19 @@ class HeadlessHost final : public Host, public FaultInjector {
   uint8_t printer_write(int printer, uint8_t byte) override;
   uint8_t printer_status(int printer) override;
   int exec(const ExecRequest& request) override;
+  void drop_paste() override { pasted_.clear(); }
   bool mouse_attached() override { return options_.mouse; }
   uint8_t startup_video_mode() override { return options_.video_mode; }
   // FaultInjector
   std::optional<Fault> check(DosOp op) override;
 
  private:
+  bool feed_paste(Machine& m);
+
   struct Step {
-    enum Kind { Key, Mouse, Wait, Checkpoint, HangUp } kind;
+    enum Kind { Key, Paste, Mouse, Wait, Checkpoint, HangUp } kind;
     uint16_t key = 0;
+    std::vector<uint16_t> keys;  // a paste
     int row = 0, column = 0;
     uint16_t buttons = 0;
     uint32_t ticks = 0;
@@ -143,6 +155,8 @@ class HeadlessHost final : public Host, public FaultInjector {
   std::unique_ptr<MachineScope> scope_;
   int64_t now_ns_ = 0;
   std::deque<Step> script_;
+  std::deque<uint16_t> pasted_;  // keys of a paste waiting for room in the BIOS buffer
+  uint64_t paste_waited_ = 0;    // ticks the paste has found the buffer full
   uint64_t idle_ticks_ = 0;
   uint64_t frames_ = 0;
   std::function<void(const ScreenView&)> present_hook_;

@@ -42,4 +42,8 @@ void KeyQueue::drop_paste(bool in_paste) {
   full_ = false;
 }
 
+void KeyQueue::drop_typed() {
+  std::erase_if(queue_, [](const InputEvent& e) { return !e.pasted; });
+}
+
 }  // namespace pc

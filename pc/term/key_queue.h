@@ -29,6 +29,8 @@ class KeyQueue {
   // Drops the queued pasted keys, and (`in_paste`) the rest of the paste
   // still coming in.
   void drop_paste(bool in_paste);
+  // Drops the typed keys that wait behind a paste.
+  void drop_typed();
   size_t size() const { return queue_.size(); }
 
  private:

@@ -182,6 +182,7 @@ class TerminalHost final : public Host {
   uint8_t startup_video_mode() override { return video_mode_; }
 
   void drop_paste() override { keys_.drop_paste(decoder_.in_paste()); }
+  void drop_typed() override { keys_.drop_typed(); }
 
  private:
   // Ends the program when a signal asked for it or the terminal is gone;

@@ -1,7 +1,8 @@
 // VXPAINT.EXE in a pseudo-terminal: started with the access token, a
 // picture typed and saved to a slot of the screens file under a new
-// description; the recovery file when the terminal goes away; --help and
-// --version without a terminal.
+// description; pastes into the picture and into a description, and one
+// that waits while the editor does not read; the recovery file when the
+// terminal goes away; --help and --version without a terminal.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "support/dist_copy.h"
+#include "support/process_stats.h"
 #include "support/pty_session.h"
 #include "support/screen_text.h"
 
@@ -93,6 +95,73 @@ TEST(VxpaintE2E, TypesAndSavesAScreenToASlot) {
   const std::string slot = file.substr(650 + 2 * 3848, 3848);
   EXPECT_EQ(slot.substr(8, 4), std::string("H\x07i\x07", 4));
   EXPECT_FALSE(fs::exists(e.dist.dir / "VXPAINT.SAV"));
+}
+
+// A paste types into the picture in order, as one undo step, and into the
+// description field up to its 25 cells (the last cell takes what comes
+// after it, as typing does).
+TEST(VxpaintE2E, PastesTypeIntoThePictureAndTheDescription) {
+  Editor e;
+  ASSERT_TRUE(e.shows("Vigilox Screen Editor 1.0")) << e.screen_text() << e.pty.error_output();
+  const std::string first = "A pasted first line of the picture,";
+  const std::string second = "and its second line, longer than the keyboard's buffer.";
+  auto picture_shows = [&](const std::string& row0, const std::string& row1) {
+    return e.pty.wait_for(
+        [&] {
+          return vxtest::row_text(e.pty.screen(), 0).substr(0, row0.size() + 1) == row0 + " " &&
+                 vxtest::row_text(e.pty.screen(), 1).substr(0, row1.size() + 1) == row1 + " ";
+        },
+        5s);
+  };
+  e.pty.send("\x1b[200~" + first + "\r" + second + "\x1b[201~");
+  ASSERT_TRUE(picture_shows(first, second)) << e.screen_text();
+  e.pty.send("\x1a");  // Ctrl-Z: the whole paste
+  EXPECT_TRUE(picture_shows("", "")) << e.screen_text();
+  e.pty.send("\x19");  // Ctrl-Y
+  ASSERT_TRUE(picture_shows(first, second)) << e.screen_text();
+
+  e.esc();
+  e.pty.send("f");
+  ASSERT_TRUE(e.shows("save As"));
+  e.pty.send("a");
+  ASSERT_TRUE(e.shows("Screen Selection")) << e.screen_text();
+  e.pty.send("c");
+  e.pty.read_for(200ms);
+  e.pty.send("\r\x1b[200~A description of thirty chars\x1b[201~");  // the field opens: the paste behind Enter
+  ASSERT_TRUE(e.shows("A description of thirty s")) << e.screen_text();
+  e.pty.send("\r");
+  ASSERT_TRUE(e.shows("Display screen saved!")) << e.screen_text();
+  const std::string file = e.dist.plain("VIGILOX.SCR");
+  ASSERT_EQ(file.size(), 100698u);
+  EXPECT_EQ(file.substr(2 * 25, 25), "A description of thirty s");
+  const std::string slot = file.substr(650 + 2 * 3848, 3848);
+  EXPECT_EQ(slot.substr(8, 6), std::string("A\x07" " \x07" "p\x07", 6));
+  EXPECT_EQ(slot.substr(8 + 160, 6), std::string("a\x07" "n\x07" "d\x07", 6));
+}
+
+// A paste ended early by an Enter in it: the rest waits in the terminal
+// host while "Display screen saved!" stands for 3 seconds and the editor
+// reads no key. The wait blocks as any other: almost no CPU, against a
+// core's worth when the waiting paste kept waking it.
+TEST(VxpaintE2E, APasteWaitingBehindATimedBoxUsesNoCpu) {
+  Editor e;
+  ASSERT_TRUE(e.shows("Vigilox Screen Editor 1.0")) << e.screen_text() << e.pty.error_output();
+  e.esc();
+  e.pty.send("f");
+  ASSERT_TRUE(e.shows("save As"));
+  e.pty.send("a");
+  ASSERT_TRUE(e.shows("Screen Selection")) << e.screen_text();
+  e.pty.send("c");
+  e.pty.read_for(200ms);
+  e.pty.send("\r");
+  e.pty.read_for(300ms);
+  e.pty.send("\x1b[200~Saved\r" + std::string(60000, 'x') + "\x1b[201~");
+  ASSERT_TRUE(e.shows("Display screen saved!")) << e.screen_text();
+  const long long before = vxtest::cpu_ns(e.pty.pid());
+  e.pty.read_for(2s);
+  const long long used_ms = (vxtest::cpu_ns(e.pty.pid()) - before) / 1'000'000;
+  EXPECT_TRUE(e.shows("Display screen saved!")) << "the box still stands";
+  EXPECT_LT(used_ms, 200) << "CPU used in 2 s of the box, ms";
 }
 
 TEST(VxpaintE2E, ALostTerminalLeavesTheRecoveryFile) {

@@ -198,4 +198,45 @@ TEST(EditLoop, UndoKeepsAtLeastAHundredStepsAndCursorMovesAreNoSteps) {
   EXPECT_GE(vx::paint::kUndoSteps, 100);
 }
 
+// A paste types its characters in order, as typing does, and is one undo
+// step however long it is; a typed key between two pastes parts them.
+TEST(EditLoop, APasteIsOneUndoStep) {
+  vxtest::EditorPc pc;
+  pc.make_screens_file();
+  // Rows 0-4 of the picture, each without its trailing blanks.
+  auto rows = [] {
+    std::vector<std::string> out;
+    for (int r = 0; r < 5; ++r) {
+      std::string row;
+      for (int c = 0; c < 80; ++c) row += static_cast<char>(vx::paint::editor_state.edit_screen.cells[r * 80 + c] & 0xFF);
+      out.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    }
+    return out;
+  };
+  std::string line;
+  while (line.size() < 78) line += "paste ";
+  line.pop_back();  // 77 characters
+  const std::string paste = line + "\r" + line + "\r" + line;
+  ASSERT_GT(paste.size(), static_cast<size_t>(vx::paint::kUndoSteps)) << "more changes than steps kept";
+  const uint16_t undo = keys::for_char(26), redo = keys::for_char(25);  // Ctrl-Z, Ctrl-Y
+  std::vector<std::vector<std::string>> seen;
+  auto note = [&] { seen.push_back(rows()); };
+  pc.host.type("ab\r").paste(paste).key(keys::kDown).key(keys::kHome);
+  pc.host.paste("one").key(keys::kRight).paste("two").checkpoint(note);
+  for (uint16_t k : {undo, undo, undo, undo, redo, redo}) pc.host.key(k).checkpoint(note);
+  pc.run_loop();
+  using Rows = std::vector<std::string>;
+  const Rows expected[] = {
+      {"ab", line, line, line, "one two"},
+      {"ab", line, line, line, "one"},  // Ctrl-Z: the second paste
+      {"ab", line, line, line, ""},     // the first short one
+      {"ab", "", "", "", ""},           // the long paste in one step
+      {"a", "", "", "", ""},            // typed keys are a step each
+      {"ab", "", "", "", ""},           // Ctrl-Y
+      {"ab", line, line, line, ""},     // the long paste again
+  };
+  ASSERT_EQ(seen.size(), std::size(expected));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], expected[i]) << "step " << i;
+}
+
 }  // namespace

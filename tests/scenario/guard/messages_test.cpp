@@ -224,6 +224,54 @@ TEST(GuardMessages, TypingPastTheTenthLineBeepsAndCuts) {
   EXPECT_EQ(t[499], 0);
 }
 
+// A paste types as typing does: the same lines on the screen, wrapped the
+// same way, and the same record; past the tenth line it is cut as typing
+// is. The pastes are longer than the 15-key BIOS buffer.
+TEST(GuardMessages, APasteTypesAsTypingDoes) {
+  std::string words;
+  for (int i = 0; words.size() < 400; ++i) words += "word" + std::to_string(i) + " ";
+  words.resize(400);
+  std::string lines;
+  for (int i = 1; i <= 12; ++i) lines += "line " + std::to_string(i) + " of twelve\r";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"40 characters", "pasted message of forty characters long!"},
+      {"400 characters of words", words},
+      {"twelve lines, two past the end", lines},
+      {"a word longer than a line", std::string(120, 'w')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto edit = [&](bool paste) {
+      GuardPc g;
+      vx::message_header = vx::LogHeader{};  // each run saves into a log of its own
+      std::vector<std::string> shown;
+      if (paste) {
+        g.host.paste(c.text);
+      } else {
+        g.host.type(c.text);
+      }
+      g.host.wait_ticks(1).checkpoint([&] {
+        for (int line = 0; line < 10; ++line) shown.push_back(text_line(g.host, line));
+      });
+      g.host.key(pc::keys::kF10);
+      run_editor(g);
+      const auto records = saved(g);
+      EXPECT_EQ(records.size(), 1u);
+      std::string text;
+      if (!records.empty()) text.assign(reinterpret_cast<const char*>(records[0].message_text), 500);
+      return std::make_pair(shown, text);
+    };
+    const auto typed = edit(false);
+    const auto pasted = edit(true);
+    EXPECT_EQ(pasted.first, typed.first);
+    EXPECT_EQ(pasted.second, typed.second);
+    EXPECT_NE(typed.first[0], padded("")) << "something was typed";
+  }
+}
+
 TEST(GuardMessages, CancelSavesNothing) {
   struct Case {
     const char* name;

@@ -169,6 +169,75 @@ TEST_F(RunMode, TypeAheadIsDropped) {
   EXPECT_TRUE(g.host.script_done());
 }
 
+// A paste that comes right behind a typed key is for the dialog that key
+// opens, while typed keys behind it are still dropped. A paste on its own
+// is one key press, its first key, and the rest of it is dropped, whatever
+// it holds.
+TEST(RunModePaste, APasteBehindAKeyIsForTheDialogItOpens) {
+  const std::string text = "pasted message of forty characters long!";
+  const uint16_t space = pc::keys::kSpace, x = pc::keys::for_char('x');
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> typed;  // arriving together, just before the paste
+    std::string paste;
+    const char* editor_line;  // the message editor's first line, or nullptr: no editor
+  } cases[] = {
+      {"Space, then the paste", {space}, text, text.c_str()},
+      {"Space and a typed x, then the paste", {space, x}, text, text.c_str()},
+      {"a paste with blanks in it", {}, "hello world, and again", nullptr},
+      {"a letter, then a paste with a blank", {x}, "x y", nullptr},
+      {"a paste that begins with a blank", {}, " hello", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_state();
+    vxtest::GuardPc g;
+    bool editor_open = false, screen_stays = false;
+    std::string first_line, second_line;
+    g.host.wait_ticks(kShown).checkpoint([&] {
+      for (uint16_t k : c.typed) g.host.machine().push_key(k);
+    });
+    g.host.paste(c.paste).wait_ticks(10).checkpoint([&] {
+      editor_open = shows_text(g.host, " Enter Message ");
+      screen_stays = vxtest::display_screen_shown(g.host);
+      first_line = g.host.text(7, 14, 50);
+      second_line = g.host.text(8, 14, 50);
+    });
+    if (c.editor_line) g.host.key(kEsc).wait_ticks(5);
+    g.host.checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    g.host.run([&] {
+      g.start_guard();
+      vx::settings = vx::builtin_settings();
+      vx::run_mode();
+    });
+    EXPECT_EQ(editor_open, c.editor_line != nullptr);
+    if (c.editor_line) {
+      std::string expected = c.editor_line;
+      expected.resize(50, ' ');
+      EXPECT_EQ(first_line, expected);
+      EXPECT_EQ(second_line, std::string(50, ' '));
+    } else {
+      EXPECT_TRUE(screen_stays);
+    }
+    EXPECT_TRUE(g.host.script_done());
+  }
+}
+
+// A paste right behind Esc does not reach the password dialog: it is
+// dropped as the dialog opens, so the pasted password does not unlock and
+// the dialog waits for a typed one.
+TEST_F(RunMode, APasteBehindEscIsDroppedAsTheDialogOpens) {
+  bool dialog_waits = false;
+  g.host.wait_ticks(kShown).key(kEsc).paste("VIGILOX\r").wait_ticks(10).checkpoint([&] {
+    dialog_waits = shows_text(g.host, "Enter Password?") && vx::user_password_ok == 0;
+  });
+  g.host.type("VIGILOX\r");
+  ASSERT_TRUE(run());
+  EXPECT_TRUE(dialog_waits);
+  EXPECT_EQ(vx::user_password_ok, 1) << "the typed password";
+  EXPECT_FALSE(violation_logged());
+}
+
 TEST_F(RunMode, PasswordDialogTimesOutAfter20Seconds) {
   bool open_at_19 = false, closed_at_22 = false;
   g.host.wait_ticks(kShown).key(kEsc).wait_ticks(19 * 18).checkpoint([&] {

@@ -179,6 +179,36 @@ TEST(SetupEntry, OwnerNameIsRequiredAndConfirmed) {
   })) << "the refusal beeps";
 }
 
+// A pasted name arrives up to the field's 30 characters; what comes after
+// the last cell overwrites it, as typing does there.
+TEST(SetupEntry, APastedOwnerNameFillsTheField) {
+  const std::string thirty = "Holloway & Daughters Textiles";  // 29, and a full stop
+  const struct {
+    std::string paste;
+    std::string name;
+  } cases[] = {
+      {thirty + ".", thirty + "."},
+      {thirty + "Ltd. and more", thirty + "e"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paste);
+    ASSERT_EQ(c.name.size(), 30u);
+    vxtest::GuardPc g;
+    std::string field;
+    g.host.wait_ticks(2).paste(c.paste).wait_ticks(1).checkpoint([&] { field = g.host.text(7, 32, 30); });
+    g.host.type("\r").wait_ticks(3).type("y").wait_ticks(60);
+    g.host.run([&] {
+      vx::settings = vx::builtin_settings();  // no name yet
+      g.start_guard();
+      vx::owner_name_and_title();
+    });
+    EXPECT_EQ(field, c.name);
+    const std::vector<uint8_t> file = g.plain("VIGILOX.001");
+    ASSERT_EQ(file.size(), sizeof(vx::SettingsRecord));
+    EXPECT_EQ(std::string(file.begin() + 300, file.begin() + 330), c.name);
+  }
+}
+
 TEST(SetupEntry, TitleBoxCentresTheName) {
   struct Case {
     std::string name;

@@ -88,4 +88,17 @@ TEST(KeyQueue, DroppingAPasteKeepsTypedKeysAndDropsWhatStillComes) {
   EXPECT_EQ(read_all(m, q), "abs");
 }
 
+TEST(KeyQueue, DroppingTypedKeysKeepsThePaste) {
+  pc::HeadlessHost host;
+  pc::Machine& m = host.machine();
+  KeyQueue q;
+  q.deliver(keys("t", false), false, m);
+  q.deliver(keys(std::string(20, 'p'), true), true, m);
+  q.deliver(keys("ab", false), true, m);  // typed while the paste waits: queued behind it
+  q.deliver(keys("pp", true), false, m);
+  pc::keyboard_drop_typed();  // the BIOS buffer's typed key
+  q.drop_typed();             // and those queued behind the paste
+  EXPECT_EQ(read_all(m, q), std::string(22, 'p'));
+}
+
 }  // namespace

@@ -62,6 +62,72 @@ TEST(Keyboard, DroppingAPasteKeepsTheTypedKeys) {
   EXPECT_EQ(left, "dfgh");
 }
 
+// The other half: dropping typed keys keeps the pasted ones in order, and
+// each key read says whether it came in a paste.
+TEST(Keyboard, DroppingTypedKeysKeepsThePasteAndEachKeySaysWhereItCameFrom) {
+  pc::HeadlessHost host;
+  pc::Machine& m = host.machine();
+  for (const char* c = "abC"; *c; ++c) m.push_key(pc::keys::for_char(static_cast<uint8_t>(*c)), *c < 'a');
+  EXPECT_EQ(pc::bios_read_key() & 0xFF, 'a');
+  EXPECT_FALSE(pc::keyboard_key_pasted());
+  for (const char* c = "DeFg"; *c; ++c) m.push_key(pc::keys::for_char(static_cast<uint8_t>(*c)), *c < 'a');
+  pc::keyboard_drop_typed();
+  std::string left;
+  while (m.keys_waiting() > 0) {
+    left += static_cast<char>(pc::bios_read_key() & 0xFF);
+    EXPECT_TRUE(pc::keyboard_key_pasted()) << left;
+  }
+  EXPECT_EQ(left, "CDF");
+}
+
+// A scripted paste is at the terminal whole: it comes at the next look
+// (also one that does not wait), fills the buffer and goes in as the
+// program reads; the keys scripted after it come behind it.
+TEST(Keyboard, AScriptedPasteArrivesWholeBeforeTheKeysAfterIt) {
+  pc::HeadlessHost host;
+  const std::string text = "a paste longer than the BIOS buffer";
+  host.paste(text).type("x");
+  EXPECT_TRUE(pc::bios_peek_key_waiting()) << "a look that does not wait finds it";
+  EXPECT_EQ(host.machine().keys_waiting(), 15u);
+  std::string got;
+  for (size_t i = 0; i <= text.size(); ++i) got += static_cast<char>(pc::bios_read_key() & 0xFF);
+  EXPECT_EQ(got, text + "x");
+  EXPECT_FALSE(pc::keyboard_key_pasted()) << "the x was typed";
+  // Dropped: what is in the buffer and what waits in the host.
+  host.paste(text).type("y");
+  EXPECT_TRUE(pc::bios_peek_key_waiting());
+  pc::keyboard_drop_paste();
+  EXPECT_EQ(pc::bios_read_key() & 0xFF, 'y');
+  // A program that waits without reading while the rest of a paste waits
+  // for room blocks a tick at a time (no busy loop), and is stopped after
+  // as long as it may idle at the end of a script.
+  host.set_idle_limit(20);
+  host.paste(text);
+  const uint64_t before = host.machine().ticks_elapsed();
+  bool stopped = false;
+  try {
+    for (int i = 0; i < 1000; ++i) host.machine().idle();
+  } catch (const pc::ProgramStopped&) {
+    stopped = true;
+  }
+  EXPECT_TRUE(stopped);
+  EXPECT_GE(host.machine().ticks_elapsed() - before, 20u);
+  EXPECT_EQ(host.machine().keys_waiting(), 15u);
+}
+
+// A key that finds the buffer full wakes nothing: the next wait blocks
+// until the next tick, as it would without the key.
+TEST(Keyboard, AKeyDroppedOnAFullBufferLeavesTheWaitBlocking) {
+  pc::HeadlessHost host;
+  pc::Machine& m = host.machine();
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.push_key(pc::keys::for_char('a')));
+  m.idle();  // the new keys: no block
+  const uint64_t before = m.ticks_elapsed();
+  EXPECT_FALSE(m.push_key(pc::keys::for_char('b'), true));
+  m.idle();
+  EXPECT_EQ(m.ticks_elapsed(), before + 1) << "blocked until the next tick";
+}
+
 TEST(Keyboard, ScriptedKeysArriveWhileTheProgramWaits) {
   pc::HeadlessHost host;
   host.type("A\r").key(pc::keys::kF1);
