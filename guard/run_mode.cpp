@@ -82,20 +82,21 @@ bool field_under(CellOffset pos, const Area& area) {
 // Switches off a live field that lies under a box, so the clock never
 // writes into the box; fields elsewhere keep running.
 void fields_off_under(const Area& area) {
-  if (field_under(time_field_pos, area)) time_field_pos = -1;
-  if (field_under(date_field_pos, area)) date_field_pos = -1;
+  if (field_under(clock_state.time_field_pos, area)) clock_state.time_field_pos = -1;
+  if (field_under(clock_state.date_field_pos, area)) clock_state.date_field_pos = -1;
 }
 
 // For the time a dialog is open: the fields under it are off, and come
 // back when it has closed.
 class FieldsOffUnder {
  public:
-  explicit FieldsOffUnder(const BoxSpec& box) : time_(time_field_pos), date_(date_field_pos) {
+  explicit FieldsOffUnder(const BoxSpec& box)
+      : time_(clock_state.time_field_pos), date_(clock_state.date_field_pos) {
     fields_off_under(area_of(box));
   }
   ~FieldsOffUnder() {
-    time_field_pos = time_;
-    date_field_pos = date_;
+    clock_state.time_field_pos = time_;
+    clock_state.date_field_pos = date_;
   }
   FieldsOffUnder(const FieldsOffUnder&) = delete;
   FieldsOffUnder& operator=(const FieldsOffUnder&) = delete;
@@ -107,10 +108,10 @@ class FieldsOffUnder {
 // The siren with its box; the box stands the longer of `hold` (whatever
 // is typed) and the siren time (a key ends what is left of it).
 void start_siren(uint16_t hold) {
-  siren_elapsed_seconds = 0;
+  clock_state.siren_elapsed_seconds = 0;
   pc::port_out(kPortTimerControl, 0xB6);
   pc::port_out(kPortSpeaker, static_cast<uint8_t>(pc::port_in(kPortSpeaker) | 0x03));
-  siren_sounding = 1;
+  clock_state.siren_sounding = true;
   // The box stays until the display screen is drawn again, which sets
   // the fields anew.
   fields_off_under(area_of(siren_box));
@@ -119,22 +120,22 @@ void start_siren(uint16_t hold) {
 }
 
 void stop_siren() {
-  siren_sounding = 0;
+  clock_state.siren_sounding = false;
   pc::port_out(kPortSpeaker, static_cast<uint8_t>(pc::port_in(kPortSpeaker) & 0xFC));
-  siren_elapsed_seconds = 0;
+  clock_state.siren_elapsed_seconds = 0;
 }
 
 void show_display_screen() {
   dissolve_in(0, 25, 80, DissolveSource::display_screen);
-  time_field_attr = display_screen.header.time_attr;
-  date_field_attr = display_screen.header.date_attr;
-  time_field_pos = display_screen.header.time_pos;
-  date_field_pos = display_screen.header.date_pos;
+  clock_state.time_field_attr = display_screen.header.time_attr;
+  clock_state.date_field_attr = display_screen.header.date_attr;
+  clock_state.time_field_pos = display_screen.header.time_pos;
+  clock_state.date_field_pos = display_screen.header.date_pos;
 }
 
 void blank_display_screen() {
-  time_field_pos = -1;
-  date_field_pos = -1;
+  clock_state.time_field_pos = -1;
+  clock_state.date_field_pos = -1;
   dissolve_out(0, 25, 80);
   off_period();
 }
@@ -171,8 +172,8 @@ void run_mode() {
   build_help_line();
 
   flush_keys();
-  time_field_pos = -1;
-  date_field_pos = -1;
+  clock_state.time_field_pos = -1;
+  clock_state.date_field_pos = -1;
   run_loop();
 }
 
@@ -189,7 +190,7 @@ void run_loop() {
   KeyCode key = 0;
   for (;;) {
     service_midnight_reload();
-    if (key == 0 && siren_sounding == 0) show_display_screen();
+    if (key == 0 && !clock_state.siren_sounding) show_display_screen();
 
     delay_ticks(seconds_to_ticks(settings.on_time));
 
@@ -203,9 +204,9 @@ void run_loop() {
       continue;  // a new on-time without drawing the screen again
     }
 
-    if (siren_sounding == 0) blank_display_screen();
+    if (!clock_state.siren_sounding) blank_display_screen();
   }
-  if (siren_sounding == 1) stop_siren();
+  if (clock_state.siren_sounding) stop_siren();
 }
 
 int16_t handle_run_key(KeyCode key) {

@@ -87,18 +87,18 @@ void dissolve(CellOffset origin, int16_t rows, int16_t cols, Source cell) {
 }
 
 void show_fields_now() {
-  if (clock_second_busy != 0) return;
-  if (time_field_pos != -1) show_time_field();
-  if (date_field_pos != -1) show_date_field();
+  if (clock_state.clock_second_busy) return;
+  if (clock_state.time_field_pos != -1) show_time_field();
+  if (clock_state.date_field_pos != -1) show_date_field();
 }
 
 // Field attributes before positions: the handler never writes a field in
 // a stale attribute.
 void point_fields_into_box(CellOffset at) {
-  time_field_attr = saver_time_attr();
-  date_field_attr = saver_time_attr();
-  time_field_pos = static_cast<CellOffset>(at + kTimeInBox);
-  date_field_pos = static_cast<CellOffset>(at + kDateInBox);
+  clock_state.time_field_attr = saver_time_attr();
+  clock_state.date_field_attr = saver_time_attr();
+  clock_state.time_field_pos = static_cast<CellOffset>(at + kTimeInBox);
+  clock_state.date_field_pos = static_cast<CellOffset>(at + kDateInBox);
 }
 
 }  // namespace
@@ -172,20 +172,20 @@ void off_period() {
   clear_screen(kBlankAttr);
   dissolve_in(saver_box_pos, kSaverRows, kSaverCols, DissolveSource::saver_box);
   point_fields_into_box(saver_box_pos);
-  off_elapsed_seconds = 0;
-  off_counting = 1;
+  clock_state.off_elapsed_seconds = 0;
+  clock_state.off_counting = true;
   for (;;) {
     if (key_pending() == 1) break;
     delay_ticks(kMoveWait);
     move_saver_box();
     if (settings.off_time != 0 &&
-        static_cast<uint16_t>(off_elapsed_seconds) >= settings.off_time) {
+        static_cast<uint16_t>(clock_state.off_elapsed_seconds) >= settings.off_time) {
       break;
     }
   }
-  off_counting = 0;
-  time_field_pos = -1;
-  date_field_pos = -1;
+  clock_state.off_counting = false;
+  clock_state.time_field_pos = -1;
+  clock_state.date_field_pos = -1;
   dissolve_out(saver_box_pos, kSaverRows, kSaverCols);
 }
 

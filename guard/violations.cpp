@@ -62,14 +62,15 @@ void format_stamp(char* buffer, uint16_t number) {
   format_number(buffer, static_cast<uint16_t>(number % 1000), 256, 1, 0);
   buffer[3] = ' ';
   buffer[4] = ' ';
-  format_date_field(buffer + 5, clock_year, clock_month, clock_day);
+  format_date_field(buffer + 5, clock_state.clock_year, clock_state.clock_month,
+                    clock_state.clock_day);
   buffer[13] = ' ';
   buffer[14] = ' ';
-  two_digits(buffer + 15, clock_hour);
+  two_digits(buffer + 15, clock_state.clock_hour);
   buffer[17] = ':';
-  two_digits(buffer + 18, clock_minute);
+  two_digits(buffer + 18, clock_state.clock_minute);
   buffer[20] = ':';
-  two_digits(buffer + 21, clock_second);
+  two_digits(buffer + 21, clock_state.clock_second);
   buffer[23] = ' ';
 }
 

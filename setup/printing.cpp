@@ -103,7 +103,7 @@ int16_t send_line(const char* line, int length) {
 // Whether the keyboard is looked at before the next byte: after every tick
 // of the clock handler, and after kBytesPerKeyCheck bytes in any case.
 bool key_check_due() {
-  return tick_count != checked_tick || bytes_unchecked >= kBytesPerKeyCheck;
+  return clock_state.tick_count != checked_tick || bytes_unchecked >= kBytesPerKeyCheck;
 }
 // The next byte is preceded by a keyboard check.
 void check_keys_next() { bytes_unchecked = kBytesPerKeyCheck; }
@@ -240,7 +240,7 @@ int16_t send_to_printer(const void* bytes, uint16_t count) {
     if (key_check_due()) {
       const int16_t pending = key_pending();
       // Ticks that passed while the check waited do not call for another.
-      checked_tick = tick_count;
+      checked_tick = clock_state.tick_count;
       bytes_unchecked = 0;
       if (pending == 1) {
         if (read_key() == 27 &&
@@ -306,8 +306,8 @@ int16_t print_form_feed() {
 
 void format_print_time(char* line) {
   // The date and the time as the live fields show them, the colon always on.
-  format_date_field(line, clock_year, clock_month, clock_day);
-  format_time_field(line + 10, clock_hour, clock_minute, 0);
+  format_date_field(line, clock_state.clock_year, clock_state.clock_month, clock_state.clock_day);
+  format_time_field(line + 10, clock_state.clock_hour, clock_state.clock_minute, 0);
 }
 
 void print_messages() { print_log(print_kind_messages); }

@@ -169,8 +169,8 @@ void select_screen() {
 void launch_editor() {
   // The tick handler keeps counting while the editor owns the screen, but
   // writes no fields into it.
-  time_field_pos = -1;
-  date_field_pos = -1;
+  clock_state.time_field_pos = -1;
+  clock_state.date_field_pos = -1;
   insert_mode = 0;
   show_edit_cursor();
 

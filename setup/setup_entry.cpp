@@ -301,15 +301,15 @@ void owner_name_and_title() {
 void draw_setup_background() {
   const uint8_t background = static_cast<uint8_t>(settings.colors.entry[colour_main_background]);
   const uint16_t title = settings.colors.entry[colour_title] & 0xFF;
-  time_field_pos = -1;
-  date_field_pos = -1;
+  clock_state.time_field_pos = -1;
+  clock_state.date_field_pos = -1;
   for (int offset = 80; offset < 1920; ++offset) put_cell(offset, 0xB1, background);
   for (int offset = 0; offset < 80; ++offset) put_cell(offset, ' ', static_cast<uint8_t>(title));
   write_text("Vigilox 2.0", 34, 0, 1, title);
-  time_field_attr = title;
-  date_field_attr = title;
-  time_field_pos = 71;
-  date_field_pos = 1;
+  clock_state.time_field_attr = title;
+  clock_state.date_field_attr = title;
+  clock_state.time_field_pos = 71;
+  clock_state.date_field_pos = 1;
 }
 
 void draw_status_boxes() {

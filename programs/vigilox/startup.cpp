@@ -24,7 +24,7 @@ namespace vx {
 namespace {
 
 bool beep_setting() { return settings.beep_on_errors != 0; }
-bool siren_on() { return siren_sounding != 0; }
+bool siren_on() { return clock_state.siren_sounding; }
 
 // Reads a header into a separate buffer and takes it only when it was read
 // whole, so a short or unreadable file leaves the built-in value in place.
@@ -104,8 +104,8 @@ void exit_hook() {
                                        kBoxYesNo, 0, colours.error_box, colours.error_text);
     if (is_yes(answer)) save_settings();
   }
-  time_field_pos = -1;
-  date_field_pos = -1;
+  clock_state.time_field_pos = -1;
+  clock_state.date_field_pos = -1;
   wipe_entry(password_entry, sizeof password_entry);
   wipe_entry(password_confirm, sizeof password_confirm);
   video_restore();  // mode, cursor shape, clear
@@ -127,7 +127,7 @@ void guard_start(const char* program_path) {
   hooks.poll = poll_between_ticks;
   apply_settings_colours();
 
-  install_error_handlers(clock_tick_handler, &old_timer_vector);
+  install_error_handlers(clock_tick_handler, &clock_state.old_timer_vector);
   set_program_path(program_path);
   video_init();
   read_clock();

@@ -235,7 +235,7 @@ TEST(RunModeCases, WrongPasswordIsLoggedAndAnswered) {
     pc.host.wait_ticks(8).checkpoint([&] {
       logged = vx::violation_header.record_count == 1 && vx::settings.new_violations == 1 &&
                pc.exists("VIGILOX.003");
-      sounding = vx::siren_sounding == 1;
+      sounding = vx::clock_state.siren_sounding == 1;
       answered = c.siren_time > 0 ? pc.host.text(12, 28, 23) == " *** Access Denied *** "
                                   : shows_text(pc.host, "*** Access Denied ***");
       checked_at = pc.host.machine().ticks_elapsed();
@@ -252,7 +252,7 @@ TEST(RunModeCases, WrongPasswordIsLoggedAndAnswered) {
     EXPECT_TRUE(answered);
     EXPECT_EQ(sounding, c.siren_time > 0);
     EXPECT_EQ(vx::user_password_ok, 1);
-    EXPECT_EQ(vx::siren_sounding, 0);
+    EXPECT_EQ(vx::clock_state.siren_sounding, 0);
     const auto& log = pc.host.speaker_log();
     ASSERT_FALSE(log.empty());
     EXPECT_FALSE(log.back().on) << "the speaker is silent when run mode ends";
@@ -554,7 +554,7 @@ TEST(RunModeMemory, APasswordThatCannotBeCheckedIsNoWrongPassword) {
     vxtest::give_password(pc.host, "VIGILOX");
     pc.host.wait_ticks(10).checkpoint([&] {
       seen.box = shows_text(pc.host, "Password check failed!") && shows_text(pc.host, "Not enough memory");
-      seen.siren = vx::siren_sounding != 0;
+      seen.siren = vx::clock_state.siren_sounding != 0;
       seen.locked = vx::user_password_ok == 0;
     });
     pc.host.wait_ticks(60).checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);

@@ -168,12 +168,12 @@ TEST(GuardExit, PutsTheTimerAndBreakVectorsBack) {
       EXPECT_EQ(pc::dos_get_vector(pc::kVectorTimer), &timer_before_guard) << word;
       EXPECT_EQ(pc::dos_get_vector(pc::kVectorBreak), &break_before_guard) << word;
       // No tick reaches the guard's handler once it has gone.
-      const int16_t second = vx::clock_second, ticks = vx::tick_count;
+      const int16_t second = vx::clock_state.clock_second, ticks = vx::clock_state.tick_count;
       const int chained = before_timer_ticks;
       bool midnight = false;
       for (int i = 0; i < 40; ++i) pc::bios_get_tick_count(&midnight);
-      EXPECT_EQ(vx::clock_second, second) << word;
-      EXPECT_EQ(vx::tick_count, ticks) << word;
+      EXPECT_EQ(vx::clock_state.clock_second, second) << word;
+      EXPECT_EQ(vx::clock_state.tick_count, ticks) << word;
       EXPECT_GT(before_timer_ticks, chained) << word;
     });
   }
@@ -206,7 +206,7 @@ TEST(GuardExit, UnsavedSettingsQuestionSavesOnlyOnYes) {
     EXPECT_EQ(g.exists("VIGILOX.001"), c.saved) << c.answer;
     // The exit clears the screen and leaves the vectors as they were.
     EXPECT_EQ(g.host.cell(0), 0x0720);
-    EXPECT_EQ(vx::time_field_pos, -1);
+    EXPECT_EQ(vx::clock_state.time_field_pos, -1);
   }
 }
 

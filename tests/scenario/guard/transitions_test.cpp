@@ -243,12 +243,13 @@ TEST(GuardDissolve, DissolveInShowsTheLiveFieldsAtTheEnd) {
     g.start_guard();
     vx::settings.dissolve_factor = 4;
     fill_display_screen();
-    vx::time_field_attr = 0x0E;
-    vx::time_field_pos = 150;
-    vx::date_field_pos = -1;
+    vx::clock_state.time_field_attr = 0x0E;
+    vx::clock_state.time_field_pos = 150;
+    vx::clock_state.date_field_pos = -1;
     vx::dissolve_in(0, 25, 80, vx::DissolveSource::display_screen);
     char expect[8];
-    vx::format_time_field(expect, vx::clock_hour, vx::clock_minute, vx::clock_second);
+    vx::format_time_field(expect, vx::clock_state.clock_hour, vx::clock_state.clock_minute,
+                          vx::clock_state.clock_second);
     EXPECT_EQ(g.host.text(1, 70, 8), std::string(expect, 8));
     EXPECT_EQ(g.host.attr_at(1, 70), 0x0E);
     for (int i = 82; i < 90; ++i) EXPECT_EQ(g.host.cell(i), vx::display_screen.cells[i]);
@@ -311,15 +312,17 @@ TEST(GuardSaverBox, PictureAndFieldsInTheirColours) {
     std::vector<int> fields;
     EXPECT_EQ(differences(screen_now(), lone_box(902, &fields), fields), 0);
     char time_text[8], date_text[8];
-    vx::format_time_field(time_text, vx::clock_hour, vx::clock_minute, vx::clock_second);
-    vx::format_date_field(date_text, vx::clock_year, vx::clock_month, vx::clock_day);
+    vx::format_time_field(time_text, vx::clock_state.clock_hour, vx::clock_state.clock_minute,
+                          vx::clock_state.clock_second);
+    vx::format_date_field(date_text, vx::clock_state.clock_year, vx::clock_state.clock_month,
+                          vx::clock_state.clock_day);
     EXPECT_EQ(g.host.text(12, 23, 8), std::string(date_text, 8));
     EXPECT_EQ(g.host.text(12, 43, 8), std::string(time_text, 8));
     EXPECT_EQ(g.host.attr_at(12, 23), kFieldAttr);
     EXPECT_EQ(g.host.attr_at(12, 50), kFieldAttr);
-    EXPECT_EQ(vx::time_field_pos, 902 + 101);
-    EXPECT_EQ(vx::date_field_pos, 902 + 81);
-    EXPECT_EQ(vx::time_field_attr, kFieldAttr);
+    EXPECT_EQ(vx::clock_state.time_field_pos, 902 + 101);
+    EXPECT_EQ(vx::clock_state.date_field_pos, 902 + 81);
+    EXPECT_EQ(vx::clock_state.time_field_attr, kFieldAttr);
   });
 }
 
@@ -337,7 +340,7 @@ TEST(GuardSaverBox, BoxAtTheEdgesWritesNothingOutsideTheScreen) {
       for (int i = 0; i < pc::kCells; ++i) other[i] = 0x5A5A;
       fill_screen();
       const std::vector<uint16_t> before = screen_now();
-      vx::time_field_pos = -1;
+      vx::clock_state.time_field_pos = -1;
       vx::draw_saver_box(static_cast<vx::CellOffset>(at));
       const int row = at / 80, col = at % 80;
       for (int i = 0; i < pc::kCells; ++i) {
@@ -422,10 +425,10 @@ TEST(GuardOffPeriod, OffTimeFiveEndsAfterOneWaitAndOneMove) {
     ASSERT_GE(frames.size(), 13u);
     std::vector<int> fields;
     EXPECT_EQ(differences(frames[12], lone_box(902, &fields), fields), 0);
-    EXPECT_GE(vx::off_elapsed_seconds, 5);
-    EXPECT_EQ(vx::off_counting, 0);
-    EXPECT_EQ(vx::time_field_pos, -1);
-    EXPECT_EQ(vx::date_field_pos, -1);
+    EXPECT_GE(vx::clock_state.off_elapsed_seconds, 5);
+    EXPECT_EQ(vx::clock_state.off_counting, 0);
+    EXPECT_EQ(vx::clock_state.time_field_pos, -1);
+    EXPECT_EQ(vx::clock_state.date_field_pos, -1);
     // Dissolved out again: a black screen.
     for (int i = 0; i < pc::kCells; ++i) ASSERT_EQ(g.host.cell(i), 0x0720) << i;
   });
@@ -436,10 +439,11 @@ TEST(GuardOffPeriod, FieldsInTheBoxDuringTheOffPeriod) {
   GuardPc g;
   g.host.wait_ticks(40).checkpoint([&] {
     char date_text[8];
-    vx::format_date_field(date_text, vx::clock_year, vx::clock_month, vx::clock_day);
-    EXPECT_EQ(vx::date_field_pos, vx::saver_box_pos + 81);
-    EXPECT_EQ(vx::time_field_pos, vx::saver_box_pos + 101);
-    EXPECT_EQ(vx::off_counting, 1);
+    vx::format_date_field(date_text, vx::clock_state.clock_year, vx::clock_state.clock_month,
+                          vx::clock_state.clock_day);
+    EXPECT_EQ(vx::clock_state.date_field_pos, vx::saver_box_pos + 81);
+    EXPECT_EQ(vx::clock_state.time_field_pos, vx::saver_box_pos + 101);
+    EXPECT_EQ(vx::clock_state.off_counting, 1);
     EXPECT_EQ(g.host.text(12, 23, 8), std::string(date_text, 8));
     EXPECT_EQ(g.host.attr_at(12, 23), kFieldAttr);
   }).type("q");
@@ -467,7 +471,7 @@ TEST(GuardOffPeriod, KeyEndsAnOffPeriodWithoutTimeLimit) {
     vx::off_period();
     EXPECT_GE(ticks(g) - t0, 18u * 60u);
     EXPECT_LT(ticks(g) - t0, 18u * 60u + 12u + 90u);
-    EXPECT_EQ(vx::off_counting, 0);
+    EXPECT_EQ(vx::clock_state.off_counting, 0);
     EXPECT_EQ(vx::key_pending(), 1);
     EXPECT_EQ(vx::read_key(), 'k');
   });

@@ -63,12 +63,12 @@ TEST(GuardViolations, StampFormat) {
   g.host.run([&] {
     g.start_guard();
     for (const Case& c : cases) {
-      vx::clock_year = static_cast<int16_t>(c.year);
-      vx::clock_month = static_cast<int16_t>(c.month);
-      vx::clock_day = static_cast<int16_t>(c.day);
-      vx::clock_hour = static_cast<int16_t>(c.hour);
-      vx::clock_minute = static_cast<int16_t>(c.minute);
-      vx::clock_second = static_cast<int16_t>(c.second);
+      vx::clock_state.clock_year = static_cast<int16_t>(c.year);
+      vx::clock_state.clock_month = static_cast<int16_t>(c.month);
+      vx::clock_state.clock_day = static_cast<int16_t>(c.day);
+      vx::clock_state.clock_hour = static_cast<int16_t>(c.hour);
+      vx::clock_state.clock_minute = static_cast<int16_t>(c.minute);
+      vx::clock_state.clock_second = static_cast<int16_t>(c.second);
       char buffer[25];
       buffer[24] = '#';
       vx::format_stamp(buffer, c.number);

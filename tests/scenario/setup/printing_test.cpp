@@ -406,11 +406,11 @@ TEST(Printing, DateLineUsesTheTwelveHourDial) {
 // format_print_time writes characters 0-17 and nothing else.
 TEST(Printing, FormatPrintTimeKeepsTheRestOfTheLine) {
   char line[] = "00-00-00 X00:00:00\r\nZ";
-  vx::clock_month = 7;
-  vx::clock_day = 4;
-  vx::clock_year = 100;
-  vx::clock_hour = 0;
-  vx::clock_minute = 0;
+  vx::clock_state.clock_month = 7;
+  vx::clock_state.clock_day = 4;
+  vx::clock_state.clock_year = 100;
+  vx::clock_state.clock_hour = 0;
+  vx::clock_state.clock_minute = 0;
   vx::format_print_time(line);
   EXPECT_STREQ(line, "07/04/00 X12:00 am\r\nZ");
 }

@@ -385,8 +385,8 @@ TEST(LaunchEditor, StartsTheEditorFromTheGuardsDirectoryWithTheToken) {
     const std::string loading = " Loading Vigilox Screen Editor -- One moment please ";
     EXPECT_EQ(g.host.row_text(24), loading + std::string(80 - loading.size(), ' '));
     for (int col = 0; col < 80; ++col) EXPECT_EQ(g.host.attr_at(24, col), vx::colours.help_line);
-    EXPECT_EQ(vx::time_field_pos, -1);
-    EXPECT_EQ(vx::date_field_pos, -1);
+    EXPECT_EQ(vx::clock_state.time_field_pos, -1);
+    EXPECT_EQ(vx::clock_state.date_field_pos, -1);
     EXPECT_EQ(pc::dos_get_vector(pc::kVectorTimer), &vx::clock_tick_handler);
     EXPECT_EQ(vx::insert_mode, 0);
     uint8_t start = 0, end = 0, row = 0, col = 0;
@@ -403,8 +403,8 @@ TEST(LaunchEditor, StartsTheEditorFromTheGuardsDirectoryWithTheToken) {
   g.host.run([&] {
     g.start_guard();
     vx::read_screen_directory(vx::screen_directory);
-    vx::time_field_pos = 1910;
-    vx::date_field_pos = 1900;
+    vx::clock_state.time_field_pos = 1910;
+    vx::clock_state.date_field_pos = 1900;
     vx::insert_mode = 1;
     vx::launch_editor();
   });

@@ -344,8 +344,8 @@ TEST(SetupEntry, StatusBoxesShowScreensAndCounts) {
     EXPECT_EQ(g.host.text(0, 34, 11), "Vigilox 2.0");
     EXPECT_EQ(g.host.char_at(1, 0), 0xB1);
     EXPECT_EQ(g.host.attr_at(1, 0), vx::settings.colors.entry[vx::colour_main_background] & 0xFF);
-    EXPECT_EQ(vx::time_field_pos, 71);
-    EXPECT_EQ(vx::date_field_pos, 1);
+    EXPECT_EQ(vx::clock_state.time_field_pos, 71);
+    EXPECT_EQ(vx::clock_state.date_field_pos, 1);
     // A letter that names no screen shows no description.
     vx::settings.current_screen = 200;
     vx::draw_status_boxes();
