@@ -78,7 +78,7 @@ class SessionRecorder {
         return;  // the terminal host skips a repeated frame too
       }
       frames_.push_back({f, label_, host_.machine().ticks_elapsed(),
-                         vx::clock_state.off_counting != 0, vx::saver_box_pos});
+                         vx::clock_state.off_counting != 0, vx::transition_state.saver_box_pos});
     });
   }
   ~SessionRecorder() { host_.on_present(nullptr); }

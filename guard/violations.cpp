@@ -13,9 +13,7 @@
 
 namespace vx {
 
-int16_t violation_save_errors = 0;
-SaveError last_violation_error = no_save_error();
-uint16_t unrecorded_violations = 0;
+ViolationState violation_state;
 
 namespace {
 
@@ -34,7 +32,7 @@ void save_unrecorded_count() {
   format_stamp(tally.stamp, 0);
   std::memset(tally.password_tried, ' ', sizeof tally.password_tried);
   std::to_chars(tally.password_tried, tally.password_tried + sizeof tally.password_tried,
-                unrecorded_violations);
+                violation_state.unrecorded_violations);
   tally.end = 0;
   // A failed write keeps the count in memory for this run.
   write_records_at(violation_log, &violation_header, &tally, kLogLimit);
@@ -43,7 +41,7 @@ void save_unrecorded_count() {
 }  // namespace
 
 void load_unrecorded_violations() {
-  unrecorded_violations = 0;
+  violation_state.unrecorded_violations = 0;
   if (violation_header.record_count != kLogLimit) return;
   ViolationRecord buffer[12];  // one read's worth of records
   static_assert(sizeof buffer == 12 * sizeof(ViolationRecord));
@@ -55,7 +53,7 @@ void load_unrecorded_violations() {
   for (const char* p = end; p < text + kPasswordSize; ++p) {
     if (*p != ' ') return;  // not a count: nothing is taken from it
   }
-  unrecorded_violations = count;
+  violation_state.unrecorded_violations = count;
 }
 
 void format_stamp(char* buffer, uint16_t number) {
@@ -76,7 +74,7 @@ void format_stamp(char* buffer, uint16_t number) {
 
 void log_violation() {
   if (violation_header.record_count >= kLogLimit) {
-    if (unrecorded_violations < UINT16_MAX) ++unrecorded_violations;
+    if (violation_state.unrecorded_violations < UINT16_MAX) ++violation_state.unrecorded_violations;
     save_unrecorded_count();
     return;
   }
@@ -84,14 +82,14 @@ void log_violation() {
   ViolationRecord record{};
   format_stamp(record.stamp, violation_header.record_count);
   for (int j = 0; j < kPasswordSize; ++j) {
-    const uint8_t c = password_entry[j];
+    const uint8_t c = password_state.password_entry[j];
     record.password_tried[j] = (c == ' ' || c == 0) ? '.' : static_cast<char>(static_cast<uint8_t>(c + j));
   }
   record.end = 0;
   if (append_records(violation_log, &violation_header, &record) == -1) {
-    violation_save_errors += 1;
-    format_stamp(last_violation_error.stamp, 0);
-    last_violation_error.code = static_cast<uint8_t>(last_disk_error);
+    violation_state.violation_save_errors += 1;
+    format_stamp(violation_state.last_violation_error.stamp, 0);
+    violation_state.last_violation_error.code = static_cast<uint8_t>(last_disk_error);
     violation_header.record_count -= 1;
   } else {
     settings.new_violations += 1;
@@ -99,11 +97,6 @@ void log_violation() {
   sodium_memzero(&record, sizeof record);
 }
 
-
-void reset_violation_state() {
-  violation_save_errors = 0;
-  last_violation_error = no_save_error();
-  unrecorded_violations = 0;
-}
+void reset_violation_state() { violation_state = {}; }
 
 }  // namespace vx

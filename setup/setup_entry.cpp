@@ -135,18 +135,16 @@ bool builtin_passwords_in_use() {
          std::memcmp(settings.master_password, builtin.master_password, kPasswordSize) == 0;
 }
 
-// The password asked at the gate: 1 the user's or the master's, 0 not
-// given, -1 it could not be checked (the box has said so).
-int16_t password_given() {
-  int16_t given = 0;
-  if (enter_password(password_entry, 0) == 13) {
-    given = check_password(password_entry);
-    if (given == 1) user_password_ok = 1;
-    if (given == 2) master_password_ok = 1;
-    if (given == -1) show_check_failed();
+// The password asked at the gate; `failed` when it could not be checked
+// (the box has said so).
+PasswordCheck password_given() {
+  PasswordCheck given = PasswordCheck::neither;
+  if (enter_password(password_state.password_entry, 0) == kKeyEnter) {
+    given = check_given_password(password_state.password_entry);
+    if (given == PasswordCheck::failed) show_check_failed();
   }
-  wipe_entry(password_entry, sizeof password_entry);
-  return given > 0 ? 1 : given;
+  wipe_entry(password_state.password_entry, sizeof password_state.password_entry);
+  return given;
 }
 
 void report_save_errors(int16_t count, const char* what, const SaveError& last) {
@@ -210,15 +208,15 @@ void setup_entry() {
 
   int16_t first_item = 0;
   if (abnormal_end == 1 || lock_mode == 1) {
-    const uint16_t unrecorded_before = unrecorded_violations;
+    const uint16_t unrecorded_before = violation_state.unrecorded_violations;
     run_mode();
     // A record that could not be saved counts as news too: the failure is
     // reported only inside the setup console, and after LOCK it would
     // otherwise never open. So does a violation the full log could not take.
-    if (settings.new_violations > 0 || violation_save_errors > 0 ||
-        unrecorded_violations > unrecorded_before) {
+    if (settings.new_violations > 0 || violation_state.violation_save_errors > 0 ||
+        violation_state.unrecorded_violations > unrecorded_before) {
       first_item = 2;
-    } else if (settings.new_messages > 0 || message_save_errors > 0) {
+    } else if (settings.new_messages > 0 || message_state.message_save_errors > 0) {
       first_item = 1;
     }
   }
@@ -228,10 +226,10 @@ void setup_entry() {
   draw_setup_background();
   owner_name_and_title();
 
-  if (user_password_ok == 0 && master_password_ok == 0) {
-    const int16_t given = password_given();
-    if (given != 1) {
-      if (given == 0) {
+  if (!password_state.user_password_ok && !password_state.master_password_ok) {
+    const PasswordCheck given = password_given();
+    if (given != PasswordCheck::user && given != PasswordCheck::master) {
+      if (given == PasswordCheck::neither) {
         beep(600, 2);
         error_message("*** Access Denied ***", kBoxTimed, 54);
       }
@@ -267,9 +265,9 @@ void setup_entry() {
         kBoxOk, 0);
     first_item = 2;
   }
-  if (unrecorded_violations > 0) {
+  if (violation_state.unrecorded_violations > 0) {
     char number[8] = {};
-    std::to_chars(number, number + sizeof number - 1, unrecorded_violations);
+    std::to_chars(number, number + sizeof number - 1, violation_state.unrecorded_violations);
     text_buffer[0] = '\0';
     append_text(text_buffer, number, kTextBufferSize);
     append_text(text_buffer, " further violations were not recorded", kTextBufferSize);
@@ -327,8 +325,10 @@ void draw_status_boxes() {
 }
 
 void disk_error_summary() {
-  report_save_errors(message_save_errors, " messages.\rLast error: ", last_message_error);
-  report_save_errors(violation_save_errors, " violations.\rLast error: ", last_violation_error);
+  report_save_errors(message_state.message_save_errors,
+                     " messages.\rLast error: ", message_state.last_message_error);
+  report_save_errors(violation_state.violation_save_errors,
+                     " violations.\rLast error: ", violation_state.last_violation_error);
 }
 
 }  // namespace vx

@@ -298,7 +298,7 @@ void delete_all_violations() {
   if (delete_log(violation_log, violation_header, settings.new_violations,
                  "Delete all violations saved?", "Error deleting violation file!",
                  "Violation file deleted!")) {
-    unrecorded_violations = 0;
+    violation_state.unrecorded_violations = 0;
   }
 }
 

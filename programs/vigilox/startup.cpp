@@ -106,8 +106,8 @@ void exit_hook() {
   }
   clock_state.time_field_pos = -1;
   clock_state.date_field_pos = -1;
-  wipe_entry(password_entry, sizeof password_entry);
-  wipe_entry(password_confirm, sizeof password_confirm);
+  wipe_entry(password_state.password_entry, sizeof password_state.password_entry);
+  wipe_entry(password_state.password_confirm, sizeof password_state.password_confirm);
   video_restore();  // mode, cursor shape, clear
   // The guard's video_restore leaves the vectors alone: put the timer tick
   // and Ctrl-Break back here, so no tick reaches the handler after the exit.

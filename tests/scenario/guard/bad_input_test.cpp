@@ -273,7 +273,8 @@ TEST_P(MonkeyLocked, TheLockHoldsAndTheLogsStayWellFormed) {
                 Weights{26, 14, 14, 6, 4, 5, 5, 2, 6, 15, 3});
   int broken_at = -1;
   monkey.check = [&] {
-    const bool unlocked = vx::user_password_ok != 0 || vx::master_password_ok != 0;
+    const bool unlocked =
+        vx::password_state.user_password_ok != 0 || vx::password_state.master_password_ok != 0;
     if (broken_at < 0 && (unlocked || setup_background_shown(g.host))) broken_at = monkey.done();
   };
   monkey.start();
@@ -539,7 +540,8 @@ TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
         vx::run_mode();
         break;
       case Write::violation:
-        std::memcpy(vx::password_entry, shifted("WRONG" + std::to_string(tries)).data(), vx::kPasswordSize);
+        std::memcpy(vx::password_state.password_entry,
+                    shifted("WRONG" + std::to_string(tries)).data(), vx::kPasswordSize);
         vx::log_violation();
         *seen = false;  // nothing is shown at once
         break;
@@ -602,14 +604,14 @@ TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
       EXPECT_FALSE(g.exists("VIGILOX.002"));
       break;
     case Write::violation:
-      EXPECT_EQ(vx::violation_save_errors, 1);
-      EXPECT_EQ(vx::last_violation_error.code, static_cast<uint8_t>(disk_error));
+      EXPECT_EQ(vx::violation_state.violation_save_errors, 1);
+      EXPECT_EQ(vx::violation_state.last_violation_error.code, static_cast<uint8_t>(disk_error));
       EXPECT_EQ(vx::violation_header.record_count, c.log_exists ? 3 : 0);
       EXPECT_EQ(vx::settings.new_violations, 0);
       break;
     case Write::message:
-      EXPECT_EQ(vx::message_save_errors, 1);
-      EXPECT_EQ(vx::last_message_error.code, static_cast<uint8_t>(disk_error));
+      EXPECT_EQ(vx::message_state.message_save_errors, 1);
+      EXPECT_EQ(vx::message_state.last_message_error.code, static_cast<uint8_t>(disk_error));
       EXPECT_EQ(vx::message_header.record_count, c.log_exists ? 2 : 0);
       EXPECT_EQ(vx::settings.new_messages, 0);
       break;

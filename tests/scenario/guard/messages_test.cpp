@@ -263,9 +263,9 @@ TEST(GuardMessages, FailedSaveKeepsTheDialogWithTheText) {
   EXPECT_NE(error_shown.find("Disk Error!"), std::string::npos) << error_shown;
   EXPECT_NE(error_shown.find("Message not saved"), std::string::npos);
   EXPECT_EQ(line0_after, padded("hello"));
-  EXPECT_EQ(vx::message_save_errors, 1);
-  EXPECT_EQ(std::string(vx::last_message_error.stamp, 3), "000");
-  EXPECT_EQ(vx::last_message_error.code, 10);
+  EXPECT_EQ(vx::message_state.message_save_errors, 1);
+  EXPECT_EQ(std::string(vx::message_state.last_message_error.stamp, 3), "000");
+  EXPECT_EQ(vx::message_state.last_message_error.code, 10);
   const auto records = saved(g);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(std::string(records[0].stamp, 3), "001") << "the failed save's number is reused";
@@ -282,7 +282,7 @@ TEST(GuardMessages, FullLogSavesNothing) {
   EXPECT_NE(shown.find("Message log is full!"), std::string::npos) << shown;
   EXPECT_FALSE(g.exists("VIGILOX.004"));
   EXPECT_EQ(vx::message_header.record_count, vx::kLogLimit);
-  EXPECT_EQ(vx::message_save_errors, 0);
+  EXPECT_EQ(vx::message_state.message_save_errors, 0);
   EXPECT_EQ(vx::settings.new_messages, 0);
 }
 

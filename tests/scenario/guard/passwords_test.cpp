@@ -200,11 +200,12 @@ TEST(GuardPasswords, EmptyEntryMatchesABlankPassword) {
   g.host.run([&] {
     g.start_guard();
     std::memset(vx::settings.user_password, ' ', 25);
-    ASSERT_EQ(vx::enter_password(vx::password_entry, 0), 13);
-    EXPECT_EQ(vx::compare_password(vx::password_entry, vx::settings.user_password, 25), 1);
+    ASSERT_EQ(vx::enter_password(vx::password_state.password_entry, 0), 13);
+    EXPECT_EQ(
+        vx::compare_password(vx::password_state.password_entry, vx::settings.user_password, 25), 1);
     uint8_t hashed[25];
     ASSERT_TRUE(vx::store_password(hashed, shifted("").data()));
-    EXPECT_EQ(vx::compare_password(vx::password_entry, hashed, 25), 1);
+    EXPECT_EQ(vx::compare_password(vx::password_state.password_entry, hashed, 25), 1);
   });
 }
 
@@ -260,8 +261,10 @@ TEST(GuardPasswords, ChangeStoresTheHashedFormOnly) {
     EXPECT_EQ(vx::settings.user_password[0], vx::kHashedMarker);
     vx::change_master_password();
     EXPECT_EQ(vx::settings.master_password[0], vx::kHashedMarker);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(vx::password_entry), 25), std::string(25, '\0'));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(vx::password_confirm), 25), std::string(25, '\0'));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(vx::password_state.password_entry), 25),
+              std::string(25, '\0'));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(vx::password_state.password_confirm), 25),
+              std::string(25, '\0'));
 
     vx::settings.case_sensitive = 1;
     EXPECT_EQ(vx::compare_password(shifted("NewPass1").data(), vx::settings.user_password, 25), 1);
@@ -293,10 +296,10 @@ TEST(GuardPasswords, GateRefusesTheUserPassword) {
   g.host.wait_ticks(6).checkpoint([&] { shown = vxtest::screen_text(g.host); });
   g.host.run([&] {
     g.start_guard();
-    vx::user_password_ok = 1;
-    vx::master_password_ok = 0;
+    vx::password_state.user_password_ok = 1;
+    vx::password_state.master_password_ok = 0;
     vx::passwords_gate();
-    EXPECT_EQ(vx::master_password_ok, 0);
+    EXPECT_EQ(vx::password_state.master_password_ok, 0);
   });
   EXPECT_NE(shown.find("*** Access Denied ***"), std::string::npos) << shown;
 }
@@ -307,10 +310,11 @@ TEST(GuardPasswords, GateAcceptsTheMasterPasswordOnce) {
   g.host.key(pc::keys::kEsc).key(pc::keys::kEsc);
   g.host.run([&] {
     g.start_guard();
-    vx::master_password_ok = 0;
+    vx::password_state.master_password_ok = 0;
     vx::passwords_gate();
-    EXPECT_EQ(vx::master_password_ok, 1);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(vx::password_entry), 25), std::string(25, '\0'));
+    EXPECT_EQ(vx::password_state.master_password_ok, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(vx::password_state.password_entry), 25),
+              std::string(25, '\0'));
   });
 }
 
@@ -323,7 +327,7 @@ TEST(GuardPasswords, GateCancelShowsNothing) {
     g.start_guard();
     g.host.clear_speaker_log();
     vx::passwords_gate();
-    EXPECT_EQ(vx::master_password_ok, 0);
+    EXPECT_EQ(vx::password_state.master_password_ok, 0);
     EXPECT_TRUE(g.host.speaker_log().empty());
   });
   EXPECT_FALSE(denied);

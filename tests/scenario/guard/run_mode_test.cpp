@@ -33,10 +33,10 @@ constexpr uint32_t kErrorShown = 12;
 
 // Cases that run on a PC of their own start from the program's first state.
 void fresh_state() {
-  vx::display_screen = vx::default_display_screen();
+  vx::run_mode_state.display_screen = vx::default_display_screen();
   vx::violation_header = vx::LogHeader{};
   vx::message_header = vx::LogHeader{};
-  vx::violation_save_errors = 0;
+  vx::violation_state.violation_save_errors = 0;
 }
 
 class RunMode : public ::testing::Test {
@@ -77,11 +77,12 @@ TEST_F(RunMode, HelpLineOfRow24) {
       SCOPED_TRACE(c.leave_messages);
       vx::settings.leave_messages = c.leave_messages;
       vx::settings.colors.entry[vx::colour_display_help] = 0x3A;
-      std::fill(std::begin(vx::display_screen.cells) + 1920, std::end(vx::display_screen.cells), 0x4141);
+      std::fill(std::begin(vx::run_mode_state.display_screen.cells) + 1920,
+                std::end(vx::run_mode_state.display_screen.cells), 0x4141);
       vx::build_help_line();
       std::string row;
       for (int col = 0; col < 80; ++col) {
-        const uint16_t cell = vx::display_screen.cells[1920 + col];
+        const uint16_t cell = vx::run_mode_state.display_screen.cells[1920 + col];
         EXPECT_EQ(cell >> 8, 0x3A) << "column " << col;
         row += static_cast<char>(cell & 0xFF);
       }
@@ -100,8 +101,8 @@ TEST_F(RunMode, EscWithPasswordLogOffEndsAtOnce) {
   g.host.key(kEsc);
   ASSERT_TRUE(run([](vx::SettingsRecord& r) { r.password_log = 0; }));
   EXPECT_TRUE(shown) << "the default display screen with its help line";
-  EXPECT_EQ(vx::user_password_ok, 0);
-  EXPECT_EQ(vx::master_password_ok, 0);
+  EXPECT_EQ(vx::password_state.user_password_ok, 0);
+  EXPECT_EQ(vx::password_state.master_password_ok, 0);
   EXPECT_FALSE(violation_logged());
   // The running copy holds the record run mode ran with.
   const std::vector<uint8_t> copy = g.plain("VIGILOX.002");
@@ -122,7 +123,7 @@ TEST_F(RunMode, EscThenEscInTheDialogLogsNothing) {
   EXPECT_TRUE(dialog_open);
   EXPECT_TRUE(screen_back) << "the display screen stays after the cancelled dialog";
   EXPECT_FALSE(violation_logged());
-  EXPECT_EQ(vx::user_password_ok + vx::master_password_ok, 0);
+  EXPECT_EQ(vx::password_state.user_password_ok + vx::password_state.master_password_ok, 0);
 }
 
 // With a 5-second on-time the display screen goes at about tick 156; a
@@ -251,7 +252,7 @@ TEST(RunModeCases, WrongPasswordIsLoggedAndAnswered) {
     EXPECT_TRUE(logged);
     EXPECT_TRUE(answered);
     EXPECT_EQ(sounding, c.siren_time > 0);
-    EXPECT_EQ(vx::user_password_ok, 1);
+    EXPECT_EQ(vx::password_state.user_password_ok, 1);
     EXPECT_EQ(vx::clock_state.siren_sounding, 0);
     const auto& log = pc.host.speaker_log();
     ASSERT_FALSE(log.empty());
@@ -332,12 +333,13 @@ TEST(RunModeCases, DisplayScreenFromTheScreensFile) {
     const vx::DisplayScreen& def = vx::default_display_screen();
     const vx::ScreenRecord* want = c.loaded >= 0 ? &records[c.loaded] : nullptr;
     const auto& header = want ? want->header : def.header;
-    EXPECT_EQ(vx::display_screen.header.time_pos, header.time_pos);
-    EXPECT_EQ(vx::display_screen.header.time_attr, header.time_attr);
-    EXPECT_EQ(std::memcmp(vx::display_screen.cells, want ? want->cells : def.cells,
+    EXPECT_EQ(vx::run_mode_state.display_screen.header.time_pos, header.time_pos);
+    EXPECT_EQ(vx::run_mode_state.display_screen.header.time_attr, header.time_attr);
+    EXPECT_EQ(std::memcmp(vx::run_mode_state.display_screen.cells, want ? want->cells : def.cells,
                           sizeof(vx::ScreenRecord::cells)),
               0);
-    EXPECT_EQ(vx::display_screen.cells[1921] & 0xFF, 'E') << "row 24 stays the help line";
+    EXPECT_EQ(vx::run_mode_state.display_screen.cells[1921] & 0xFF, 'E')
+        << "row 24 stays the help line";
   }
 }
 
@@ -388,7 +390,7 @@ TEST(RunModeFields, DialogsKeepTheClockOutOfTheirBoxes) {
     g.host.run([&] {
       g.start_guard();
       vx::settings = vx::builtin_settings();
-      vx::display_screen.header.date_pos = c.date_pos;
+      vx::run_mode_state.display_screen.header.date_pos = c.date_pos;
       vx::run_mode();
     });
     EXPECT_EQ(before, "12/20/26");
@@ -439,7 +441,7 @@ TEST(RunModeGuessing, EachWrongPasswordAfterTheThirdWaitsLonger) {
       });
     }
     int16_t wrong_before_right = 0;
-    pc.host.checkpoint([&] { wrong_before_right = vx::wrong_in_a_row; });
+    pc.host.checkpoint([&] { wrong_before_right = vx::run_mode_state.wrong_in_a_row; });
     pc.host.type("VIGILOX\r");
     pc.host.run([&] {
       pc.start_guard();
@@ -454,8 +456,8 @@ TEST(RunModeGuessing, EachWrongPasswordAfterTheThirdWaitsLonger) {
     }
     EXPECT_EQ(wrong_before_right, kWrong);
     EXPECT_EQ(vx::violation_header.record_count, kWrong) << "every wrong password is logged";
-    EXPECT_EQ(vx::user_password_ok, 1);
-    EXPECT_EQ(vx::wrong_in_a_row, 0) << "the right password resets the count";
+    EXPECT_EQ(vx::password_state.user_password_ok, 1);
+    EXPECT_EQ(vx::run_mode_state.wrong_in_a_row, 0) << "the right password resets the count";
   }
 }
 
@@ -487,7 +489,7 @@ std::vector<uint64_t> answer_ticks(bool delay) {
   pc.host.wait_ticks(kShown);
   for (int n = 1; n <= 5; ++n) {
     pc.host.key(kEsc).wait_ticks(2);
-    if (!delay) pc.host.checkpoint([] { vx::wrong_in_a_row = 0; });
+    if (!delay) pc.host.checkpoint([] { vx::run_mode_state.wrong_in_a_row = 0; });
     pc.host.type("WRONG\r").wait_ticks(kGap);
   }
   pc.host.key(kEsc).wait_ticks(2).type("VIGILOX\r");
@@ -499,7 +501,7 @@ std::vector<uint64_t> answer_ticks(bool delay) {
     vx::apply_settings_colours();
     vx::run_mode();
   });
-  EXPECT_EQ(vx::user_password_ok, 1) << "the script reached the right password";
+  EXPECT_EQ(vx::password_state.user_password_ok, 1) << "the script reached the right password";
   return stood;
 }
 
@@ -555,7 +557,7 @@ TEST(RunModeMemory, APasswordThatCannotBeCheckedIsNoWrongPassword) {
     pc.host.wait_ticks(10).checkpoint([&] {
       seen.box = shows_text(pc.host, "Password check failed!") && shows_text(pc.host, "Not enough memory");
       seen.siren = vx::clock_state.siren_sounding != 0;
-      seen.locked = vx::user_password_ok == 0;
+      seen.locked = vx::password_state.user_password_ok == 0;
     });
     pc.host.wait_ticks(60).checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
     // The proof at start (with the memory then at hand) goes first.

@@ -35,7 +35,7 @@ std::vector<uint16_t> screen_now() {
 
 void record_tick() {
   frames.push_back(screen_now());
-  box_places.push_back(vx::saver_box_pos);
+  box_places.push_back(vx::transition_state.saver_box_pos);
 }
 
 // The guard as after start-up, with the recorder chained in front of it.
@@ -62,7 +62,7 @@ void fill_screen() {
 }
 void fill_display_screen() {
   for (int i = 0; i < pc::kCells; ++i) {
-    vx::display_screen.cells[i] = static_cast<uint16_t>(0x1E00 | ('A' + i % 26));
+    vx::run_mode_state.display_screen.cells[i] = static_cast<uint16_t>(0x1E00 | ('A' + i % 26));
   }
 }
 
@@ -160,7 +160,7 @@ TEST(GuardDissolve, CellsArriveInTheirPassesOneTickApart) {
       fill_screen();
       const std::vector<uint16_t> before = screen_now();
       auto target = [&](int k) -> uint16_t {
-        return c.in ? vx::display_screen.cells[k] : uint16_t{0x0720};
+        return c.in ? vx::run_mode_state.display_screen.cells[k] : uint16_t{0x0720};
       };
       const uint64_t t0 = ticks(g);
       if (c.in) {
@@ -229,7 +229,8 @@ TEST(GuardDissolve, KeyPendingRunsTheRestWithoutPauses) {
     const uint64_t t0 = ticks(g);
     vx::dissolve_in(0, 25, 80, vx::DissolveSource::display_screen);
     EXPECT_LT(ticks(g) - t0, 10u);
-    for (int i = 0; i < pc::kCells; ++i) ASSERT_EQ(g.host.cell(i), vx::display_screen.cells[i]);
+    for (int i = 0; i < pc::kCells; ++i)
+      ASSERT_EQ(g.host.cell(i), vx::run_mode_state.display_screen.cells[i]);
     EXPECT_EQ(vx::key_pending(), 1);
     EXPECT_EQ(vx::read_key(), 'x');
   });
@@ -252,7 +253,8 @@ TEST(GuardDissolve, DissolveInShowsTheLiveFieldsAtTheEnd) {
                           vx::clock_state.clock_second);
     EXPECT_EQ(g.host.text(1, 70, 8), std::string(expect, 8));
     EXPECT_EQ(g.host.attr_at(1, 70), 0x0E);
-    for (int i = 82; i < 90; ++i) EXPECT_EQ(g.host.cell(i), vx::display_screen.cells[i]);
+    for (int i = 82; i < 90; ++i)
+      EXPECT_EQ(g.host.cell(i), vx::run_mode_state.display_screen.cells[i]);
   });
 }
 
@@ -271,7 +273,8 @@ TEST(GuardDissolve, FactorOutsideItsRangeStillDrawsEveryCell) {
       const uint64_t t0 = ticks(g);
       vx::dissolve_in(0, 25, 80, vx::DissolveSource::display_screen);
       EXPECT_EQ(ticks(g) - t0, passes);
-      for (int i = 0; i < pc::kCells; ++i) ASSERT_EQ(g.host.cell(i), vx::display_screen.cells[i]);
+      for (int i = 0; i < pc::kCells; ++i)
+        ASSERT_EQ(g.host.cell(i), vx::run_mode_state.display_screen.cells[i]);
     });
   }
 }
@@ -308,7 +311,7 @@ TEST(GuardSaverBox, PictureAndFieldsInTheirColours) {
     use_box_colours();
     vx::clear_screen(0x07);
     vx::draw_saver_box(902);
-    EXPECT_EQ(vx::saver_box_pos, 902);
+    EXPECT_EQ(vx::transition_state.saver_box_pos, 902);
     std::vector<int> fields;
     EXPECT_EQ(differences(screen_now(), lone_box(902, &fields), fields), 0);
     char time_text[8], date_text[8];
@@ -377,7 +380,7 @@ TEST(GuardSaverBox, MovesToTheGeneratorsPlacesOneCellPerTick) {
       frames.clear();
       const uint64_t t0 = ticks(g);
       vx::move_saver_box();
-      EXPECT_EQ(vx::saver_box_pos, row * 80 + col);
+      EXPECT_EQ(vx::transition_state.saver_box_pos, row * 80 + col);
       const int distance = std::abs(from / 80 - row) + std::abs(from % 80 - col);
       EXPECT_EQ(ticks(g) - t0, static_cast<uint64_t>(distance + 1));
       // At tick j the box stands where the previous step drew it.
@@ -420,7 +423,7 @@ TEST(GuardOffPeriod, OffTimeFiveEndsAfterOneWaitAndOneMove) {
     const uint64_t expected = 12 + 90 + move + 12;
     EXPECT_GE(ticks(g) - t0, expected);
     EXPECT_LE(ticks(g) - t0, expected + 1);
-    EXPECT_EQ(vx::saver_box_pos, target);
+    EXPECT_EQ(vx::transition_state.saver_box_pos, target);
     // The first box dissolved in at row 11, column 22 on a black screen.
     ASSERT_GE(frames.size(), 13u);
     std::vector<int> fields;
@@ -441,8 +444,8 @@ TEST(GuardOffPeriod, FieldsInTheBoxDuringTheOffPeriod) {
     char date_text[8];
     vx::format_date_field(date_text, vx::clock_state.clock_year, vx::clock_state.clock_month,
                           vx::clock_state.clock_day);
-    EXPECT_EQ(vx::clock_state.date_field_pos, vx::saver_box_pos + 81);
-    EXPECT_EQ(vx::clock_state.time_field_pos, vx::saver_box_pos + 101);
+    EXPECT_EQ(vx::clock_state.date_field_pos, vx::transition_state.saver_box_pos + 81);
+    EXPECT_EQ(vx::clock_state.time_field_pos, vx::transition_state.saver_box_pos + 101);
     EXPECT_EQ(vx::clock_state.off_counting, 1);
     EXPECT_EQ(g.host.text(12, 23, 8), std::string(date_text, 8));
     EXPECT_EQ(g.host.attr_at(12, 23), kFieldAttr);
@@ -487,7 +490,7 @@ TEST(GuardOffPeriod, NextOffPeriodStartsWhereTheBoxWasLeft) {
     vx::settings.dissolve_factor = 6;
     vx::settings.off_time = 5;
     vx::off_period();
-    const vx::CellOffset left_at = vx::saver_box_pos;
+    const vx::CellOffset left_at = vx::transition_state.saver_box_pos;
     ASSERT_NE(left_at, vx::kSaverBoxStart);
     frames.clear();
     vx::off_period();

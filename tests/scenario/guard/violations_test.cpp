@@ -16,9 +16,11 @@ namespace {
 using vxtest::GuardPc;
 
 void set_entry(const std::string& typed) {
-  std::memset(vx::password_entry, ' ', 25);
+  std::memset(vx::password_state.password_entry, ' ', 25);
   for (size_t i = 0; i < typed.size() && i < 25; ++i) {
-    if (typed[i] != ' ') vx::password_entry[i] = static_cast<uint8_t>(static_cast<uint8_t>(typed[i]) - i);
+    if (typed[i] != ' ')
+      vx::password_state.password_entry[i] =
+          static_cast<uint8_t>(static_cast<uint8_t>(typed[i]) - i);
   }
 }
 
@@ -117,7 +119,7 @@ TEST(GuardViolations, RecordsWhatWasTyped) {
     EXPECT_EQ(std::string(r.password_tried, 25), cases[n].tried);
     EXPECT_EQ(r.end, 0);
   }
-  EXPECT_EQ(vx::violation_save_errors, 0);
+  EXPECT_EQ(vx::violation_state.violation_save_errors, 0);
 }
 
 TEST(GuardViolations, FailedAppendIsCountedAndTheNumberReused) {
@@ -133,18 +135,20 @@ TEST(GuardViolations, FailedAppendIsCountedAndTheNumberReused) {
     vx::log_violation();
     EXPECT_EQ(vx::violation_header.record_count, 1);
     EXPECT_EQ(vx::settings.new_violations, 1);
-    EXPECT_EQ(vx::violation_save_errors, 1);
+    EXPECT_EQ(vx::violation_state.violation_save_errors, 1);
     char now[24];
     vx::format_stamp(now, 0);
-    EXPECT_EQ(std::string(vx::last_violation_error.stamp, 13), std::string(now, 13));
-    EXPECT_EQ(std::string(vx::last_violation_error.stamp, 3), "000");
-    EXPECT_EQ(vx::last_violation_error.code, static_cast<uint8_t>(vx::last_disk_error));
+    EXPECT_EQ(std::string(vx::violation_state.last_violation_error.stamp, 13),
+              std::string(now, 13));
+    EXPECT_EQ(std::string(vx::violation_state.last_violation_error.stamp, 3), "000");
+    EXPECT_EQ(vx::violation_state.last_violation_error.code,
+              static_cast<uint8_t>(vx::last_disk_error));
     EXPECT_EQ(vx::last_disk_error, 10) << "a write fault";
 
     set_entry("second");
     vx::log_violation();
     EXPECT_EQ(vx::violation_header.record_count, 2);
-    EXPECT_EQ(vx::violation_save_errors, 1);
+    EXPECT_EQ(vx::violation_state.violation_save_errors, 1);
   });
   EXPECT_EQ(g.bytes("VIGILOX.003").size(), 150u);
   EXPECT_EQ(stored_count(g), 2);
@@ -153,9 +157,10 @@ TEST(GuardViolations, FailedAppendIsCountedAndTheNumberReused) {
 }
 
 TEST(GuardViolations, ErrorMemoryStartsEmpty) {
-  EXPECT_EQ(std::string(vx::last_violation_error.stamp, 24), "000  00/00/00  00:00:00 ");
-  EXPECT_EQ(vx::last_violation_error.code, 0);
-  EXPECT_EQ(vx::violation_save_errors, 0);
+  EXPECT_EQ(std::string(vx::violation_state.last_violation_error.stamp, 24),
+            "000  00/00/00  00:00:00 ");
+  EXPECT_EQ(vx::violation_state.last_violation_error.code, 0);
+  EXPECT_EQ(vx::violation_state.violation_save_errors, 0);
 }
 
 TEST(GuardViolations, LogStopsAtItsLimit) {
@@ -170,22 +175,23 @@ TEST(GuardViolations, LogStopsAtItsLimit) {
     vx::log_violation();
     EXPECT_EQ(vx::violation_header.record_count, vx::kLogLimit);
     EXPECT_EQ(vx::settings.new_violations, 1);
-    EXPECT_EQ(vx::unrecorded_violations, 0);
+    EXPECT_EQ(vx::violation_state.unrecorded_violations, 0);
     vx::load_unrecorded_violations();
-    EXPECT_EQ(vx::unrecorded_violations, 0) << "a full log of an older run holds no count";
+    EXPECT_EQ(vx::violation_state.unrecorded_violations, 0)
+        << "a full log of an older run holds no count";
     set_entry("refused");
     vx::log_violation();
     set_entry("refused too");
     vx::log_violation();
     EXPECT_EQ(vx::violation_header.record_count, vx::kLogLimit);
     EXPECT_EQ(vx::settings.new_violations, 1);
-    EXPECT_EQ(vx::violation_save_errors, 0) << "a full log is no disk error";
-    EXPECT_EQ(vx::unrecorded_violations, 2);
+    EXPECT_EQ(vx::violation_state.violation_save_errors, 0) << "a full log is no disk error";
+    EXPECT_EQ(vx::violation_state.unrecorded_violations, 2);
     // A new run reads the count back.
-    vx::unrecorded_violations = 0;
+    vx::violation_state.unrecorded_violations = 0;
     ASSERT_EQ(vx::read_header(vx::violation_log, &vx::violation_header), 50);
     vx::load_unrecorded_violations();
-    EXPECT_EQ(vx::unrecorded_violations, 2);
+    EXPECT_EQ(vx::violation_state.unrecorded_violations, 2);
   });
   // The count lies behind the 250 counted records; nothing typed is in it.
   EXPECT_EQ(g.bytes("VIGILOX.003").size(), 50u + 251u * 50u);

@@ -70,7 +70,7 @@ TEST(SetupEntry, LockOneWrongThenRightOpensTheConsoleOnViolations) {
   g.run_guard({"LOCK"});
   EXPECT_TRUE(status) << "Status box: one new violation of one";
   EXPECT_TRUE(on_violations);
-  EXPECT_EQ(vx::user_password_ok, 1);
+  EXPECT_EQ(vx::password_state.user_password_ok, 1);
 }
 
 TEST(SetupEntry, TerminalClosedWhileLockedLocksAgainAtTheNextStart) {
@@ -220,12 +220,14 @@ TEST(SetupEntry, DiskErrorSummaryNamesCountDateTimeAndError) {
   vxtest::GuardPc g;
   g.host.run([&] {
     g.start_guard();
-    vx::message_save_errors = 3;
-    std::memcpy(vx::last_message_error.stamp, "000  12/20/26  09:31:05 ", vx::kStampSize);
-    vx::last_message_error.code = 2;
-    vx::violation_save_errors = 12;
-    std::memcpy(vx::last_violation_error.stamp, "000  01/02/27  23:59:58 ", vx::kStampSize);
-    vx::last_violation_error.code = 10;
+    vx::message_state.message_save_errors = 3;
+    std::memcpy(vx::message_state.last_message_error.stamp, "000  12/20/26  09:31:05 ",
+                vx::kStampSize);
+    vx::message_state.last_message_error.code = 2;
+    vx::violation_state.violation_save_errors = 12;
+    std::memcpy(vx::violation_state.last_violation_error.stamp, "000  01/02/27  23:59:58 ",
+                vx::kStampSize);
+    vx::violation_state.last_violation_error.code = 10;
     for (int round = 0; round < 2; ++round) {  // shown again at every redraw
       SCOPED_TRACE(round);
       bool messages = false, violations = false;
