@@ -79,7 +79,8 @@ void once_a_second() {
   if (clock_state.time_field_pos != -1) write_time_field();
   if (clock_state.date_field_pos != -1) write_date_field();
   if (clock_state.siren_sounding) {
-    if (static_cast<uint16_t>(clock_state.siren_elapsed_seconds) >= settings.siren_time) {
+    if (static_cast<uint16_t>(clock_state.siren_elapsed_seconds) >=
+        settings_state.record.siren_time) {
       clock_state.siren_sounding = false;
       pc::port_out(kSpeakerGate, pc::port_in(kSpeakerGate) & 0xFC);
       clock_state.siren_elapsed_seconds = 0;

@@ -52,23 +52,23 @@ int clamp_pos(int pos) { return pos < 0 ? 0 : (pos > kLast ? kLast : pos); }
 
 // Stores the message; true when the dialog closes.
 bool save_message(MessageRecord& record) {
-  if (message_header.record_count >= kLogLimit) {
+  if (settings_state.message_header.record_count >= kLogLimit) {
     beep(600, 2);
     message_box("Message log is full!\rMessage not saved", kBoxTimed, 54, colours.error_box,
                 colours.error_text);
     return true;
   }
-  message_header.record_count += 1;
-  format_stamp(record.stamp, message_header.record_count);
-  if (append_records(message_log, &message_header, &record) == -1) {
-    message_header.record_count -= 1;
+  settings_state.message_header.record_count += 1;
+  format_stamp(record.stamp, settings_state.message_header.record_count);
+  if (append_records(message_log, &settings_state.message_header, &record) == -1) {
+    settings_state.message_header.record_count -= 1;
     message_state.message_save_errors += 1;
     format_stamp(message_state.last_message_error.stamp, 0);
     message_state.last_message_error.code = static_cast<uint8_t>(last_disk_error);
     error_box("Disk Error!\rMessage not saved");
     return false;
   }
-  settings.new_messages += 1;
+  settings_state.record.new_messages += 1;
   message_box("Message saved!", kBoxTimed, 54, colours.dialog_box, colours.dialog_text);
   return true;
 }

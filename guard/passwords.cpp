@@ -68,7 +68,7 @@ KeyCode enter_password(uint8_t* buffer, int16_t caption) {
 
 int16_t compare_password(const uint8_t* a, const uint8_t* b, int16_t n) {
   if (!a || !b || n <= 0) return 0;
-  const bool exact = settings.case_sensitive == 1;
+  const bool exact = settings_state.record.case_sensitive == 1;
   if (n == kPasswordSize) {
     // A typed entry never starts with the marker: a hashed field is the
     // stored side, whichever argument it came in.
@@ -85,9 +85,10 @@ int16_t compare_password(const uint8_t* a, const uint8_t* b, int16_t n) {
 
 PasswordCheck check_password(const uint8_t* entry) {
   ensure_password_checks();  // typed ahead of the first poll, say
-  const int16_t user = compare_password(entry, settings.user_password, kPasswordSize);
+  const int16_t user = compare_password(entry, settings_state.record.user_password, kPasswordSize);
   if (user == 1) return PasswordCheck::user;
-  const int16_t master = compare_password(entry, settings.master_password, kPasswordSize);
+  const int16_t master =
+      compare_password(entry, settings_state.record.master_password, kPasswordSize);
   if (master == 1) return PasswordCheck::master;
   return user == -1 || master == -1 ? PasswordCheck::failed : PasswordCheck::neither;
 }

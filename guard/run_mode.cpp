@@ -47,9 +47,10 @@ void put_help_text(const char* text, int column, uint16_t attribute) {
 // Loads the chosen screen into the display buffer. Only a whole record is
 // taken: a failed or short read leaves the buffer as it was.
 void load_display_screen() {
-  if (settings.current_screen > 64) {
+  if (settings_state.record.current_screen > 64) {
     ScreenRecord record;
-    const int got = read_screen(static_cast<uint16_t>(settings.current_screen - 65), record);
+    const int got =
+        read_screen(static_cast<uint16_t>(settings_state.record.current_screen - 65), record);
     if (got != static_cast<int>(sizeof(ScreenRecord))) {
       beep(600, 2);
       error_box("Disk error!\rUsing default display screen\rContinuing...");
@@ -117,7 +118,7 @@ void start_siren(uint16_t hold) {
   // the fields anew.
   fields_off_under(area_of(siren_box));
   draw_box(siren_box, colours.error_box, colours.error_text);
-  hold_then_delay(hold, seconds_to_ticks(settings.siren_time));
+  hold_then_delay(hold, seconds_to_ticks(settings_state.record.siren_time));
 }
 
 void stop_siren() {
@@ -149,10 +150,10 @@ void run_mode() {
   ensure_password_checks();
   password_state.user_password_ok = false;
   password_state.master_password_ok = false;
-  settings.new_messages = 0;
-  settings.new_violations = 0;
+  settings_state.record.new_messages = 0;
+  settings_state.record.new_violations = 0;
 
-  if (settings_changed == 1) {
+  if (settings_state.settings_changed) {
     beep(600, 2);
     const KeyCode answer = message_box("New settings not saved!\rSave them now before running?",
                                        kBoxYesNo, 0, colours.error_box, colours.error_text);
@@ -162,7 +163,7 @@ void run_mode() {
   // The running copy is this guard's own while it runs (held open and
   // locked); another live guard's copy in the same directory is left alone.
   if (!record_file_held_elsewhere(running_copy)) {
-    if (write_header(running_copy, &settings) == -1) {
+    if (write_header(running_copy, &settings_state.record) == -1) {
       error_box("Disk error!\rCurrent settings not saved\rContinuing...");
     } else {
       hold_record_file(running_copy);
@@ -193,7 +194,7 @@ void run_loop() {
     service_midnight_reload();
     if (!key_read && !clock_state.siren_sounding) show_display_screen();
 
-    delay_ticks(seconds_to_ticks(settings.on_time));
+    delay_ticks(seconds_to_ticks(settings_state.record.on_time));
 
     key_read = false;
     if (key_pending()) {
@@ -201,7 +202,7 @@ void run_loop() {
       key_read = true;
       flush_keys();  // type-ahead is dropped
       drop_mouse_presses();
-      if (key == kKeyEsc && settings.password_log == 0) break;
+      if (key == kKeyEsc && settings_state.record.password_log == 0) break;
       if (handle_run_key(key)) break;
       continue;  // a new on-time without drawing the screen again
     }
@@ -212,11 +213,11 @@ void run_loop() {
 }
 
 bool handle_run_key(KeyCode key) {
-  if (key == kKeySpace && settings.leave_messages != 0) {
+  if (key == kKeySpace && settings_state.record.leave_messages != 0) {
     FieldsOffUnder off(message_dialog);
     message_editor();
   }
-  if (key != kKeyEsc || settings.password_log == 0) return false;
+  if (key != kKeyEsc || settings_state.record.password_log == 0) return false;
 
   KeyCode r = kCancel;
   {
@@ -246,7 +247,7 @@ bool handle_run_key(KeyCode key) {
   // The guessing delay: the answer stands at least this long, whatever is
   // typed, and never shorter than it would without the delay.
   const uint16_t hold = seconds_to_ticks(guess_delay_seconds(run_mode_state.wrong_in_a_row));
-  if (settings.siren_time > 0) {
+  if (settings_state.record.siren_time > 0) {
     start_siren(hold);
   } else {
     beep(600, 2);
@@ -264,13 +265,14 @@ uint16_t guess_delay_seconds(int16_t wrong) {
 }
 
 void build_help_line() {
-  const uint16_t attribute = settings.colors.entry[colour_display_help] & 0xFF;
+  const uint16_t attribute = settings_state.record.colors.entry[colour_display_help] & 0xFF;
   for (int column = 0; column < pc::kColumns; ++column) {
     run_mode_state.display_screen.cells[kHelpRow + column] =
         static_cast<uint16_t>(attribute << 8 | ' ');
   }
   put_help_text("Esc=Exit", 1, attribute);
-  if (settings.leave_messages != 0) put_help_text("Space Bar=Leave message", 11, attribute);
+  if (settings_state.record.leave_messages != 0)
+    put_help_text("Space Bar=Leave message", 11, attribute);
   put_help_text("\xB3 Vigilox 2.0", 64, attribute);
 }
 

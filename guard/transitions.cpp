@@ -56,15 +56,15 @@ constexpr int kTimeInBox = at(1, 21);
 constexpr uint16_t kMoveWait = 90;
 
 uint8_t saver_box_attr() {
-  return static_cast<uint8_t>(settings.colors.entry[colour_saver_box] & 0xFF);
+  return static_cast<uint8_t>(settings_state.record.colors.entry[colour_saver_box] & 0xFF);
 }
-uint16_t saver_time_attr() { return settings.colors.entry[colour_saver_time]; }
+uint16_t saver_time_attr() { return settings_state.record.colors.entry[colour_saver_time]; }
 
 // The number of passes. The setting is 1-80; a record with a value outside
 // that range (a damaged file) dissolves in one pass or in 80, never in
 // none (which would leave the screen undrawn) or in hours.
 constexpr int kMostPasses = 80;
-int passes() { return std::clamp<int>(settings.dissolve_factor, 1, kMostPasses); }
+int passes() { return std::clamp<int>(settings_state.record.dissolve_factor, 1, kMostPasses); }
 
 // One dissolve over the rectangle; `cell(k)` gives the word for cell k, or
 // a negative value for a cell the source does not have (left alone).
@@ -177,8 +177,8 @@ void off_period() {
     if (key_pending()) break;
     delay_ticks(kMoveWait);
     move_saver_box();
-    if (settings.off_time != 0 &&
-        static_cast<uint16_t>(clock_state.off_elapsed_seconds) >= settings.off_time) {
+    if (settings_state.record.off_time != 0 &&
+        static_cast<uint16_t>(clock_state.off_elapsed_seconds) >= settings_state.record.off_time) {
       break;
     }
   }

@@ -27,7 +27,7 @@ void two_digits(char* at, int value) {
 // after the last one a full log counts. Only a log that counts exactly
 // kLogLimit records has that slot free.
 void save_unrecorded_count() {
-  if (violation_header.record_count != kLogLimit) return;
+  if (settings_state.violation_header.record_count != kLogLimit) return;
   ViolationRecord tally{};
   format_stamp(tally.stamp, 0);
   std::memset(tally.password_tried, ' ', sizeof tally.password_tried);
@@ -35,14 +35,14 @@ void save_unrecorded_count() {
                 violation_state.unrecorded_violations);
   tally.end = 0;
   // A failed write keeps the count in memory for this run.
-  write_records_at(violation_log, &violation_header, &tally, kLogLimit);
+  write_records_at(violation_log, &settings_state.violation_header, &tally, kLogLimit);
 }
 
 }  // namespace
 
 void load_unrecorded_violations() {
   violation_state.unrecorded_violations = 0;
-  if (violation_header.record_count != kLogLimit) return;
+  if (settings_state.violation_header.record_count != kLogLimit) return;
   ViolationRecord buffer[12];  // one read's worth of records
   static_assert(sizeof buffer == 12 * sizeof(ViolationRecord));
   if (read_records(violation_log, buffer, kLogLimit) < static_cast<int>(sizeof(ViolationRecord))) return;
@@ -73,26 +73,26 @@ void format_stamp(char* buffer, uint16_t number) {
 }
 
 void log_violation() {
-  if (violation_header.record_count >= kLogLimit) {
+  if (settings_state.violation_header.record_count >= kLogLimit) {
     if (violation_state.unrecorded_violations < UINT16_MAX) ++violation_state.unrecorded_violations;
     save_unrecorded_count();
     return;
   }
-  violation_header.record_count += 1;
+  settings_state.violation_header.record_count += 1;
   ViolationRecord record{};
-  format_stamp(record.stamp, violation_header.record_count);
+  format_stamp(record.stamp, settings_state.violation_header.record_count);
   for (int j = 0; j < kPasswordSize; ++j) {
     const uint8_t c = password_state.password_entry[j];
     record.password_tried[j] = (c == ' ' || c == 0) ? '.' : static_cast<char>(static_cast<uint8_t>(c + j));
   }
   record.end = 0;
-  if (append_records(violation_log, &violation_header, &record) == -1) {
+  if (append_records(violation_log, &settings_state.violation_header, &record) == -1) {
     violation_state.violation_save_errors += 1;
     format_stamp(violation_state.last_violation_error.stamp, 0);
     violation_state.last_violation_error.code = static_cast<uint8_t>(last_disk_error);
-    violation_header.record_count -= 1;
+    settings_state.violation_header.record_count -= 1;
   } else {
-    settings.new_violations += 1;
+    settings_state.record.new_violations += 1;
   }
   sodium_memzero(&record, sizeof record);
 }

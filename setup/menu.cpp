@@ -17,16 +17,18 @@ void write_help(const char* help) {
 // Every change of a value goes through here: the record is marked changed
 // and the toolkit draws with its colours from now on.
 void value_changed() {
-  settings_changed = 1;
+  settings_state.settings_changed = true;
   apply_settings_colours();
 }
 
 }  // namespace
 
 const MenuLook console_menu_look{
-    {&settings.colors.entry[colour_menu_box], &settings.colors.entry[colour_menu_text],
-     &settings.colors.entry[colour_menu_bar], &settings.colors.entry[colour_title],
-     &settings.colors.entry[colour_input]},
+    {&settings_state.record.colors.entry[colour_menu_box],
+     &settings_state.record.colors.entry[colour_menu_text],
+     &settings_state.record.colors.entry[colour_menu_bar],
+     &settings_state.record.colors.entry[colour_title],
+     &settings_state.record.colors.entry[colour_input]},
     write_help,
     value_changed,
     nullptr,

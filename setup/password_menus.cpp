@@ -27,7 +27,7 @@ void change_password(uint8_t field[kPasswordSize], const char* mismatch) {
     } else if (!store_password(field, password_state.password_entry)) {
       access_denied("Error storing password!\rPassword not changed");
     } else {
-      settings_changed = 1;
+      settings_state.settings_changed = true;
     }
   }
   wipe_entry(password_state.password_entry, kPasswordSize);
@@ -39,8 +39,8 @@ void change_password(uint8_t field[kPasswordSize], const char* mismatch) {
 void passwords_gate() {
   if (!password_state.master_password_ok) {
     if (enter_password(password_state.password_entry, 0) == kKeyEnter) {
-      const int16_t r =
-          compare_password(password_state.password_entry, settings.master_password, kPasswordSize);
+      const int16_t r = compare_password(password_state.password_entry,
+                                         settings_state.record.master_password, kPasswordSize);
       if (r == 1) {
         password_state.master_password_ok = true;
       } else if (r == -1) {
@@ -54,10 +54,12 @@ void passwords_gate() {
   if (password_state.master_password_ok) run_menu(passwords_menu, 0);
 }
 
-void change_user_password() { change_password(settings.user_password, "Passwords don't match"); }
+void change_user_password() {
+  change_password(settings_state.record.user_password, "Passwords don't match");
+}
 
 void change_master_password() {
-  change_password(settings.master_password, "Passwords don't match!");
+  change_password(settings_state.record.master_password, "Passwords don't match!");
 }
 
 }  // namespace vx

@@ -67,15 +67,15 @@ uint16_t page_count = 0;
 int16_t checked_tick = -1;
 uint16_t bytes_unchecked = 0;
 
-uint16_t printer_number() { return static_cast<uint16_t>(settings.printer_port - 1); }
+uint16_t printer_number() { return static_cast<uint16_t>(settings_state.record.printer_port - 1); }
 
 const Heading& heading(int16_t kind) { return kHeadings[kind == print_kind_violations ? 1 : 0]; }
 const FileSpec& log_of(int16_t kind) {
   return kind == print_kind_violations ? violation_log : message_log;
 }
 uint16_t record_count_of(int16_t kind) {
-  return kind == print_kind_violations ? violation_header.record_count
-                                       : message_header.record_count;
+  return kind == print_kind_violations ? settings_state.violation_header.record_count
+                                       : settings_state.message_header.record_count;
 }
 
 void put_digits(char* at, uint16_t value, uint16_t maximum) {
@@ -88,8 +88,9 @@ void put_digits(char* at, uint16_t value, uint16_t maximum) {
 // a code of 0 is left out. Returns the bytes added.
 int add_line_end(char* out) {
   int n = 0;
-  if (uint8_t lf = static_cast<uint8_t>(settings.line_feed_code)) out[n++] = static_cast<char>(lf);
-  if (uint8_t cr = static_cast<uint8_t>(settings.carriage_return_code)) {
+  if (uint8_t lf = static_cast<uint8_t>(settings_state.record.line_feed_code))
+    out[n++] = static_cast<char>(lf);
+  if (uint8_t cr = static_cast<uint8_t>(settings_state.record.carriage_return_code)) {
     out[n++] = static_cast<char>(cr);
   }
   return n;
@@ -174,11 +175,11 @@ void print_log(int16_t kind) {
   SavedRegion region;
   open_box(region, printing_box, scheme_colour(colour_dialog_box), scheme_colour(colour_dialog_text));
   check_keys_next();
-  int16_t r = send_codes(settings.printer_init_codes);
+  int16_t r = send_codes(settings_state.record.printer_init_codes);
   print_pages(kind, r);
   // The reset codes go out after every confirmed printout, also after a
   // cancel or a read error.
-  send_codes(settings.printer_reset_codes);
+  send_codes(settings_state.record.printer_reset_codes);
   restore_region(region);
 }
 
@@ -192,7 +193,7 @@ uint16_t print_records_per_page(int16_t kind, uint16_t lines_per_page) {
 
 int16_t confirm_print(int16_t kind) {
   const uint16_t count = record_count_of(kind);
-  records_per_page = print_records_per_page(kind, settings.lines_per_page);
+  records_per_page = print_records_per_page(kind, settings_state.record.lines_per_page);
   page_count = static_cast<uint16_t>(count / records_per_page + (count % records_per_page ? 1 : 0));
 
   char* records_line = heading(kind).records_line;
@@ -299,7 +300,7 @@ int16_t print_message_record() {
 }
 
 int16_t print_form_feed() {
-  const char feed[2] = {static_cast<char>(settings.form_feed_code & 0xFF), 0};
+  const char feed[2] = {static_cast<char>(settings_state.record.form_feed_code & 0xFF), 0};
   if (feed[0] == 0) return 0;
   return send_to_printer(feed, 0);
 }

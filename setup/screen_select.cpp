@@ -48,8 +48,10 @@ bool is_screen_letter(uint16_t letter) { return letter >= 'A' && letter <= 'Z'; 
 // else A. A letter outside A-Z (a damaged settings file) is passed over,
 // so the bar never stands outside the list.
 int start_index() {
-  if (is_screen_letter(settings.current_screen)) return settings.current_screen - 'A';
-  if (is_screen_letter(settings.default_screen)) return settings.default_screen - 'A';
+  if (is_screen_letter(settings_state.record.current_screen))
+    return settings_state.record.current_screen - 'A';
+  if (is_screen_letter(settings_state.record.default_screen))
+    return settings_state.record.default_screen - 'A';
   return 0;
 }
 
@@ -160,8 +162,8 @@ void select_screen() {
     }
   }
 
-  settings.current_screen = static_cast<uint16_t>('A' + kListRows * column + row);
-  settings_changed = 1;
+  settings_state.record.current_screen = static_cast<uint16_t>('A' + kListRows * column + row);
+  settings_state.settings_changed = true;
   restore_region(region);
   draw_status_boxes();
 }

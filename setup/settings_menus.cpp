@@ -42,13 +42,19 @@ constexpr ValueSpec ranged(int16_t type, uint16_t* field, ValueRange range) {
 
 // ---- Settings: timings and on/off options (texts 24 cells wide).
 
-const ValueSpec dissolve_value = ranged(value_number, &settings.dissolve_factor, kDissolveFactorRange);
-const ValueSpec on_time_value = ranged(value_number, &settings.on_time, kOnTimeRange);
-const ValueSpec off_time_value = ranged(value_number, &settings.off_time, kOffTimeRange);
-const ValueSpec siren_value = ranged(value_number, &settings.siren_time, kSirenTimeRange);
-const ValueSpec password_log_value = ranged(value_on_off, &settings.password_log, kOnOffRange);
-const ValueSpec leave_messages_value = ranged(value_on_off, &settings.leave_messages, kOnOffRange);
-const ValueSpec beep_value = ranged(value_on_off, &settings.beep_on_errors, kOnOffRange);
+const ValueSpec dissolve_value =
+    ranged(value_number, &settings_state.record.dissolve_factor, kDissolveFactorRange);
+const ValueSpec on_time_value = ranged(value_number, &settings_state.record.on_time, kOnTimeRange);
+const ValueSpec off_time_value =
+    ranged(value_number, &settings_state.record.off_time, kOffTimeRange);
+const ValueSpec siren_value =
+    ranged(value_number, &settings_state.record.siren_time, kSirenTimeRange);
+const ValueSpec password_log_value =
+    ranged(value_on_off, &settings_state.record.password_log, kOnOffRange);
+const ValueSpec leave_messages_value =
+    ranged(value_on_off, &settings_state.record.leave_messages, kOnOffRange);
+const ValueSpec beep_value =
+    ranged(value_on_off, &settings_state.record.beep_on_errors, kOnOffRange);
 
 const MenuItem settings_items[] = {
     submenu(750, "  Screen ~Colors         ",
@@ -71,12 +77,16 @@ const MenuItem settings_items[] = {
 
 // ---- Printer settings (texts 23 cells wide).
 
-const ValueSpec port_value = ranged(value_number, &settings.printer_port, kPrinterPortRange);
-const ValueSpec lines_value = ranged(value_number, &settings.lines_per_page, kLinesPerPageRange);
-const ValueSpec line_feed_value = ranged(value_number, &settings.line_feed_code, kPrinterByteRange);
+const ValueSpec port_value =
+    ranged(value_number, &settings_state.record.printer_port, kPrinterPortRange);
+const ValueSpec lines_value =
+    ranged(value_number, &settings_state.record.lines_per_page, kLinesPerPageRange);
+const ValueSpec line_feed_value =
+    ranged(value_number, &settings_state.record.line_feed_code, kPrinterByteRange);
 const ValueSpec carriage_return_value =
-    ranged(value_number, &settings.carriage_return_code, kPrinterByteRange);
-const ValueSpec form_feed_value = ranged(value_number, &settings.form_feed_code, kPrinterByteRange);
+    ranged(value_number, &settings_state.record.carriage_return_code, kPrinterByteRange);
+const ValueSpec form_feed_value =
+    ranged(value_number, &settings_state.record.form_feed_code, kPrinterByteRange);
 
 const MenuItem printer_items[] = {
     value(667, " ~Printer port     LPT  ", "Printer port LPT1, LPT2 or LPT3", &port_value),
@@ -95,7 +105,8 @@ const MenuItem printer_items[] = {
 
 // ---- Passwords (texts 23 cells wide).
 
-const ValueSpec case_value = ranged(value_on_off, &settings.case_sensitive, kOnOffRange);
+const ValueSpec case_value =
+    ranged(value_on_off, &settings_state.record.case_sensitive, kOnOffRange);
 
 const MenuItem password_items[] = {
     handler(1149, "  ~User password        ", "Change user password", mode_stay,
@@ -113,7 +124,7 @@ const MenuItem password_items[] = {
 // 25 cells wide), the value being the attribute in decimal.
 
 constexpr ValueSpec colour(int entry) {
-  return ranged(value_number, &settings.colors.entry[entry], colour_range(entry));
+  return ranged(value_number, &settings_state.record.colors.entry[entry], colour_range(entry));
 }
 
 const ValueSpec colour_values[kColourEntries] = {
@@ -163,7 +174,7 @@ constexpr int kCodesLength = kCodesSize - 1;  // 60 characters; the NUL is never
 constexpr CellOffset kCodesField = 1530;
 
 void edit_codes(const BoxSpec& box, char* codes) {
-  const uint16_t* c = settings.colors.entry;
+  const uint16_t* c = settings_state.record.colors.entry;
   write_text("Enter decimal printer codes (0-255). Spaces between codes. Esc=Cancel", kBottomLine,
              80, 1, c[colour_setup_help] & 0xFF);
   SavedRegion region;
@@ -174,7 +185,7 @@ void edit_codes(const BoxSpec& box, char* codes) {
     if (input_field(text_buffer, kCodesField, kCodesLength, 1, c[colour_input] & 0xFF) != 13) break;
     if (parse_printer_codes(text_buffer) != -1) {
       for (int i = 0; i < kCodesLength; ++i) codes[i] = text_buffer[i];
-      settings_changed = 1;
+      settings_state.settings_changed = true;
       break;
     }
     beep(600, 2);
@@ -200,8 +211,8 @@ const MenuSpec colours_menu{MenuKind::box, 417, 14, 47, " Colors ", colour_items
 const BoxSpec init_codes_box{1530, 1, 60, "Printer Initialize Codes", nullptr, nullptr, nullptr};
 const BoxSpec reset_codes_box{1530, 1, 60, "Printer Reset Codes", nullptr, nullptr, nullptr};
 
-void edit_init_codes() { edit_codes(init_codes_box, settings.printer_init_codes); }
-void edit_reset_codes() { edit_codes(reset_codes_box, settings.printer_reset_codes); }
+void edit_init_codes() { edit_codes(init_codes_box, settings_state.record.printer_init_codes); }
+void edit_reset_codes() { edit_codes(reset_codes_box, settings_state.record.printer_reset_codes); }
 
 int16_t parse_printer_codes(const char* source) {
   if (!source) return -1;

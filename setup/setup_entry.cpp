@@ -82,35 +82,38 @@ void error_message(const char* text, int16_t kind, uint16_t ticks) {
 
 bool name_is_blank() {
   for (int i = 0; i < kOwnerNameSize; ++i) {
-    if (static_cast<uint8_t>(settings.owner_name[i]) >= 0x21) return false;
+    if (static_cast<uint8_t>(settings_state.record.owner_name[i]) >= 0x21) return false;
   }
   return true;
 }
 
 // The name's characters 0-29 and its terminator (position 30).
 uint8_t name_char(int i) {
-  return static_cast<uint8_t>(i < kOwnerNameSize ? settings.owner_name[i] : settings.owner_name_end);
+  return static_cast<uint8_t>(i < kOwnerNameSize ? settings_state.record.owner_name[i]
+                                                 : settings_state.record.owner_name_end);
 }
 
 void ask_owner_name() {
   SavedRegion region;
-  open_box(region, owner_name_dialog, settings.colors.entry[colour_menu_box],
-           settings.colors.entry[colour_menu_text]);
+  open_box(region, owner_name_dialog, settings_state.record.colors.entry[colour_menu_box],
+           settings_state.record.colors.entry[colour_menu_text]);
   for (;;) {
-    const KeyCode r = input_field(settings.owner_name, kNameField, kNameWidth, 1, colours.input);
+    const KeyCode r =
+        input_field(settings_state.record.owner_name, kNameField, kNameWidth, 1, colours.input);
     if (r == -1 || name_is_blank()) {
       beep(600, 6);
       error_message("You must enter your Name or Company!", kBoxTimed, 54);
       continue;
     }
-    write_field_text(settings.owner_name, kOwnerNameSize, false, kNameField, kNameWidth, 1,
-                     settings.colors.entry[colour_menu_text]);
+    write_field_text(settings_state.record.owner_name, kOwnerNameSize, false, kNameField,
+                     kNameWidth, 1, settings_state.record.colors.entry[colour_menu_text]);
     const KeyCode answer =
         message_box("Is this correct?", kBoxYesNo, 0, colours.dialog_box, colours.dialog_text);
     if (answer != 89 && answer != 121) continue;
     // The settings file is replaced whole: a failed write leaves the old
     // file in place, so the dialog simply comes again at the next start.
-    if (write_header(settings_file, &settings) == -1) error_box("Error saving your name!");
+    if (write_header(settings_file, &settings_state.record) == -1)
+      error_box("Error saving your name!");
     break;
   }
   restore_region(region);
@@ -121,7 +124,7 @@ void show_title_box() {
   open_box(region, title_box, colours.dialog_box, colours.dialog_text);
   int n = kOwnerNameSize;
   while (name_char(n) < 0x21 && n > 0) --n;
-  write_field_text(settings.owner_name, kOwnerNameSize, false,
+  write_field_text(settings_state.record.owner_name, kOwnerNameSize, false,
                    static_cast<CellOffset>(kTitleNameRow + (15 - n / 2)),
                    static_cast<uint16_t>(n + 1), 1, colours.dialog_data);
   delay_ticks(54);
@@ -131,8 +134,10 @@ void show_title_box() {
 // Either stored password is still the one the guard is delivered with.
 bool builtin_passwords_in_use() {
   const SettingsRecord& builtin = builtin_settings();
-  return std::memcmp(settings.user_password, builtin.user_password, kPasswordSize) == 0 ||
-         std::memcmp(settings.master_password, builtin.master_password, kPasswordSize) == 0;
+  return std::memcmp(settings_state.record.user_password, builtin.user_password, kPasswordSize) ==
+             0 ||
+         std::memcmp(settings_state.record.master_password, builtin.master_password,
+                     kPasswordSize) == 0;
 }
 
 // The password asked at the gate; `failed` when it could not be checked
@@ -202,25 +207,25 @@ void setup_entry() {
   flush_keys();
 
   if (startup_video_mode == 0x07) {
-    settings.colors = monochrome_colors;
+    settings_state.record.colors = monochrome_colors;
     apply_settings_colours();
   }
 
   int16_t first_item = 0;
-  if (abnormal_end == 1 || lock_mode == 1) {
+  if (settings_state.abnormal_end || settings_state.lock_mode) {
     const uint16_t unrecorded_before = violation_state.unrecorded_violations;
     run_mode();
     // A record that could not be saved counts as news too: the failure is
     // reported only inside the setup console, and after LOCK it would
     // otherwise never open. So does a violation the full log could not take.
-    if (settings.new_violations > 0 || violation_state.violation_save_errors > 0 ||
+    if (settings_state.record.new_violations > 0 || violation_state.violation_save_errors > 0 ||
         violation_state.unrecorded_violations > unrecorded_before) {
       first_item = 2;
-    } else if (settings.new_messages > 0 || message_state.message_save_errors > 0) {
+    } else if (settings_state.record.new_messages > 0 || message_state.message_save_errors > 0) {
       first_item = 1;
     }
   }
-  if (lock_mode == 1 && first_item == 0) return;
+  if (settings_state.lock_mode && first_item == 0) return;
 
   flush_keys();
   draw_setup_background();
@@ -237,19 +242,19 @@ void setup_entry() {
     }
   }
 
-  if (abnormal_end == 1) {
+  if (settings_state.abnormal_end) {
     beep(600, 2);
     error_message(
         "Vigilox terminated abnormaly\rthe last time it was used!\rPossible a system ReBoot "
         "occured!",
         kBoxOk, 0);
   }
-  if (settings_damaged == 1) {
-    settings_damaged = 0;  // said once
+  if (settings_state.settings_damaged) {
+    settings_state.settings_damaged = false;  // said once
     beep(600, 2);
     error_message("Settings file is damaged!\rBuilt-in settings used", kBoxOk, 0);
   }
-  if (message_header.record_count > kLogWarning) {
+  if (settings_state.message_header.record_count > kLogWarning) {
     beep(600, 2);
     error_message(
         "Message file has exceeded 240 entries!\rNo more will be recorded after 250 "
@@ -257,7 +262,7 @@ void setup_entry() {
         kBoxOk, 0);
     first_item = 1;
   }
-  if (violation_header.record_count > kLogWarning) {
+  if (settings_state.violation_header.record_count > kLogWarning) {
     beep(600, 2);
     error_message(
         "Violation file has exceeded 240 entries!\rNo more will be recorded after 250 "
@@ -292,13 +297,14 @@ void setup_entry() {
 }
 
 void owner_name_and_title() {
-  if (settings.owner_name[0] == '\0') ask_owner_name();
+  if (settings_state.record.owner_name[0] == '\0') ask_owner_name();
   show_title_box();
 }
 
 void draw_setup_background() {
-  const uint8_t background = static_cast<uint8_t>(settings.colors.entry[colour_main_background]);
-  const uint16_t title = settings.colors.entry[colour_title] & 0xFF;
+  const uint8_t background =
+      static_cast<uint8_t>(settings_state.record.colors.entry[colour_main_background]);
+  const uint16_t title = settings_state.record.colors.entry[colour_title] & 0xFF;
   clock_state.time_field_pos = -1;
   clock_state.date_field_pos = -1;
   for (int offset = 80; offset < 1920; ++offset) put_cell(offset, 0xB1, background);
@@ -311,17 +317,17 @@ void draw_setup_background() {
 }
 
 void draw_status_boxes() {
-  const uint16_t box = settings.colors.entry[colour_status_box];
-  const uint16_t text = settings.colors.entry[colour_status_text];
-  const uint16_t data = settings.colors.entry[colour_status_data];
+  const uint16_t box = settings_state.record.colors.entry[colour_status_box];
+  const uint16_t text = settings_state.record.colors.entry[colour_status_text];
+  const uint16_t data = settings_state.record.colors.entry[colour_status_data];
   draw_box(status_box, box, text);
   draw_box(display_screen_box, box, text);
-  show_screen_choice(settings.current_screen, kCurrentScreenAt, data);
-  show_screen_choice(settings.default_screen, kDefaultScreenAt, data);
-  show_count(settings.new_messages, kNewMessagesAt, data);
-  show_count(message_header.record_count, kMessageTotalAt, data);
-  show_count(settings.new_violations, kNewViolationsAt, data);
-  show_count(violation_header.record_count, kViolationTotalAt, data);
+  show_screen_choice(settings_state.record.current_screen, kCurrentScreenAt, data);
+  show_screen_choice(settings_state.record.default_screen, kDefaultScreenAt, data);
+  show_count(settings_state.record.new_messages, kNewMessagesAt, data);
+  show_count(settings_state.message_header.record_count, kMessageTotalAt, data);
+  show_count(settings_state.record.new_violations, kNewViolationsAt, data);
+  show_count(settings_state.violation_header.record_count, kViolationTotalAt, data);
 }
 
 void disk_error_summary() {

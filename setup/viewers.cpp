@@ -129,7 +129,7 @@ struct Viewer {
 };
 
 const Viewer message_viewer{message_log,
-                            message_header,
+                            settings_state.message_header,
                             message_view_box,
                             message_count_box,
                             messages_menu,
@@ -142,7 +142,7 @@ const Viewer message_viewer{message_log,
                             "Last message shown!",
                             draw_message};
 const Viewer violation_viewer{violation_log,
-                              violation_header,
+                              settings_state.violation_header,
                               violation_view_box,
                               violation_count_box,
                               violations_menu,
@@ -289,15 +289,15 @@ void view_messages() { run_viewer(message_viewer); }
 void view_violations() { run_viewer(violation_viewer); }
 
 void delete_all_messages() {
-  delete_log(message_log, message_header, settings.new_messages, "Delete all messages saved?",
-             "Error deleting message file!", "Message file deleted!");
+  delete_log(message_log, settings_state.message_header, settings_state.record.new_messages,
+             "Delete all messages saved?", "Error deleting message file!", "Message file deleted!");
 }
 
 void delete_all_violations() {
   // The count of violations a full log could not take goes with the log.
-  if (delete_log(violation_log, violation_header, settings.new_violations,
-                 "Delete all violations saved?", "Error deleting violation file!",
-                 "Violation file deleted!")) {
+  if (delete_log(violation_log, settings_state.violation_header,
+                 settings_state.record.new_violations, "Delete all violations saved?",
+                 "Error deleting violation file!", "Violation file deleted!")) {
     violation_state.unrecorded_violations = 0;
   }
 }

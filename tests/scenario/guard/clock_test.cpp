@@ -334,7 +334,7 @@ TEST(GuardClockSiren, TonesAlternateAndTheSirenEndsAfterItsTime) {
     GuardPc g;
     g.host.run([&] {
       g.start_guard();
-      vx::settings.siren_time = c.siren_time;
+      vx::settings_state.record.siren_time = c.siren_time;
       vx::delay_ticks(7);  // somewhere inside a second
       g.host.clear_speaker_log();
       const uint64_t start = ticks(g);

@@ -34,8 +34,8 @@ constexpr uint32_t kErrorShown = 12;
 // Cases that run on a PC of their own start from the program's first state.
 void fresh_state() {
   vx::run_mode_state.display_screen = vx::default_display_screen();
-  vx::violation_header = vx::LogHeader{};
-  vx::message_header = vx::LogHeader{};
+  vx::settings_state.violation_header = vx::LogHeader{};
+  vx::settings_state.message_header = vx::LogHeader{};
   vx::violation_state.violation_save_errors = 0;
 }
 
@@ -49,8 +49,8 @@ class RunMode : public ::testing::Test {
     try {
       g.host.run([&] {
         g.start_guard();
-        vx::settings = vx::builtin_settings();
-        if (change) change(vx::settings);
+        vx::settings_state.record = vx::builtin_settings();
+        if (change) change(vx::settings_state.record);
         vx::apply_settings_colours();
         vx::run_mode();
       });
@@ -61,9 +61,11 @@ class RunMode : public ::testing::Test {
   }
   // Ends run mode the plain way: Esc with the password log off.
   void then_leave() {
-    g.host.checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    g.host.checkpoint([] { vx::settings_state.record.password_log = 0; }).key(kEsc);
   }
-  bool violation_logged() const { return g.exists("VIGILOX.003") || vx::violation_header.record_count > 0; }
+  bool violation_logged() const {
+    return g.exists("VIGILOX.003") || vx::settings_state.violation_header.record_count > 0;
+  }
 };
 
 TEST_F(RunMode, HelpLineOfRow24) {
@@ -75,8 +77,8 @@ TEST_F(RunMode, HelpLineOfRow24) {
     g.start_guard();
     for (const Case& c : cases) {
       SCOPED_TRACE(c.leave_messages);
-      vx::settings.leave_messages = c.leave_messages;
-      vx::settings.colors.entry[vx::colour_display_help] = 0x3A;
+      vx::settings_state.record.leave_messages = c.leave_messages;
+      vx::settings_state.record.colors.entry[vx::colour_display_help] = 0x3A;
       std::fill(std::begin(vx::run_mode_state.display_screen.cells) + 1920,
                 std::end(vx::run_mode_state.display_screen.cells), 0x4141);
       vx::build_help_line();
@@ -107,7 +109,8 @@ TEST_F(RunMode, EscWithPasswordLogOffEndsAtOnce) {
   // The running copy holds the record run mode ran with.
   const std::vector<uint8_t> copy = g.plain("VIGILOX.002");
   ASSERT_EQ(copy.size(), sizeof(vx::SettingsRecord));
-  EXPECT_EQ(std::memcmp(copy.data(), &vx::settings, sizeof vx::settings), 0);
+  EXPECT_EQ(std::memcmp(copy.data(), &vx::settings_state.record, sizeof vx::settings_state.record),
+            0);
 }
 
 TEST_F(RunMode, EscThenEscInTheDialogLogsNothing) {
@@ -145,11 +148,11 @@ TEST(RunModeCases, LetterKeyExtendsTheOnTime) {
       if (c.letter && tick == 100) pc.host.type("a");
       pc.host.checkpoint([&, tick] { shown[tick] = vxtest::help_line_shown(pc.host); }).wait_ticks(1);
     }
-    pc.host.checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    pc.host.checkpoint([] { vx::settings_state.record.password_log = 0; }).key(kEsc);
     pc.host.run([&] {
       pc.start_guard();
-      vx::settings = vx::builtin_settings();
-      vx::settings.on_time = 5;
+      vx::settings_state.record = vx::builtin_settings();
+      vx::settings_state.record.on_time = 5;
       vx::run_mode();
     });
     for (uint32_t t = 70; t <= c.shown_through; ++t) EXPECT_TRUE(shown[t]) << "tick " << t;
@@ -206,16 +209,16 @@ TEST(RunModeMouse, AHeldButtonBlocksNeitherEscNorTheTimeOut) {
     pc.host.checkpoint([&] { open = shows_text(pc.host, c.caption); });
     if (c.esc) pc.host.key(kEsc);
     pc.host.wait_ticks(c.esc ? 5 : 21 * 18).checkpoint([&] { closed = !shows_text(pc.host, c.caption); });
-    pc.host.checkpoint([] { vx::settings.password_log = 0; }).wait_ticks(40).key(kEsc);
+    pc.host.checkpoint([] { vx::settings_state.record.password_log = 0; }).wait_ticks(40).key(kEsc);
     pc.host.run([&] {
       pc.start_guard();
-      vx::settings = vx::builtin_settings();
+      vx::settings_state.record = vx::builtin_settings();
       vx::apply_settings_colours();
       vx::run_mode();
     });
     EXPECT_TRUE(open);
     EXPECT_TRUE(closed);
-    EXPECT_EQ(vx::violation_header.record_count, 0) << "nothing was entered";
+    EXPECT_EQ(vx::settings_state.violation_header.record_count, 0) << "nothing was entered";
   }
 }
 
@@ -234,8 +237,8 @@ TEST(RunModeCases, WrongPasswordIsLoggedAndAnswered) {
     pc.host.wait_ticks(kShown);
     vxtest::give_password(pc.host, "WRONG");
     pc.host.wait_ticks(8).checkpoint([&] {
-      logged = vx::violation_header.record_count == 1 && vx::settings.new_violations == 1 &&
-               pc.exists("VIGILOX.003");
+      logged = vx::settings_state.violation_header.record_count == 1 &&
+               vx::settings_state.record.new_violations == 1 && pc.exists("VIGILOX.003");
       sounding = vx::clock_state.siren_sounding == 1;
       answered = c.siren_time > 0 ? pc.host.text(12, 28, 23) == " *** Access Denied *** "
                                   : shows_text(pc.host, "*** Access Denied ***");
@@ -244,8 +247,8 @@ TEST(RunModeCases, WrongPasswordIsLoggedAndAnswered) {
     vxtest::give_password(pc.host, "VIGILOX");
     pc.host.run([&] {
       pc.start_guard();
-      vx::settings = vx::builtin_settings();
-      vx::settings.siren_time = c.siren_time;
+      vx::settings_state.record = vx::builtin_settings();
+      vx::settings_state.record.siren_time = c.siren_time;
       vx::apply_settings_colours();
       vx::run_mode();
     });
@@ -321,11 +324,13 @@ TEST(RunModeCases, DisplayScreenFromTheScreensFile) {
       notice = c.notice && shows_text(pc.host, c.notice);
       disk_error = shows_text(pc.host, "Disk error!");
     });
-    pc.host.wait_ticks(kShown).checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    pc.host.wait_ticks(kShown)
+        .checkpoint([] { vx::settings_state.record.password_log = 0; })
+        .key(kEsc);
     pc.host.run([&] {
       pc.start_guard();
-      vx::settings = vx::builtin_settings();
-      vx::settings.current_screen = c.current_screen;
+      vx::settings_state.record = vx::builtin_settings();
+      vx::settings_state.record.current_screen = c.current_screen;
       vx::run_mode();
     });
     EXPECT_EQ(notice, c.notice != nullptr);
@@ -386,10 +391,10 @@ TEST(RunModeFields, DialogsKeepTheClockOutOfTheirBoxes) {
     });
     g.host.wait_ticks(18).checkpoint([&] { time2 = date_at(150); });
     g.host.key(pc::keys::kEsc).wait_ticks(18 * 2).checkpoint([&] { after = date_at(c.date_pos); });
-    g.host.checkpoint([] { vx::settings.password_log = 0; }).key(pc::keys::kEsc);
+    g.host.checkpoint([] { vx::settings_state.record.password_log = 0; }).key(pc::keys::kEsc);
     g.host.run([&] {
       g.start_guard();
-      vx::settings = vx::builtin_settings();
+      vx::settings_state.record = vx::builtin_settings();
       vx::run_mode_state.display_screen.header.date_pos = c.date_pos;
       vx::run_mode();
     });
@@ -445,8 +450,8 @@ TEST(RunModeGuessing, EachWrongPasswordAfterTheThirdWaitsLonger) {
     pc.host.type("VIGILOX\r");
     pc.host.run([&] {
       pc.start_guard();
-      vx::settings = vx::builtin_settings();
-      vx::settings.siren_time = siren;
+      vx::settings_state.record = vx::builtin_settings();
+      vx::settings_state.record.siren_time = siren;
       vx::apply_settings_colours();
       vx::run_mode();
     });
@@ -455,7 +460,8 @@ TEST(RunModeGuessing, EachWrongPasswordAfterTheThirdWaitsLonger) {
       EXPECT_TRUE(seen[n].after_end) << "Esc opens the dialog after the hold, try " << n;
     }
     EXPECT_EQ(wrong_before_right, kWrong);
-    EXPECT_EQ(vx::violation_header.record_count, kWrong) << "every wrong password is logged";
+    EXPECT_EQ(vx::settings_state.violation_header.record_count, kWrong)
+        << "every wrong password is logged";
     EXPECT_EQ(vx::password_state.user_password_ok, 1);
     EXPECT_EQ(vx::run_mode_state.wrong_in_a_row, 0) << "the right password resets the count";
   }
@@ -495,9 +501,9 @@ std::vector<uint64_t> answer_ticks(bool delay) {
   pc.host.key(kEsc).wait_ticks(2).type("VIGILOX\r");
   pc.host.run([&] {
     pc.start_guard();
-    vx::settings = vx::builtin_settings();
-    vx::settings.siren_time = 0;
-    vx::settings.on_time = 1800;  // no saver between the tries
+    vx::settings_state.record = vx::builtin_settings();
+    vx::settings_state.record.siren_time = 0;
+    vx::settings_state.record.on_time = 1800;  // no saver between the tries
     vx::apply_settings_colours();
     vx::run_mode();
   });
@@ -559,7 +565,7 @@ TEST(RunModeMemory, APasswordThatCannotBeCheckedIsNoWrongPassword) {
       seen.siren = vx::clock_state.siren_sounding != 0;
       seen.locked = vx::password_state.user_password_ok == 0;
     });
-    pc.host.wait_ticks(60).checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    pc.host.wait_ticks(60).checkpoint([] { vx::settings_state.record.password_log = 0; }).key(kEsc);
     // The proof at start (with the memory then at hand) goes first.
     pc.host.run([&] { vx::ensure_password_checks(); });
     auto run = [](void* context) {
@@ -568,14 +574,14 @@ TEST(RunModeMemory, APasswordThatCannotBeCheckedIsNoWrongPassword) {
       ::setrlimit(RLIMIT_AS, &cap);
       pc->host.run([&] {
         pc->start_guard();
-        vx::settings = vx::builtin_settings();
+        vx::settings_state.record = vx::builtin_settings();
         vx::apply_settings_colours();
         vx::run_mode();
       });
       return true;
     };
     pc::run_with_reserve(run, &pc);
-    seen.logged = vx::violation_header.record_count != 0 || pc.exists("VIGILOX.003");
+    seen.logged = vx::settings_state.violation_header.record_count != 0 || pc.exists("VIGILOX.003");
     ::_exit((seen.box ? 0 : 1) | (seen.siren ? 2 : 0) | (seen.locked ? 0 : 4) | (seen.logged ? 8 : 0));
   }
   int status = 0;

@@ -51,8 +51,8 @@ uint64_t ticks(GuardPc& g) { return g.host.machine().ticks_elapsed(); }
 constexpr uint8_t kBoxAttr = 0x3B, kFieldAttr = 0x3E;
 
 void use_box_colours() {
-  vx::settings.colors.entry[vx::colour_saver_box] = kBoxAttr;
-  vx::settings.colors.entry[vx::colour_saver_time] = kFieldAttr;
+  vx::settings_state.record.colors.entry[vx::colour_saver_box] = kBoxAttr;
+  vx::settings_state.record.colors.entry[vx::colour_saver_time] = kFieldAttr;
 }
 
 // A screen in which no cell is a blank in 07h and none equals the source
@@ -155,7 +155,7 @@ TEST(GuardDissolve, CellsArriveInTheirPassesOneTickApart) {
     GuardPc g;
     g.host.run([&] {
       start_recording(g);
-      vx::settings.dissolve_factor = c.factor;
+      vx::settings_state.record.dissolve_factor = c.factor;
       fill_display_screen();
       fill_screen();
       const std::vector<uint16_t> before = screen_now();
@@ -200,7 +200,7 @@ TEST(GuardDissolve, SaverBoxFactorTwelveGivesTwelvePassesOfFifteen) {
   g.host.run([&] {
     start_recording(g);
     use_box_colours();
-    vx::settings.dissolve_factor = 12;
+    vx::settings_state.record.dissolve_factor = 12;
     vx::clear_screen(0x07);
     vx::dissolve_in(902, 6, 30, vx::DissolveSource::saver_box);
     ASSERT_EQ(frames.size(), 12u);
@@ -223,7 +223,7 @@ TEST(GuardDissolve, KeyPendingRunsTheRestWithoutPauses) {
   g.host.wait_ticks(5).type("x");
   g.host.run([&] {
     start_recording(g);
-    vx::settings.dissolve_factor = 80;
+    vx::settings_state.record.dissolve_factor = 80;
     fill_display_screen();
     fill_screen();
     const uint64_t t0 = ticks(g);
@@ -242,7 +242,7 @@ TEST(GuardDissolve, DissolveInShowsTheLiveFieldsAtTheEnd) {
   GuardPc g(vxtest::guard_options());
   g.host.run([&] {
     g.start_guard();
-    vx::settings.dissolve_factor = 4;
+    vx::settings_state.record.dissolve_factor = 4;
     fill_display_screen();
     vx::clock_state.time_field_attr = 0x0E;
     vx::clock_state.time_field_pos = 150;
@@ -267,7 +267,7 @@ TEST(GuardDissolve, FactorOutsideItsRangeStillDrawsEveryCell) {
     GuardPc g;
     g.host.run([&] {
       g.start_guard();
-      vx::settings.dissolve_factor = factor;
+      vx::settings_state.record.dissolve_factor = factor;
       fill_display_screen();
       fill_screen();
       const uint64_t t0 = ticks(g);
@@ -286,7 +286,7 @@ TEST(GuardDissolve, OversizedRectanglesWriteOnlyScreenCells) {
   g.host.run([&] {
     g.start_guard();
     use_box_colours();
-    vx::settings.dissolve_factor = 3;
+    vx::settings_state.record.dissolve_factor = 3;
     uint16_t* other = pc::video_memory(vx::video_segment == pc::kColourSegment ? pc::kMonoSegment
                                                                                : pc::kColourSegment);
     for (int i = 0; i < pc::kCells; ++i) other[i] = 0x5A5A;
@@ -411,8 +411,8 @@ TEST(GuardOffPeriod, OffTimeFiveEndsAfterOneWaitAndOneMove) {
   g.host.run([&] {
     start_recording(g);
     use_box_colours();
-    vx::settings.dissolve_factor = 12;
-    vx::settings.off_time = 5;
+    vx::settings_state.record.dissolve_factor = 12;
+    vx::settings_state.record.off_time = 5;
     fill_screen();
     const uint64_t t0 = ticks(g);
     vx::off_period();
@@ -453,7 +453,7 @@ TEST(GuardOffPeriod, FieldsInTheBoxDuringTheOffPeriod) {
   g.host.run([&] {
     g.start_guard();
     use_box_colours();
-    vx::settings.off_time = 0;
+    vx::settings_state.record.off_time = 0;
     vx::off_period();
     EXPECT_EQ(vx::read_key(), 'q');
   });
@@ -468,8 +468,8 @@ TEST(GuardOffPeriod, KeyEndsAnOffPeriodWithoutTimeLimit) {
   g.host.run([&] {
     g.start_guard();
     use_box_colours();
-    vx::settings.dissolve_factor = 12;
-    vx::settings.off_time = 0;
+    vx::settings_state.record.dissolve_factor = 12;
+    vx::settings_state.record.off_time = 0;
     const uint64_t t0 = ticks(g);
     vx::off_period();
     EXPECT_GE(ticks(g) - t0, 18u * 60u);
@@ -487,8 +487,8 @@ TEST(GuardOffPeriod, NextOffPeriodStartsWhereTheBoxWasLeft) {
   g.host.run([&] {
     start_recording(g);
     use_box_colours();
-    vx::settings.dissolve_factor = 6;
-    vx::settings.off_time = 5;
+    vx::settings_state.record.dissolve_factor = 6;
+    vx::settings_state.record.off_time = 5;
     vx::off_period();
     const vx::CellOffset left_at = vx::transition_state.saver_box_pos;
     ASSERT_NE(left_at, vx::kSaverBoxStart);

@@ -99,8 +99,8 @@ TEST(GuardViolations, RecordsWhatWasTyped) {
     for (size_t n = 0; n < std::size(cases); ++n) {
       set_entry(cases[n].typed);
       vx::log_violation();
-      EXPECT_EQ(vx::violation_header.record_count, n + 1);
-      EXPECT_EQ(vx::settings.new_violations, n + 1);
+      EXPECT_EQ(vx::settings_state.violation_header.record_count, n + 1);
+      EXPECT_EQ(vx::settings_state.record.new_violations, n + 1);
       if (n == 0) {
         EXPECT_EQ(g.bytes("VIGILOX.003").size(), 100u) << "header and one record";
         const auto head = g.plain("VIGILOX.003");
@@ -128,13 +128,13 @@ TEST(GuardViolations, FailedAppendIsCountedAndTheNumberReused) {
     g.start_guard();
     set_entry("first");
     vx::log_violation();
-    ASSERT_EQ(vx::violation_header.record_count, 1);
+    ASSERT_EQ(vx::settings_state.violation_header.record_count, 1);
 
     set_entry("lost");
     g.host.fail_nth(pc::DosOp::Write, 1, pc::Fault{EIO, -1});
     vx::log_violation();
-    EXPECT_EQ(vx::violation_header.record_count, 1);
-    EXPECT_EQ(vx::settings.new_violations, 1);
+    EXPECT_EQ(vx::settings_state.violation_header.record_count, 1);
+    EXPECT_EQ(vx::settings_state.record.new_violations, 1);
     EXPECT_EQ(vx::violation_state.violation_save_errors, 1);
     char now[24];
     vx::format_stamp(now, 0);
@@ -147,7 +147,7 @@ TEST(GuardViolations, FailedAppendIsCountedAndTheNumberReused) {
 
     set_entry("second");
     vx::log_violation();
-    EXPECT_EQ(vx::violation_header.record_count, 2);
+    EXPECT_EQ(vx::settings_state.violation_header.record_count, 2);
     EXPECT_EQ(vx::violation_state.violation_save_errors, 1);
   });
   EXPECT_EQ(g.bytes("VIGILOX.003").size(), 150u);
@@ -170,11 +170,11 @@ TEST(GuardViolations, LogStopsAtItsLimit) {
   g.write_plain("VIGILOX.003", log.data(), log.size());
   g.host.run([&] {
     g.start_guard();
-    ASSERT_EQ(vx::read_header(vx::violation_log, &vx::violation_header), 50);
+    ASSERT_EQ(vx::read_header(vx::violation_log, &vx::settings_state.violation_header), 50);
     set_entry("last");
     vx::log_violation();
-    EXPECT_EQ(vx::violation_header.record_count, vx::kLogLimit);
-    EXPECT_EQ(vx::settings.new_violations, 1);
+    EXPECT_EQ(vx::settings_state.violation_header.record_count, vx::kLogLimit);
+    EXPECT_EQ(vx::settings_state.record.new_violations, 1);
     EXPECT_EQ(vx::violation_state.unrecorded_violations, 0);
     vx::load_unrecorded_violations();
     EXPECT_EQ(vx::violation_state.unrecorded_violations, 0)
@@ -183,13 +183,13 @@ TEST(GuardViolations, LogStopsAtItsLimit) {
     vx::log_violation();
     set_entry("refused too");
     vx::log_violation();
-    EXPECT_EQ(vx::violation_header.record_count, vx::kLogLimit);
-    EXPECT_EQ(vx::settings.new_violations, 1);
+    EXPECT_EQ(vx::settings_state.violation_header.record_count, vx::kLogLimit);
+    EXPECT_EQ(vx::settings_state.record.new_violations, 1);
     EXPECT_EQ(vx::violation_state.violation_save_errors, 0) << "a full log is no disk error";
     EXPECT_EQ(vx::violation_state.unrecorded_violations, 2);
     // A new run reads the count back.
     vx::violation_state.unrecorded_violations = 0;
-    ASSERT_EQ(vx::read_header(vx::violation_log, &vx::violation_header), 50);
+    ASSERT_EQ(vx::read_header(vx::violation_log, &vx::settings_state.violation_header), 50);
     vx::load_unrecorded_violations();
     EXPECT_EQ(vx::violation_state.unrecorded_violations, 2);
   });

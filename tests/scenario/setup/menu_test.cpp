@@ -19,7 +19,9 @@ using pc::keys::kLeft;
 using pc::keys::kRight;
 using pc::keys::kUp;
 
-uint8_t scheme(vx::ColourEntry e) { return static_cast<uint8_t>(vx::settings.colors.entry[e]); }
+uint8_t scheme(vx::ColourEntry e) {
+  return static_cast<uint8_t>(vx::settings_state.record.colors.entry[e]);
+}
 
 // A screen that shows whether anything of it changed.
 void fill_pattern() {
@@ -45,8 +47,8 @@ struct MainMenuRun {
 
   vx::MenuChoice run(const vx::MenuSpec& menu = vx::main_menu, int16_t selection = 0) {
     return g.host.run([&] {
-      vx::settings = vx::builtin_settings();
-      vx::settings_changed = 0;
+      vx::settings_state.record = vx::builtin_settings();
+      vx::settings_state.settings_changed = 0;
       vx::quit_requested = 0;
       g.start_guard();
       fill_pattern();

@@ -79,20 +79,20 @@ std::string expected_printout(Log log, int records, int lines_per_page, const Co
 constexpr const char* kDate = "12/20/26  09:30 am";  // the headless host's start
 
 void set_codes(const char* init, const char* reset) {
-  std::memset(vx::settings.printer_init_codes, 0, vx::kCodesSize);
-  std::memset(vx::settings.printer_reset_codes, 0, vx::kCodesSize);
-  std::strncpy(vx::settings.printer_init_codes, init, vx::kCodesSize - 1);
-  std::strncpy(vx::settings.printer_reset_codes, reset, vx::kCodesSize - 1);
+  std::memset(vx::settings_state.record.printer_init_codes, 0, vx::kCodesSize);
+  std::memset(vx::settings_state.record.printer_reset_codes, 0, vx::kCodesSize);
+  std::strncpy(vx::settings_state.record.printer_init_codes, init, vx::kCodesSize - 1);
+  std::strncpy(vx::settings_state.record.printer_reset_codes, reset, vx::kCodesSize - 1);
 }
 
 // A log of `records` on file and counted in memory, as the viewer leaves it.
 void prepare(GuardPc& g, Log log, int records) {
   if (log == Log::Messages) {
     vxtest::write_messages(g, records);
-    vx::message_header.record_count = static_cast<uint16_t>(records);
+    vx::settings_state.message_header.record_count = static_cast<uint16_t>(records);
   } else {
     vxtest::write_violations(g, records);
-    vx::violation_header.record_count = static_cast<uint16_t>(records);
+    vx::settings_state.violation_header.record_count = static_cast<uint16_t>(records);
   }
 }
 
@@ -166,10 +166,10 @@ TEST(Printing, PageSizesAndLineEndCodes) {
   for (const Case& c : cases) {
     GuardPc g;
     prepare(g, c.log, c.records);
-    vx::settings.lines_per_page = static_cast<uint16_t>(c.lines_per_page);
-    vx::settings.line_feed_code = static_cast<uint16_t>(c.codes.lf);
-    vx::settings.carriage_return_code = static_cast<uint16_t>(c.codes.cr);
-    vx::settings.form_feed_code = static_cast<uint16_t>(c.codes.ff);
+    vx::settings_state.record.lines_per_page = static_cast<uint16_t>(c.lines_per_page);
+    vx::settings_state.record.line_feed_code = static_cast<uint16_t>(c.codes.lf);
+    vx::settings_state.record.carriage_return_code = static_cast<uint16_t>(c.codes.cr);
+    vx::settings_state.record.form_feed_code = static_cast<uint16_t>(c.codes.ff);
     bool question = false;
     g.host.checkpoint([&] { question = shows_text(g.host, c.pages_text); });
     g.host.type("y");
@@ -260,7 +260,7 @@ TEST(Printing, EscOnPageTwoAnsweredYesStopsAndStillSendsResetCodes) {
 TEST(Printing, EscAnsweredNoGoesOnWithNothingLost) {
   GuardPc g;
   prepare(g, Log::Violations, 30);
-  vx::settings.lines_per_page = 20;
+  vx::settings_state.record.lines_per_page = 20;
   g.host.type("y");
   when_printed(g, "Page 02", [&] { g.host.key(kEsc).type("n"); });
   EXPECT_EQ(print(g, Log::Violations), expected_printout(Log::Violations, 30, 20, Codes{}, kDate));
@@ -356,11 +356,11 @@ TEST(Printing, UnreadableOrMissingRecordEndsThePrintout) {
     set_codes("", "27 69");
     if (c.log == Log::Messages) {
       vxtest::write_messages(g, c.short_log ? 2 : 6);
-      vx::message_header.record_count = 6;
+      vx::settings_state.message_header.record_count = 6;
       if (!c.short_log) g.host.fail_nth(pc::DosOp::Read, 3, pc::Fault{EIO});
     } else {
       vxtest::write_violations(g, 2);
-      vx::violation_header.record_count = 6;
+      vx::settings_state.violation_header.record_count = 6;
     }
     bool said = false;
     g.host.type("y");
@@ -438,7 +438,7 @@ TEST(Printing, RecordsPerPageIsNeverZero) {
 TEST(Printing, TinyPageSizeFromAForeignRecordStillPrints) {
   GuardPc g;
   prepare(g, Log::Messages, 2);
-  vx::settings.lines_per_page = 3;
+  vx::settings_state.record.lines_per_page = 3;
   g.host.type("y");
   const std::string& out = print(g, Log::Messages);
   EXPECT_EQ(out, heading(Log::Messages, kDate, 2, 1, 2) + printed_message(1, Codes{}) + "\f" +
