@@ -6,7 +6,7 @@
 
 namespace vx {
 
-int16_t quit_requested;
+MenuState menu_state;
 
 namespace {
 
@@ -36,10 +36,10 @@ const MenuLook console_menu_look{
     false,
 };
 
-void quit_setup() { quit_requested = 1; }
+void quit_setup() { menu_state.quit_requested = true; }
 
 void no_action() {}
 
-void reset_menu_state() { quit_requested = 0; }
+void reset_menu_state() { menu_state = {}; }
 
 }  // namespace vx

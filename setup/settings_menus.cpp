@@ -1,6 +1,5 @@
 // The settings menus (timings and options, printer, colours, passwords),
 // the printer code boxes and the parser of a printer code text.
-#include <cstring>
 
 #include "guard/passwords.h"
 #include "setup/password_menus.h"
@@ -17,7 +16,7 @@
 
 namespace vx {
 
-uint8_t printer_code_bytes[kPrinterCodeBytes];
+PrinterCodeState printer_code_state;
 
 namespace {
 
@@ -237,14 +236,13 @@ int16_t parse_printer_codes(const char* source) {
     int end = i;
     while (text[end] != '\0' && !is_separator(text[end])) ++end;
     if (end - i > 6) return -1;
-    printer_code_bytes[n++] = static_cast<uint8_t>(v);
+    printer_code_state.printer_code_bytes[n++] = static_cast<uint8_t>(v);
     i = end;
   }
-  printer_code_bytes[n] = 0;
+  printer_code_state.printer_code_bytes[n] = 0;
   return n;
 }
 
-
-void reset_printer_code_state() { std::memset(printer_code_bytes, 0, sizeof printer_code_bytes); }
+void reset_printer_code_state() { printer_code_state = {}; }
 
 }  // namespace vx

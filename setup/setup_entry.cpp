@@ -29,13 +29,14 @@ namespace {
 constexpr auto kRule45 = rule_line<45>();
 constexpr auto kRule35 = rule_line<35>();
 
-constexpr CellOffset kNameField = 592;  // row 7, column 32
+constexpr CellOffset kOwnerNameAt = at(5, 17);  // 417
+constexpr CellOffset kNameField = at(7, 32);    // 592
 constexpr int16_t kNameWidth = kOwnerNameSize;
 
 constexpr StaticText kOwnerNameTexts[] = {
-    {417, "     Personalize your copy of Vigilox!"},
-    {497, kRule45.text},
-    {577, " Name/Company? "},
+    {kOwnerNameAt, "     Personalize your copy of Vigilox!"},
+    {at(6, 17), kRule45.text},
+    {at(7, 17), " Name/Company? "},
     {-1, nullptr},
 };
 
@@ -49,29 +50,46 @@ static_assert(sizeof kTitleName == 36 && sizeof kTitleVersion == 36 &&
               sizeof kTitleTagline == 36 && sizeof kTitleCopyright == 36 &&
               sizeof kTitleLicensed == 36);
 
+constexpr CellOffset kTitleAt = at(9, 22);  // 742
 constexpr StaticText kTitleTexts[] = {
-    {742, kTitleName},      {822, kTitleVersion}, {902, kTitleTagline},
-    {982, kTitleCopyright}, {1062, kRule35.text},      {1142, kTitleLicensed},
+    {kTitleAt, kTitleName},
+    {at(10, 22), kTitleVersion},
+    {at(11, 22), kTitleTagline},
+    {at(12, 22), kTitleCopyright},
+    {at(13, 22), kRule35.text},
+    {at(14, 22), kTitleLicensed},
     {-1, nullptr},
 };
-constexpr CellOffset kTitleNameRow = 742 + 481;  // row 15, column 23
+constexpr CellOffset kTitleNameRow = at(15, 23);  // 742 + 481
 
+constexpr CellOffset kStatusAt = at(6, 43);  // 523
 constexpr StaticText kStatusTexts[] = {
-    {523, "             Last  Total "},
-    {603, " Messages     255   255  "},
-    {683, " Violations   255   255  "},
+    {kStatusAt, "             Last  Total "},
+    {at(7, 43), " Messages     255   255  "},
+    {at(8, 43), " Violations   255   255  "},
     {-1, nullptr},
 };
-constexpr CellOffset kNewMessagesAt = 617, kMessageTotalAt = 623;      // row 7
-constexpr CellOffset kNewViolationsAt = 697, kViolationTotalAt = 703;  // row 8
+constexpr CellOffset kNewMessagesAt = at(7, 57), kMessageTotalAt = at(7, 63);      // 617, 623
+constexpr CellOffset kNewViolationsAt = at(8, 57), kViolationTotalAt = at(8, 63);  // 697, 703
 
+constexpr CellOffset kDisplayScreenAt = at(13, 40);  // 1080
 constexpr StaticText kDisplayScreenTexts[] = {
-    {1080, " Current Screen:"},
-    {1240, " Default Screen:"},
+    {kDisplayScreenAt, " Current Screen:"},
+    {at(15, 40), " Default Screen:"},
     {-1, nullptr},
 };
-constexpr CellOffset kCurrentScreenAt = 1162;  // row 14, column 42
-constexpr CellOffset kDefaultScreenAt = 1322;  // row 16, column 42
+constexpr CellOffset kCurrentScreenAt = at(14, 42);  // 1162
+constexpr CellOffset kDefaultScreenAt = at(16, 42);  // 1322
+
+// The setup screen: the title bar on row 0 with the date and time, the
+// background pattern down to the help line.
+constexpr CellOffset kBackgroundStart = at(1, 0), kBackgroundEnd = at(24, 0);
+constexpr CellOffset kTitleBarText = at(0, 34);
+constexpr CellOffset kTitleBarDate = at(0, 1), kTitleBarTime = at(0, 71);
+
+// The main menu's entries the console opens on: Run Vigilox, or the
+// viewer of what came in.
+constexpr int16_t kRunItem = 0, kMessagesItem = 1, kViolationsItem = 2;
 
 // A log holding more than this many records is reported at every entry.
 constexpr uint16_t kLogWarning = 240;
@@ -100,7 +118,7 @@ void ask_owner_name() {
   for (;;) {
     const KeyCode r =
         input_field(settings_state.record.owner_name, kNameField, kNameWidth, 1, colours.input);
-    if (r == -1 || name_is_blank()) {
+    if (r == kCancel || name_is_blank()) {
       beep(600, 6);
       error_message("You must enter your Name or Company!", kBoxTimed, 54);
       continue;
@@ -109,7 +127,7 @@ void ask_owner_name() {
                      kNameWidth, 1, settings_state.record.colors.entry[colour_menu_text]);
     const KeyCode answer =
         message_box("Is this correct?", kBoxYesNo, 0, colours.dialog_box, colours.dialog_text);
-    if (answer != 89 && answer != 121) continue;
+    if (!is_yes(answer)) continue;
     // The settings file is replaced whole: a failed write leaves the old
     // file in place, so the dialog simply comes again at the next start.
     if (write_header(settings_file, &settings_state.record) == -1)
@@ -194,11 +212,11 @@ void show_count(uint16_t value, CellOffset at, uint16_t attribute) {
 
 }  // namespace
 
-const BoxSpec owner_name_dialog{417, 3, 45, nullptr, kOwnerNameTexts, nullptr, nullptr};
-const BoxSpec title_box{742, 7, 35, nullptr, kTitleTexts, nullptr, nullptr};
-const BoxSpec status_box{523, 3, 25, " Status ", kStatusTexts, nullptr, nullptr};
-const BoxSpec display_screen_box{1080, 4, 32, " Display Screen ", kDisplayScreenTexts, nullptr,
-                                 nullptr};
+const BoxSpec owner_name_dialog{kOwnerNameAt, 3, 45, nullptr, kOwnerNameTexts, nullptr, nullptr};
+const BoxSpec title_box{kTitleAt, 7, 35, nullptr, kTitleTexts, nullptr, nullptr};
+const BoxSpec status_box{kStatusAt, 3, 25, " Status ", kStatusTexts, nullptr, nullptr};
+const BoxSpec display_screen_box{kDisplayScreenAt,    4,       32,     " Display Screen ",
+                                 kDisplayScreenTexts, nullptr, nullptr};
 
 void setup_entry() {
   set_cursor(kBottomLine);
@@ -211,7 +229,7 @@ void setup_entry() {
     apply_settings_colours();
   }
 
-  int16_t first_item = 0;
+  int16_t first_item = kRunItem;
   if (settings_state.abnormal_end || settings_state.lock_mode) {
     const uint16_t unrecorded_before = violation_state.unrecorded_violations;
     run_mode();
@@ -220,12 +238,12 @@ void setup_entry() {
     // otherwise never open. So does a violation the full log could not take.
     if (settings_state.record.new_violations > 0 || violation_state.violation_save_errors > 0 ||
         violation_state.unrecorded_violations > unrecorded_before) {
-      first_item = 2;
+      first_item = kViolationsItem;
     } else if (settings_state.record.new_messages > 0 || message_state.message_save_errors > 0) {
-      first_item = 1;
+      first_item = kMessagesItem;
     }
   }
-  if (settings_state.lock_mode && first_item == 0) return;
+  if (settings_state.lock_mode && first_item == kRunItem) return;
 
   flush_keys();
   draw_setup_background();
@@ -260,7 +278,7 @@ void setup_entry() {
         "Message file has exceeded 240 entries!\rNo more will be recorded after 250 "
         "max.\rRecommand deleting messages!",
         kBoxOk, 0);
-    first_item = 1;
+    first_item = kMessagesItem;
   }
   if (settings_state.violation_header.record_count > kLogWarning) {
     beep(600, 2);
@@ -268,7 +286,7 @@ void setup_entry() {
         "Violation file has exceeded 240 entries!\rNo more will be recorded after 250 "
         "max.\rRecommand deleting violations!",
         kBoxOk, 0);
-    first_item = 2;
+    first_item = kViolationsItem;
   }
   if (violation_state.unrecorded_violations > 0) {
     char number[8] = {};
@@ -278,7 +296,7 @@ void setup_entry() {
     append_text(text_buffer, " further violations were not recorded", kTextBufferSize);
     beep(600, 2);
     error_message(text_buffer, kBoxOk, 0);
-    first_item = 2;
+    first_item = kViolationsItem;
   }
   // Once a start, so nobody keeps them by accident: four seconds, or until
   // a key is pending (the key then acts in the menu).
@@ -287,12 +305,12 @@ void setup_entry() {
                 kBoxTimed, 72, colours.dialog_box, colours.dialog_text);
   }
 
-  while (quit_requested != 1) {
+  while (!menu_state.quit_requested) {
     draw_setup_background();
     disk_error_summary();
     draw_status_boxes();
     run_root_menu(main_menu, first_item);
-    first_item = 0;
+    first_item = kRunItem;
   }
 }
 
@@ -307,13 +325,17 @@ void draw_setup_background() {
   const uint16_t title = settings_state.record.colors.entry[colour_title] & 0xFF;
   clock_state.time_field_pos = -1;
   clock_state.date_field_pos = -1;
-  for (int offset = 80; offset < 1920; ++offset) put_cell(offset, 0xB1, background);
-  for (int offset = 0; offset < 80; ++offset) put_cell(offset, ' ', static_cast<uint8_t>(title));
-  write_text("Vigilox 2.0", 34, 0, 1, title);
+  for (int offset = kBackgroundStart; offset < kBackgroundEnd; ++offset) {
+    put_cell(offset, 0xB1, background);
+  }
+  for (int offset = 0; offset < pc::kColumns; ++offset) {
+    put_cell(offset, ' ', static_cast<uint8_t>(title));
+  }
+  write_text("Vigilox 2.0", kTitleBarText, 0, 1, title);
   clock_state.time_field_attr = title;
   clock_state.date_field_attr = title;
-  clock_state.time_field_pos = 71;
-  clock_state.date_field_pos = 1;
+  clock_state.time_field_pos = kTitleBarTime;
+  clock_state.date_field_pos = kTitleBarDate;
 }
 
 void draw_status_boxes() {

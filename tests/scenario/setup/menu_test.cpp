@@ -49,7 +49,7 @@ struct MainMenuRun {
     return g.host.run([&] {
       vx::settings_state.record = vx::builtin_settings();
       vx::settings_state.settings_changed = 0;
-      vx::quit_requested = 0;
+      vx::menu_state.quit_requested = 0;
       g.start_guard();
       fill_pattern();
       before = screen(g.host);
@@ -113,7 +113,7 @@ TEST(MainMenu, FrameSeparatorsAndShadow) {
   for (int i = 0; i < 18 * 80; ++i) ASSERT_EQ(after[i], m.before[i]) << i;
   for (int i = 19 * 80; i < 1920; ++i) ASSERT_EQ(after[i], m.before[i]) << i;
   EXPECT_EQ(m.help(), "Run Vigilox using the current settings");
-  EXPECT_EQ(vx::quit_requested, 0);
+  EXPECT_EQ(vx::menu_state.quit_requested, 0);
 }
 
 // Down through every entry and around, then Up, Right and Left: the bar and
@@ -171,7 +171,7 @@ TEST(MainMenu, HotLettersEitherCase) {
     MainMenuRun m;
     m.g.host.type(c.keys);
     EXPECT_EQ(m.run(), c.result);
-    EXPECT_EQ(vx::quit_requested, c.quit);
+    EXPECT_EQ(vx::menu_state.quit_requested, c.quit);
   }
 }
 
@@ -226,7 +226,7 @@ TEST(MainMenu, Clicks) {
     MainMenuRun m;
     for (const Click& k : c.clicks) m.g.host.click(k.row, k.col, k.buttons).wait_ticks(1);
     EXPECT_EQ(m.run(), c.result);
-    EXPECT_EQ(vx::quit_requested, c.quit);
+    EXPECT_EQ(vx::menu_state.quit_requested, c.quit);
   }
 }
 
