@@ -76,7 +76,7 @@ bool save_message(MessageRecord& record) {
 }  // namespace
 
 const BoxSpec message_dialog{at(7, 12),    12,           54,     " Enter Message ",
-                             dialog_texts, dialog_items, nullptr};
+                             dialog_texts, dialog_items, nullptr};  // 572
 
 int16_t message_line_start(const uint8_t* text, int16_t n) {
   int j = 0;

@@ -16,12 +16,12 @@ namespace vx {
 
 PasswordState password_state;
 
-const BoxSpec password_dialog{826, 2, 27, nullptr, nullptr, nullptr, nullptr};
+const BoxSpec password_dialog{at(10, 26), 2, 27, nullptr, nullptr, nullptr, nullptr};  // 826
 
 namespace {
 
-constexpr CellOffset kCaptionAt = 827;
-constexpr CellOffset kFieldAt = 906;
+constexpr CellOffset kCaptionAt = at(10, 27);  // 827
+constexpr CellOffset kFieldAt = at(11, 26);    // 906
 // The line input edits 25 characters; the 26th byte is the terminator.
 constexpr int kEditSize = kPasswordSize + 1;
 
