@@ -11,7 +11,7 @@ MenuState menu_state;
 namespace {
 
 void write_help(const char* help) {
-  write_text(help, kBottomLine, 80, 1, scheme_colour(colour_setup_help));
+  write_text(help, kBottomLine, pc::kColumns, 1, scheme_colour(colour_setup_help));
 }
 
 // Every change of a value goes through here: the record is marked changed
