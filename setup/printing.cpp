@@ -75,12 +75,12 @@ const BoxSpec printing_box{kPrintingAt, 3, 25, nullptr, printing_texts, printing
 
 uint16_t printer_number() { return static_cast<uint16_t>(settings_state.record.printer_port - 1); }
 
-const Heading& heading(int16_t kind) { return kHeadings[kind == print_kind_violations ? 1 : 0]; }
-const FileSpec& log_of(int16_t kind) {
-  return kind == print_kind_violations ? violation_log : message_log;
+const Heading& heading(PrintKind kind) { return kHeadings[kind == PrintKind::violations ? 1 : 0]; }
+const FileSpec& log_of(PrintKind kind) {
+  return kind == PrintKind::violations ? violation_log : message_log;
 }
-uint16_t record_count_of(int16_t kind) {
-  return kind == print_kind_violations ? settings_state.violation_header.record_count
+uint16_t record_count_of(PrintKind kind) {
+  return kind == PrintKind::violations ? settings_state.violation_header.record_count
                                        : settings_state.message_header.record_count;
 }
 
@@ -127,12 +127,12 @@ int16_t send_codes(const char* text) {
 
 // Reads records for a printout from `index`; the records read, or -1 (an
 // error box has said so) when none came.
-int read_for_print(int16_t kind, void* buffer, uint16_t index) {
+int read_for_print(PrintKind kind, void* buffer, uint16_t index) {
   const FileSpec& log = log_of(kind);
   int bytes = read_records(log, buffer, index);
   int got = bytes > 0 ? bytes / log.record_size : 0;
   if (got <= 0) {
-    error_box(kind == print_kind_violations ? "Error reading violation file!"
+    error_box(kind == PrintKind::violations ? "Error reading violation file!"
                                             : "Error reading message file!");
     return -1;
   }
@@ -140,7 +140,7 @@ int read_for_print(int16_t kind, void* buffer, uint16_t index) {
 }
 
 // The pages of records, after the initialize codes sent with result r.
-int16_t print_pages(int16_t kind, int16_t r) {
+int16_t print_pages(PrintKind kind, int16_t r) {
   const uint16_t count = record_count_of(kind);
   uint16_t record = 0;
   for (int16_t page = 0; page < static_cast<int16_t>(printing_state.page_count) && r != -1;
@@ -149,7 +149,7 @@ int16_t print_pages(int16_t kind, int16_t r) {
     if (r == -1) break;
     uint16_t on_page = 0;
     while (on_page < printing_state.records_per_page && record < count) {
-      if (kind == print_kind_messages) {
+      if (kind == PrintKind::messages) {
         if (read_for_print(kind, &printing_state.message_buffer, record) == -1) return -1;
         r = print_message_record();
         if (r == -1) return -1;
@@ -179,7 +179,7 @@ int16_t print_pages(int16_t kind, int16_t r) {
   return r;
 }
 
-void print_log(int16_t kind) {
+void print_log(PrintKind kind) {
   if (confirm_print(kind) == -1) return;
   format_print_time(heading(kind).date_line);
   SavedRegion region;
@@ -195,13 +195,13 @@ void print_log(int16_t kind) {
 
 }  // namespace
 
-uint16_t print_records_per_page(int16_t kind, uint16_t lines_per_page) {
+uint16_t print_records_per_page(PrintKind kind, uint16_t lines_per_page) {
   int lines = static_cast<int>(lines_per_page) - 7;
-  int n = kind == print_kind_violations ? lines : lines / 13;
+  int n = kind == PrintKind::violations ? lines : lines / 13;
   return static_cast<uint16_t>(n < 1 ? 1 : n);
 }
 
-int16_t confirm_print(int16_t kind) {
+int16_t confirm_print(PrintKind kind) {
   const uint16_t count = record_count_of(kind);
   printing_state.records_per_page =
       print_records_per_page(kind, settings_state.record.lines_per_page);
@@ -215,9 +215,10 @@ int16_t confirm_print(int16_t kind) {
   std::memcpy(records_line + kRecordsAt, records, 3);
   std::memcpy(records_line + kPagesAt, pages, 2);
   char question[64] = "";
-  append_text(question, kind == print_kind_violations ? "Print Violations?\rRecords: "
-                                                      : "Print Messages?\rRecords: ",
-              sizeof question);
+  append_text(
+      question,
+      kind == PrintKind::violations ? "Print Violations?\rRecords: " : "Print Messages?\rRecords: ",
+      sizeof question);
   append_text(question, records, sizeof question);
   append_text(question, "  Pages: ", sizeof question);
   append_text(question, pages, sizeof question);
@@ -277,7 +278,7 @@ int16_t send_to_printer(const void* bytes, uint16_t count) {
   return 0;
 }
 
-int16_t print_heading(int16_t kind, int16_t page) {
+int16_t print_heading(PrintKind kind, int16_t page) {
   const Heading& h = heading(kind);
   put_digits(h.records_line + kPageAt, static_cast<uint16_t>(page + 1), 99);
   const char* lines[5] = {h.title, h.date_line, h.records_line, h.columns, kHeadingRule};
@@ -323,8 +324,8 @@ void format_print_time(char* line) {
   format_time_field(line + 10, clock_state.clock_hour, clock_state.clock_minute, 0);
 }
 
-void print_messages() { print_log(print_kind_messages); }
-void print_violations() { print_log(print_kind_violations); }
+void print_messages() { print_log(PrintKind::messages); }
+void print_violations() { print_log(PrintKind::violations); }
 
 void reset_printing_state() { printing_state = {}; }
 

@@ -417,19 +417,20 @@ TEST(Printing, FormatPrintTimeKeepsTheRestOfTheLine) {
 
 TEST(Printing, RecordsPerPageIsNeverZero) {
   struct Case {
-    int16_t kind;
+    vx::PrintKind kind;
     uint16_t lines;
     uint16_t per_page;
   };
   const Case cases[] = {
-      {vx::print_kind_messages, 66, 4},   {vx::print_kind_messages, 20, 1},
-      {vx::print_kind_messages, 132, 9},  {vx::print_kind_messages, 0, 1},
-      {vx::print_kind_messages, 19, 1},   {vx::print_kind_violations, 20, 13},
-      {vx::print_kind_violations, 7, 1},  {vx::print_kind_violations, 0, 1},
-      {vx::print_kind_violations, 66, 59},
+      {vx::PrintKind::messages, 66, 4},    {vx::PrintKind::messages, 20, 1},
+      {vx::PrintKind::messages, 132, 9},   {vx::PrintKind::messages, 0, 1},
+      {vx::PrintKind::messages, 19, 1},    {vx::PrintKind::violations, 20, 13},
+      {vx::PrintKind::violations, 7, 1},   {vx::PrintKind::violations, 0, 1},
+      {vx::PrintKind::violations, 66, 59},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(vx::print_records_per_page(c.kind, c.lines), c.per_page) << c.kind << " " << c.lines;
+    EXPECT_EQ(vx::print_records_per_page(c.kind, c.lines), c.per_page)
+        << static_cast<int>(c.kind) << " " << c.lines;
   }
 }
 
