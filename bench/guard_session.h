@@ -77,8 +77,8 @@ class SessionRecorder {
           f.cursor_column == frames_.back().frame.cursor_column) {
         return;  // the terminal host skips a repeated frame too
       }
-      frames_.push_back({f, label_, host_.machine().ticks_elapsed(), vx::off_counting != 0,
-                         vx::saver_box_pos});
+      frames_.push_back({f, label_, host_.machine().ticks_elapsed(),
+                         vx::clock_state.off_counting != 0, vx::transition_state.saver_box_pos});
     });
   }
   ~SessionRecorder() { host_.on_present(nullptr); }

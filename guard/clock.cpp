@@ -12,27 +12,7 @@
 
 namespace vx {
 
-int16_t clock_hour = 0, clock_minute = 0, clock_second = 0;
-int16_t clock_year = 0;
-int16_t clock_month = 0, clock_day = 0;
-int16_t tick_count = 0;
-int16_t tick_corrected = 0;
-int16_t clock_second_busy = 0;
-
-CellOffset time_field_pos = -1;
-uint16_t time_field_attr = 0;
-CellOffset date_field_pos = -1;
-uint16_t date_field_attr = 0;
-
-int16_t siren_sounding = 0;
-int16_t siren_elapsed_seconds = 0;
-int16_t siren_tone_hz = 0;
-int16_t siren_busy = 0;
-
-int16_t off_elapsed_seconds = 0;
-int16_t off_counting = 0;
-
-pc::InterruptHandler old_timer_vector = nullptr;
+ClockState clock_state;
 
 namespace {
 
@@ -43,10 +23,6 @@ constexpr int16_t kSirenHigh = 1000, kSirenLow = 600;
 constexpr int kTicksPerSecond = 18;
 constexpr int kTicksPerTone = 6;
 constexpr int kFieldCells = 8;
-
-// Set by the handler when its clock has just passed midnight; the main
-// flow clears it when it has read the clock again.
-int16_t midnight_passed = 0;
 
 // Two digits of a value, leading zero; anything outside 0-99 shows its
 // last two digits.
@@ -66,55 +42,60 @@ void write_field(CellOffset at, const char text[kFieldCells], uint16_t attribute
 
 void write_time_field() {
   char text[kFieldCells];
-  format_time_field(text, clock_hour, clock_minute, clock_second);
-  write_field(time_field_pos, text, time_field_attr);
+  format_time_field(text, clock_state.clock_hour, clock_state.clock_minute,
+                    clock_state.clock_second);
+  write_field(clock_state.time_field_pos, text, clock_state.time_field_attr);
 }
 
 void write_date_field() {
   char text[kFieldCells];
-  format_date_field(text, clock_year, clock_month, clock_day);
-  write_field(date_field_pos, text, date_field_attr);
+  format_date_field(text, clock_state.clock_year, clock_state.clock_month, clock_state.clock_day);
+  write_field(clock_state.date_field_pos, text, clock_state.date_field_attr);
 }
 
 void switch_siren_tone() {
-  siren_busy = 1;
-  siren_tone_hz = siren_tone_hz == kSirenHigh ? kSirenLow : kSirenHigh;
-  const uint32_t divisor = kPitInputHz / static_cast<uint32_t>(siren_tone_hz);
+  clock_state.siren_busy = true;
+  clock_state.siren_tone_hz = clock_state.siren_tone_hz == kSirenHigh ? kSirenLow : kSirenHigh;
+  const uint32_t divisor = kPitInputHz / static_cast<uint32_t>(clock_state.siren_tone_hz);
   pc::port_out(kPitChannel2, static_cast<uint8_t>(divisor & 0xFF));
   pc::port_out(kPitChannel2, static_cast<uint8_t>((divisor >> 8) & 0xFF));
-  siren_busy = 0;
+  clock_state.siren_busy = false;
 }
 
 void advance_clock() {
-  if (++clock_second < 60) return;
-  clock_second = 0;
-  if (++clock_minute < 60) return;
-  clock_minute = 0;
-  if (++clock_hour < 24) return;
-  clock_hour = 0;
+  if (++clock_state.clock_second < 60) return;
+  clock_state.clock_second = 0;
+  if (++clock_state.clock_minute < 60) return;
+  clock_state.clock_minute = 0;
+  if (++clock_state.clock_hour < 24) return;
+  clock_state.clock_hour = 0;
 }
 
 void once_a_second() {
-  clock_second_busy = 1;
-  tick_count = 0;
-  if (off_counting == 1) ++off_elapsed_seconds;
+  clock_state.clock_second_busy = true;
+  clock_state.tick_count = 0;
+  if (clock_state.off_counting) ++clock_state.off_elapsed_seconds;
   advance_clock();
-  if (time_field_pos != -1) write_time_field();
-  if (date_field_pos != -1) write_date_field();
-  if (siren_sounding == 1) {
-    if (static_cast<uint16_t>(siren_elapsed_seconds) >= settings.siren_time) {
-      siren_sounding = 0;
+  if (clock_state.time_field_pos != -1) write_time_field();
+  if (clock_state.date_field_pos != -1) write_date_field();
+  if (clock_state.siren_sounding) {
+    if (static_cast<uint16_t>(clock_state.siren_elapsed_seconds) >=
+        settings_state.record.siren_time) {
+      clock_state.siren_sounding = false;
       pc::port_out(kSpeakerGate, pc::port_in(kSpeakerGate) & 0xFC);
-      siren_elapsed_seconds = 0;
+      clock_state.siren_elapsed_seconds = 0;
     } else {
-      ++siren_elapsed_seconds;
+      ++clock_state.siren_elapsed_seconds;
     }
   }
   if (wait_timeout_seconds > 0 && wait_elapsed_seconds < wait_timeout_seconds) {
     ++wait_elapsed_seconds;
   }
-  if (clock_hour == 0 && clock_minute == 0 && clock_second == 0) midnight_passed = 1;
-  clock_second_busy = 0;
+  if (clock_state.clock_hour == 0 && clock_state.clock_minute == 0 &&
+      clock_state.clock_second == 0) {
+    clock_state.midnight_passed = true;
+  }
+  clock_state.clock_second_busy = false;
 }
 
 }  // namespace
@@ -140,21 +121,24 @@ void format_date_field(char out[8], int year, int month, int day) {
 }
 
 void clock_tick_handler() {
-  if (old_timer_vector) old_timer_vector();
-  ++tick_count;
-  if (tick_corrected == 0) {
-    if (tick_count % kTicksPerSecond == 0 && clock_second % 5 == 0) {
-      --tick_count;
-      tick_corrected = 1;
+  if (clock_state.old_timer_vector) clock_state.old_timer_vector();
+  ++clock_state.tick_count;
+  if (!clock_state.tick_corrected) {
+    if (clock_state.tick_count % kTicksPerSecond == 0 && clock_state.clock_second % 5 == 0) {
+      --clock_state.tick_count;
+      clock_state.tick_corrected = true;
     }
   } else {
-    tick_corrected = 0;
+    clock_state.tick_corrected = false;
   }
   if (delay_counting == 1) ++delay_tick_count;
-  if (siren_sounding == 1 && siren_busy == 0 && tick_count % kTicksPerTone == 0) {
+  if (clock_state.siren_sounding && !clock_state.siren_busy &&
+      clock_state.tick_count % kTicksPerTone == 0) {
     switch_siren_tone();
   }
-  if (tick_count % kTicksPerSecond == 0 && clock_second_busy == 0) once_a_second();
+  if (clock_state.tick_count % kTicksPerSecond == 0 && !clock_state.clock_second_busy) {
+    once_a_second();
+  }
 }
 
 void read_clock() {
@@ -163,48 +147,29 @@ void read_clock() {
   pc::dos_get_date(&year, &month, &day, &weekday);
   uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
   pc::dos_get_time(&hour, &minute, &second, &hundredths);
-  clock_year = static_cast<int16_t>(year - 1900);
-  clock_month = month;
-  clock_day = day;
-  clock_hour = hour;
-  clock_minute = minute;
-  clock_second = second;
+  clock_state.clock_year = static_cast<int16_t>(year - 1900);
+  clock_state.clock_month = month;
+  clock_state.clock_day = day;
+  clock_state.clock_hour = hour;
+  clock_state.clock_minute = minute;
+  clock_state.clock_second = second;
 }
 
 void show_time_field() {
-  if (time_field_pos != -1) write_time_field();
+  if (clock_state.time_field_pos != -1) write_time_field();
 }
 
 void show_date_field() {
-  if (date_field_pos != -1) write_date_field();
+  if (clock_state.date_field_pos != -1) write_date_field();
 }
 
 void service_midnight_reload() {
-  if (midnight_passed == 0) return;
-  midnight_passed = 0;
+  if (!clock_state.midnight_passed) return;
+  clock_state.midnight_passed = false;
   read_clock();
-  if (date_field_pos != -1 && clock_second_busy == 0) show_date_field();
+  if (clock_state.date_field_pos != -1 && !clock_state.clock_second_busy) show_date_field();
 }
 
-
-void reset_clock_state() {
-  clock_hour = clock_minute = clock_second = 0;
-  clock_year = clock_month = clock_day = 0;
-  tick_count = 0;
-  tick_corrected = 0;
-  clock_second_busy = 0;
-  time_field_pos = -1;
-  time_field_attr = 0;
-  date_field_pos = -1;
-  date_field_attr = 0;
-  siren_sounding = 0;
-  siren_elapsed_seconds = 0;
-  siren_tone_hz = 0;
-  siren_busy = 0;
-  off_elapsed_seconds = 0;
-  off_counting = 0;
-  old_timer_vector = nullptr;
-  midnight_passed = 0;
-}
+void reset_clock_state() { clock_state = {}; }
 
 }  // namespace vx

@@ -19,24 +19,23 @@
 
 namespace vx {
 
-int16_t message_save_errors = 0;
-SaveError last_message_error = no_save_error();
+MessageState message_state;
 
 namespace {
 
 constexpr int kSize = kMessageTextSize;
 constexpr int kLast = kSize - 1;
 constexpr int kLines = 10;
-constexpr int kColumns = 50;
-constexpr CellOffset kTextAt = 574;
+constexpr int kTextColumns = 50;
+constexpr CellOffset kTextAt = at(7, 14);  // 574
 
 // The line above the buttons.
 constexpr auto rule = rule_line<54>();
 
-const StaticText dialog_texts[] = {{1372, rule.text}, {-1, nullptr}};
+const StaticText dialog_texts[] = {{at(17, 12), rule.text}, {-1, nullptr}};
 const HotItem dialog_items[] = {
-    {1465, "~< Esc=Cancel ~>", -1},
-    {1481, "~< F10=Save ~>", kKeyF10},
+    {at(18, 25), "~< Esc=Cancel ~>", kCancel},
+    {at(18, 41), "~< F10=Save ~>", kKeyF10},
     {-1, nullptr, 0},
 };
 
@@ -53,30 +52,31 @@ int clamp_pos(int pos) { return pos < 0 ? 0 : (pos > kLast ? kLast : pos); }
 
 // Stores the message; true when the dialog closes.
 bool save_message(MessageRecord& record) {
-  if (message_header.record_count >= kLogLimit) {
+  if (settings_state.message_header.record_count >= kLogLimit) {
     beep(600, 2);
     message_box("Message log is full!\rMessage not saved", kBoxTimed, 54, colours.error_box,
                 colours.error_text);
     return true;
   }
-  message_header.record_count += 1;
-  format_stamp(record.stamp, message_header.record_count);
-  if (append_records(message_log, &message_header, &record) == -1) {
-    message_header.record_count -= 1;
-    message_save_errors += 1;
-    format_stamp(last_message_error.stamp, 0);
-    last_message_error.code = static_cast<uint8_t>(last_disk_error);
+  settings_state.message_header.record_count += 1;
+  format_stamp(record.stamp, settings_state.message_header.record_count);
+  if (append_records(message_log, &settings_state.message_header, &record) == -1) {
+    settings_state.message_header.record_count -= 1;
+    message_state.message_save_errors += 1;
+    format_stamp(message_state.last_message_error.stamp, 0);
+    message_state.last_message_error.code = static_cast<uint8_t>(last_disk_error);
     error_box("Disk Error!\rMessage not saved");
     return false;
   }
-  settings.new_messages += 1;
+  settings_state.record.new_messages += 1;
   message_box("Message saved!", kBoxTimed, 54, colours.dialog_box, colours.dialog_text);
   return true;
 }
 
 }  // namespace
 
-const BoxSpec message_dialog{572, 12, 54, " Enter Message ", dialog_texts, dialog_items, nullptr};
+const BoxSpec message_dialog{at(7, 12),    12,           54,     " Enter Message ",
+                             dialog_texts, dialog_items, nullptr};  // 572
 
 int16_t message_line_start(const uint8_t* text, int16_t n) {
   int j = 0;
@@ -99,8 +99,8 @@ int16_t message_cursor_cell(const uint8_t* text, int16_t index) {
     }
   }
   if (line > kLines - 1) line = kLines - 1;
-  if (column > kColumns - 1) column = kColumns - 1;
-  return static_cast<int16_t>(line * 80 + column);
+  if (column > kTextColumns - 1) column = kTextColumns - 1;
+  return at(line, column);
 }
 
 void insert_message_char(uint8_t* text, int16_t index, uint8_t c) {
@@ -114,14 +114,15 @@ int16_t show_message_text(const uint8_t* text, CellOffset at, uint16_t attribute
   int i = 0;
   int end = -1;
   for (int line = 0; line < kLines && i < kSize; ++line) {
-    const int row = at + line * 80;
+    const int row = at + line * pc::kColumns;
     int column = 0;
     while (i < kSize && printable(text[i])) {
-      if (column < kColumns) put_cell(row + column, text[i], static_cast<uint8_t>(attribute));
+      if (column < kTextColumns) put_cell(row + column, text[i], static_cast<uint8_t>(attribute));
       ++column;
       ++i;
     }
-    for (; column < kColumns; ++column) put_cell(row + column, ' ', static_cast<uint8_t>(attribute));
+    for (; column < kTextColumns; ++column)
+      put_cell(row + column, ' ', static_cast<uint8_t>(attribute));
     end = i;  // the line end stepped over (or the end of the text)
     ++i;
   }
@@ -133,12 +134,12 @@ void wrap_message(uint8_t* text) {
   int a = 0;
   for (int line = 0; line < kLines && a < kSize; ++line) {
     int j = 0, b = 0;
-    while (j < kColumns && a + j < kSize && text[a + j] != hard_break) {
+    while (j < kTextColumns && a + j < kSize && text[a + j] != hard_break) {
       if (text[a + j] == soft_break) text[a + j] = ' ';
       if (text[a + j] == ' ') b = j;
       ++j;
     }
-    if (j < kColumns) {  // a hard break (or the end of the text) before 50 bytes
+    if (j < kTextColumns) {  // a hard break (or the end of the text) before 50 bytes
       a += j + 1;
       continue;
     }
@@ -146,14 +147,14 @@ void wrap_message(uint8_t* text) {
       text[a + b] = soft_break;
       // The next line joins its own continuation when that was wrapped.
       int k = a + b + 1;
-      for (int n = 0; n < kColumns - 1 && k < kSize && printable(text[k]); ++n) ++k;
+      for (int n = 0; n < kTextColumns - 1 && k < kSize && printable(text[k]); ++n) ++k;
       if (k < kLast && text[k] == soft_break && printable(text[k + 1])) text[k] = ' ';
       a += b + 1;
     } else {
       // A word longer than the line: a soft break is inserted behind its
       // 50th character, so nothing typed is lost. A line end already there
       // is kept as it is.
-      const int cut = a + kColumns;
+      const int cut = a + kTextColumns;
       if (cut < kLast && printable(text[cut])) {
         std::memmove(text + cut + 1, text + cut, static_cast<size_t>(kLast - 1 - cut));
         text[cut] = soft_break;  // the byte at 498 gives way; 499 stays as it is
@@ -177,26 +178,26 @@ void message_editor() {
     text_end = show_message_text(text, kTextAt, colours.input);
     if (pos > text_end) {
       beep(600, 2);
-      for (int k = pos, n = 0; k < kLast && n < kColumns && printable(text[k]); ++k, ++n) {
+      for (int k = pos, n = 0; k < kLast && n < kTextColumns && printable(text[k]); ++k, ++n) {
         text[k] = hard_break;
       }
       pos = text_end;
     }
     const int cell = message_cursor_cell(text, static_cast<int16_t>(pos));
-    const int line = cell / 80, column = cell % 80;
+    const int line = cell / pc::kColumns, column = cell % pc::kColumns;
     set_cursor(static_cast<CellOffset>(kTextAt + cell));
 
     wait_timeout_seconds = 20;
     KeyCode key = wait_input();
-    if (key == 0) key = item_at_mouse(dialog_items);
+    if (key == kClick) key = item_at_mouse(dialog_items);
     flash_item(dialog_items, key, scheme_colour(colour_view_box));
 
-    if (key == -1) break;
+    if (key == kCancel) break;
     if (key == kKeyF10) {
       if (save_message(record)) break;
       continue;
     }
-    if (key >= 32 && key <= 255) {
+    if (key >= kKeySpace && key <= kLastCharacter) {
       if (insert_mode == 1 || !printable(text[pos])) {
         insert_message_char(text, static_cast<int16_t>(pos), static_cast<uint8_t>(key));
       } else {
@@ -205,7 +206,7 @@ void message_editor() {
       key = kKeyRight;
     }
     switch (key) {
-      case 13:
+      case kKeyEnter:
         insert_message_char(text, static_cast<int16_t>(pos), hard_break);
         if (line < kLines - 1) ++pos;
         break;
@@ -219,9 +220,9 @@ void message_editor() {
         insert_mode = insert_mode == 1 ? 0 : 1;
         show_edit_cursor();
         break;
-      case 8:
+      case kKeyBackspace:
       case kKeyDel:
-        if (key == 8) {
+        if (key == kKeyBackspace) {
           if (pos == 0) break;
           --pos;
         }
@@ -255,10 +256,6 @@ void message_editor() {
   sodium_memzero(&record, sizeof record);
 }
 
-
-void reset_message_state() {
-  message_save_errors = 0;
-  last_message_error = no_save_error();
-}
+void reset_message_state() { message_state = {}; }
 
 }  // namespace vx

@@ -8,8 +8,12 @@
 
 namespace vx {
 
-extern int16_t message_save_errors;
-extern SaveError last_message_error;
+struct MessageState {
+  // Messages that could not be saved, and the last such failure.
+  int16_t message_save_errors = 0;
+  SaveError last_message_error = no_save_error();
+};
+extern MessageState message_state;
 
 extern const BoxSpec message_dialog;
 
@@ -20,7 +24,6 @@ int16_t show_message_text(const uint8_t* text, CellOffset at, uint16_t attribute
 int16_t message_line_start(const uint8_t* text, int16_t n);
 int16_t message_cursor_cell(const uint8_t* text, int16_t index);
 void insert_message_char(uint8_t* text, int16_t index, uint8_t c);
-
 
 // No failed message save yet (start-up state).
 void reset_message_state();

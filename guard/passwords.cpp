@@ -14,17 +14,14 @@
 
 namespace vx {
 
-uint8_t password_entry[kPasswordSize];
-uint8_t password_confirm[kPasswordSize];
-int16_t user_password_ok = 0;
-int16_t master_password_ok = 0;
+PasswordState password_state;
 
-const BoxSpec password_dialog{826, 2, 27, nullptr, nullptr, nullptr, nullptr};
+const BoxSpec password_dialog{at(10, 26), 2, 27, nullptr, nullptr, nullptr, nullptr};  // 826
 
 namespace {
 
-constexpr CellOffset kCaptionAt = 827;
-constexpr CellOffset kFieldAt = 906;
+constexpr CellOffset kCaptionAt = at(10, 27);  // 827
+constexpr CellOffset kFieldAt = at(11, 26);    // 906
 // The line input edits 25 characters; the 26th byte is the terminator.
 constexpr int kEditSize = kPasswordSize + 1;
 
@@ -47,7 +44,7 @@ uint8_t folded(uint8_t stored, int position) {
 
 }  // namespace
 
-int16_t enter_password(uint8_t* buffer, int16_t caption) {
+KeyCode enter_password(uint8_t* buffer, int16_t caption) {
   if (caption < 0 || caption > 2) caption = 0;
   SavedRegion region;
   open_box(region, password_dialog, colours.dialog_box, colours.dialog_text);
@@ -56,8 +53,8 @@ int16_t enter_password(uint8_t* buffer, int16_t caption) {
 
   std::memset(buffer, ' ', kPasswordSize);
   std::memset(text_buffer, 0, kEditSize);
-  const int16_t result = input_field(text_buffer, kFieldAt, kPasswordSize, 0, colours.input);
-  if (result == 13) {
+  const KeyCode result = input_field(text_buffer, kFieldAt, kPasswordSize, 0, colours.input);
+  if (result == kKeyEnter) {
     for (int j = 0; j < kPasswordSize; ++j) {
       const auto c = static_cast<uint8_t>(text_buffer[j]);
       if (!blank_or_nul(c)) buffer[j] = static_cast<uint8_t>(c - j);
@@ -71,7 +68,7 @@ int16_t enter_password(uint8_t* buffer, int16_t caption) {
 
 int16_t compare_password(const uint8_t* a, const uint8_t* b, int16_t n) {
   if (!a || !b || n <= 0) return 0;
-  const bool exact = settings.case_sensitive == 1;
+  const bool exact = settings_state.record.case_sensitive == 1;
   if (n == kPasswordSize) {
     // A typed entry never starts with the marker: a hashed field is the
     // stored side, whichever argument it came in.
@@ -86,13 +83,21 @@ int16_t compare_password(const uint8_t* a, const uint8_t* b, int16_t n) {
   return 1;
 }
 
-int16_t check_password(const uint8_t* entry) {
+PasswordCheck check_password(const uint8_t* entry) {
   ensure_password_checks();  // typed ahead of the first poll, say
-  const int16_t user = compare_password(entry, settings.user_password, kPasswordSize);
-  if (user == 1) return 1;
-  const int16_t master = compare_password(entry, settings.master_password, kPasswordSize);
-  if (master == 1) return 2;
-  return user == -1 || master == -1 ? -1 : 0;
+  const int16_t user = compare_password(entry, settings_state.record.user_password, kPasswordSize);
+  if (user == 1) return PasswordCheck::user;
+  const int16_t master =
+      compare_password(entry, settings_state.record.master_password, kPasswordSize);
+  if (master == 1) return PasswordCheck::master;
+  return user == -1 || master == -1 ? PasswordCheck::failed : PasswordCheck::neither;
+}
+
+PasswordCheck check_given_password(const uint8_t* entry) {
+  const PasswordCheck given = check_password(entry);
+  if (given == PasswordCheck::user) password_state.user_password_ok = true;
+  if (given == PasswordCheck::master) password_state.master_password_ok = true;
+  return given;
 }
 
 void show_check_failed() {
@@ -100,22 +105,12 @@ void show_check_failed() {
               colours.error_text);
 }
 
-namespace {
-bool checks_proved = false;
-}  // namespace
-
 void ensure_password_checks() {
-  if (checks_proved) return;
-  checks_proved = true;  // the memory box waits, and its waits poll here
+  if (password_state.checks_proved) return;
+  password_state.checks_proved = true;  // the memory box waits, and its waits poll here
   if (!prepare_password_hashing()) memory_error();
 }
 
-void reset_password_state() {
-  checks_proved = false;
-  wipe_entry(password_entry, sizeof password_entry);
-  wipe_entry(password_confirm, sizeof password_confirm);
-  user_password_ok = 0;
-  master_password_ok = 0;
-}
+void reset_password_state() { password_state = {}; }
 
 }  // namespace vx

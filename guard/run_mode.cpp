@@ -14,20 +14,21 @@
 #include "pc/pc.h"
 #include "records/record_file.h"
 #include "toolkit/input.h"
+#include "toolkit/keys.h"
 #include "toolkit/message.h"
 #include "toolkit/profile.h"
 #include "toolkit/screen.h"
 
 namespace vx {
 
-DisplayScreen display_screen = default_display_screen();
-int16_t wrong_in_a_row = 0;
+RunModeState run_mode_state;
 
 namespace {
 
-constexpr StaticText kSirenTexts[] = {{988, " *** Access Denied *** "}, {-1, nullptr}};
+constexpr CellOffset kSirenAt = at(12, 28);  // 988
+constexpr StaticText kSirenTexts[] = {{kSirenAt, " *** Access Denied *** "}, {-1, nullptr}};
 
-constexpr CellOffset kHelpRow = 1920;
+constexpr CellOffset kHelpRow = at(24, 0);
 constexpr uint8_t kPortTimerControl = 0x43, kPortSpeaker = 0x61;
 
 // A delay of `seconds` in ticks of the software clock (18 a second), kept
@@ -37,8 +38,8 @@ uint16_t seconds_to_ticks(uint16_t seconds) {
 }
 
 void put_help_text(const char* text, int column, uint16_t attribute) {
-  for (int i = 0; text[i] != '\0' && column + i < 80; ++i) {
-    display_screen.cells[kHelpRow + column + i] =
+  for (int i = 0; text[i] != '\0' && column + i < pc::kColumns; ++i) {
+    run_mode_state.display_screen.cells[kHelpRow + column + i] =
         static_cast<uint16_t>(attribute << 8 | static_cast<uint8_t>(text[i]));
   }
 }
@@ -46,16 +47,17 @@ void put_help_text(const char* text, int column, uint16_t attribute) {
 // Loads the chosen screen into the display buffer. Only a whole record is
 // taken: a failed or short read leaves the buffer as it was.
 void load_display_screen() {
-  if (settings.current_screen > 64) {
+  if (settings_state.record.current_screen > 64) {
     ScreenRecord record;
-    const int got = read_screen(static_cast<uint16_t>(settings.current_screen - 65), record);
+    const int got =
+        read_screen(static_cast<uint16_t>(settings_state.record.current_screen - 65), record);
     if (got != static_cast<int>(sizeof(ScreenRecord))) {
       beep(600, 2);
       error_box("Disk error!\rUsing default display screen\rContinuing...");
       return;
     }
-    display_screen.header = record.header;
-    std::memcpy(display_screen.cells, record.cells, sizeof record.cells);
+    run_mode_state.display_screen.header = record.header;
+    std::memcpy(run_mode_state.display_screen.cells, record.cells, sizeof record.cells);
   } else {
     beep(600, 2);
     message_box("Using default display screen\rContinuing...", kBoxTimed, 54, colours.error_box,
@@ -69,33 +71,34 @@ struct Area {
 };
 
 Area area_of(const BoxSpec& box) {
-  const int row = box.origin / 80, column = box.origin % 80;
+  const int row = box.origin / pc::kColumns, column = box.origin % pc::kColumns;
   return {row - 1, column - 1, row + box.height + 1, column + box.width + 1};
 }
 
 bool field_under(CellOffset pos, const Area& area) {
   if (pos < 0) return false;
-  const int row = pos / 80, column = pos % 80;
+  const int row = pos / pc::kColumns, column = pos % pc::kColumns;
   return row >= area.top && row <= area.bottom && column + 7 >= area.left && column <= area.right;
 }
 
 // Switches off a live field that lies under a box, so the clock never
 // writes into the box; fields elsewhere keep running.
 void fields_off_under(const Area& area) {
-  if (field_under(time_field_pos, area)) time_field_pos = -1;
-  if (field_under(date_field_pos, area)) date_field_pos = -1;
+  if (field_under(clock_state.time_field_pos, area)) clock_state.time_field_pos = -1;
+  if (field_under(clock_state.date_field_pos, area)) clock_state.date_field_pos = -1;
 }
 
 // For the time a dialog is open: the fields under it are off, and come
 // back when it has closed.
 class FieldsOffUnder {
  public:
-  explicit FieldsOffUnder(const BoxSpec& box) : time_(time_field_pos), date_(date_field_pos) {
+  explicit FieldsOffUnder(const BoxSpec& box)
+      : time_(clock_state.time_field_pos), date_(clock_state.date_field_pos) {
     fields_off_under(area_of(box));
   }
   ~FieldsOffUnder() {
-    time_field_pos = time_;
-    date_field_pos = date_;
+    clock_state.time_field_pos = time_;
+    clock_state.date_field_pos = date_;
   }
   FieldsOffUnder(const FieldsOffUnder&) = delete;
   FieldsOffUnder& operator=(const FieldsOffUnder&) = delete;
@@ -107,50 +110,50 @@ class FieldsOffUnder {
 // The siren with its box; the box stands the longer of `hold` (whatever
 // is typed) and the siren time (a key ends what is left of it).
 void start_siren(uint16_t hold) {
-  siren_elapsed_seconds = 0;
+  clock_state.siren_elapsed_seconds = 0;
   pc::port_out(kPortTimerControl, 0xB6);
   pc::port_out(kPortSpeaker, static_cast<uint8_t>(pc::port_in(kPortSpeaker) | 0x03));
-  siren_sounding = 1;
+  clock_state.siren_sounding = true;
   // The box stays until the display screen is drawn again, which sets
   // the fields anew.
   fields_off_under(area_of(siren_box));
   draw_box(siren_box, colours.error_box, colours.error_text);
-  hold_then_delay(hold, seconds_to_ticks(settings.siren_time));
+  hold_then_delay(hold, seconds_to_ticks(settings_state.record.siren_time));
 }
 
 void stop_siren() {
-  siren_sounding = 0;
+  clock_state.siren_sounding = false;
   pc::port_out(kPortSpeaker, static_cast<uint8_t>(pc::port_in(kPortSpeaker) & 0xFC));
-  siren_elapsed_seconds = 0;
+  clock_state.siren_elapsed_seconds = 0;
 }
 
 void show_display_screen() {
-  dissolve_in(0, 25, 80, DissolveSource::display_screen);
-  time_field_attr = display_screen.header.time_attr;
-  date_field_attr = display_screen.header.date_attr;
-  time_field_pos = display_screen.header.time_pos;
-  date_field_pos = display_screen.header.date_pos;
+  dissolve_in(0, pc::kRows, pc::kColumns, DissolveSource::display_screen);
+  clock_state.time_field_attr = run_mode_state.display_screen.header.time_attr;
+  clock_state.date_field_attr = run_mode_state.display_screen.header.date_attr;
+  clock_state.time_field_pos = run_mode_state.display_screen.header.time_pos;
+  clock_state.date_field_pos = run_mode_state.display_screen.header.date_pos;
 }
 
 void blank_display_screen() {
-  time_field_pos = -1;
-  date_field_pos = -1;
-  dissolve_out(0, 25, 80);
+  clock_state.time_field_pos = -1;
+  clock_state.date_field_pos = -1;
+  dissolve_out(0, pc::kRows, pc::kColumns);
   off_period();
 }
 
 }  // namespace
 
-const BoxSpec siren_box{988, 1, 23, nullptr, kSirenTexts, nullptr, nullptr};
+const BoxSpec siren_box{kSirenAt, 1, 23, nullptr, kSirenTexts, nullptr, nullptr};
 
 void run_mode() {
   ensure_password_checks();
-  user_password_ok = 0;
-  master_password_ok = 0;
-  settings.new_messages = 0;
-  settings.new_violations = 0;
+  password_state.user_password_ok = false;
+  password_state.master_password_ok = false;
+  settings_state.record.new_messages = 0;
+  settings_state.record.new_violations = 0;
 
-  if (settings_changed == 1) {
+  if (settings_state.settings_changed) {
     beep(600, 2);
     const KeyCode answer = message_box("New settings not saved!\rSave them now before running?",
                                        kBoxYesNo, 0, colours.error_box, colours.error_text);
@@ -160,7 +163,7 @@ void run_mode() {
   // The running copy is this guard's own while it runs (held open and
   // locked); another live guard's copy in the same directory is left alone.
   if (!record_file_held_elsewhere(running_copy)) {
-    if (write_header(running_copy, &settings) == -1) {
+    if (write_header(running_copy, &settings_state.record) == -1) {
       error_box("Disk error!\rCurrent settings not saved\rContinuing...");
     } else {
       hold_record_file(running_copy);
@@ -171,8 +174,8 @@ void run_mode() {
   build_help_line();
 
   flush_keys();
-  time_field_pos = -1;
-  date_field_pos = -1;
+  clock_state.time_field_pos = -1;
+  clock_state.date_field_pos = -1;
   run_loop();
 }
 
@@ -190,16 +193,17 @@ static void drop_type_ahead() {
 }
 
 void run_loop() {
-  KeyCode key = 0;
+  bool key_read = false;
   for (;;) {
     service_midnight_reload();
-    if (key == 0 && siren_sounding == 0) show_display_screen();
+    if (!key_read && !clock_state.siren_sounding) show_display_screen();
 
-    delay_ticks(seconds_to_ticks(settings.on_time));
+    delay_ticks(seconds_to_ticks(settings_state.record.on_time));
 
-    key = 0;
+    key_read = false;
     if (key_pending()) {
-      key = read_key();
+      const KeyCode key = read_key();
+      key_read = true;
       // Typed keys behind the key just taken are dropped (a paste right
       // behind it stays for the dialog it opens). Run mode never reads the
       // mouse: a press the driver still holds from the locked screen, a
@@ -207,54 +211,52 @@ void run_loop() {
       // cancel the password dialog or act in the console that follows.
       drop_type_ahead();
       mouse_drop_presses();
-      if (key == 27 && settings.password_log == 0) break;
-      if (handle_run_key(key) == 1) break;
+      if (key == kKeyEsc && settings_state.record.password_log == 0) break;
+      if (handle_run_key(key)) break;
       continue;  // a new on-time without drawing the screen again
     }
 
-    if (siren_sounding == 0) blank_display_screen();
+    if (!clock_state.siren_sounding) blank_display_screen();
   }
-  if (siren_sounding == 1) stop_siren();
+  if (clock_state.siren_sounding) stop_siren();
 }
 
-int16_t handle_run_key(KeyCode key) {
-  if (key == 32 && settings.leave_messages != 0) {
+bool handle_run_key(KeyCode key) {
+  if (key == kKeySpace && settings_state.record.leave_messages != 0) {
     FieldsOffUnder off(message_dialog);
     message_editor();
   }
-  if (key != 27 || settings.password_log == 0) return 0;
+  if (key != kKeyEsc || settings_state.record.password_log == 0) return false;
 
-  int16_t r = -1;
+  KeyCode r = kCancel;
   {
     FieldsOffUnder off(password_dialog);
-    r = enter_password(password_entry, 0);
+    r = enter_password(password_state.password_entry, 0);
   }
-  if (r != 13) return 0;  // cancelled or timed out: nothing is logged
+  if (r != kKeyEnter) return false;  // cancelled or timed out: nothing is logged
 
-  const int16_t given = check_password(password_entry);
-  if (given == 1) user_password_ok = 1;
-  if (given == 2) master_password_ok = 1;
-  if (given > 0) {
-    wrong_in_a_row = 0;
-    wipe_entry(password_entry, sizeof password_entry);
-    return 1;
+  const PasswordCheck given = check_given_password(password_state.password_entry);
+  if (given == PasswordCheck::user || given == PasswordCheck::master) {
+    run_mode_state.wrong_in_a_row = 0;
+    wipe_entry(password_state.password_entry, sizeof password_state.password_entry);
+    return true;
   }
-  if (given == -1) {
+  if (given == PasswordCheck::failed) {
     // No answer is no violation: nothing is logged, the lock holds and
     // the owner can try again.
-    wipe_entry(password_entry, sizeof password_entry);
+    wipe_entry(password_state.password_entry, sizeof password_state.password_entry);
     FieldsOffUnder off(layout_message("Password check failed!\rNot enough memory", kBoxTimed).box);
     show_check_failed();
-    return 0;
+    return false;
   }
 
   log_violation();
-  wipe_entry(password_entry, sizeof password_entry);
-  if (wrong_in_a_row < INT16_MAX) ++wrong_in_a_row;
+  wipe_entry(password_state.password_entry, sizeof password_state.password_entry);
+  if (run_mode_state.wrong_in_a_row < INT16_MAX) ++run_mode_state.wrong_in_a_row;
   // The guessing delay: the answer stands at least this long, whatever is
   // typed, and never shorter than it would without the delay.
-  const uint16_t hold = seconds_to_ticks(guess_delay_seconds(wrong_in_a_row));
-  if (settings.siren_time > 0) {
+  const uint16_t hold = seconds_to_ticks(guess_delay_seconds(run_mode_state.wrong_in_a_row));
+  if (settings_state.record.siren_time > 0) {
     start_siren(hold);
   } else {
     beep(600, 2);
@@ -262,7 +264,7 @@ int16_t handle_run_key(KeyCode key) {
     FieldsOffUnder off(layout_message(denied, kBoxTimed).box);
     hold_message(denied, hold, 54, colours.error_box, colours.error_text);
   }
-  return 0;
+  return false;
 }
 
 uint16_t guess_delay_seconds(int16_t wrong) {
@@ -272,19 +274,17 @@ uint16_t guess_delay_seconds(int16_t wrong) {
 }
 
 void build_help_line() {
-  const uint16_t attribute = settings.colors.entry[colour_display_help] & 0xFF;
-  for (int column = 0; column < 80; ++column) {
-    display_screen.cells[kHelpRow + column] = static_cast<uint16_t>(attribute << 8 | ' ');
+  const uint16_t attribute = settings_state.record.colors.entry[colour_display_help] & 0xFF;
+  for (int column = 0; column < pc::kColumns; ++column) {
+    run_mode_state.display_screen.cells[kHelpRow + column] =
+        static_cast<uint16_t>(attribute << 8 | ' ');
   }
   put_help_text("Esc=Exit", 1, attribute);
-  if (settings.leave_messages != 0) put_help_text("Space Bar=Leave message", 11, attribute);
+  if (settings_state.record.leave_messages != 0)
+    put_help_text("Space Bar=Leave message", 11, attribute);
   put_help_text("\xB3 Vigilox 2.0", 64, attribute);
 }
 
-
-void reset_run_mode_state() {
-  display_screen = default_display_screen();
-  wrong_in_a_row = 0;
-}
+void reset_run_mode_state() { run_mode_state = {}; }
 
 }  // namespace vx

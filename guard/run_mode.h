@@ -9,14 +9,17 @@
 
 namespace vx {
 
-extern DisplayScreen display_screen;
+struct RunModeState {
+  DisplayScreen display_screen = default_display_screen();
+  // Wrong passwords in a row in run mode (the right one resets it). After
+  // the third, the answer to each stays on the screen longer, whatever is
+  // typed: 2, 4, 8, 16 and then 30 seconds.
+  int16_t wrong_in_a_row = 0;
+};
+extern RunModeState run_mode_state;
 
 extern const BoxSpec siren_box;
 
-// Wrong passwords in a row in run mode (the right one resets it). After
-// the third, the answer to each stays on the screen longer, whatever is
-// typed: 2, 4, 8, 16 and then 30 seconds.
-extern int16_t wrong_in_a_row;
 constexpr int16_t kFreeGuesses = 3;
 constexpr uint16_t kMaxGuessDelay = 30;
 // The extra seconds after the `wrong`-th wrong password in a row.
@@ -24,11 +27,10 @@ uint16_t guess_delay_seconds(int16_t wrong);
 
 void run_mode();
 void run_loop();
-// 1 when a correct password was entered, else 0.
-int16_t handle_run_key(KeyCode key);
+// True when a correct password was entered.
+bool handle_run_key(KeyCode key);
 // Writes row 24 of display_screen.
 void build_help_line();
-
 
 // The display screen back to the built-in default, no wrong passwords
 // counted (start-up state).

@@ -5,20 +5,14 @@
 
 namespace vx {
 
-SettingsRecord settings = builtin_settings();
-LogHeader message_header = empty_log_header();
-LogHeader violation_header = empty_log_header();
-
-int16_t settings_changed = 0;
-int16_t abnormal_end = 0;
-int16_t settings_damaged = 0;
-int16_t lock_mode = 0;
-int16_t auto_mode = 0;
+SettingsState settings_state;
 
 void apply_settings_colours() {
   // The toolkit draws with the scheme's box/text pairs: entries A-V by
   // their letters (low byte of each word).
-  auto at = [](char letter) -> uint16_t { return settings.colors.entry[letter - 'A'] & 0xFF; };
+  auto at = [](char letter) -> uint16_t {
+    return settings_state.record.colors.entry[letter - 'A'] & 0xFF;
+  };
   colours.background = at('O');
   colours.flash = at('C');
   colours.dialog_box = at('D');
@@ -35,27 +29,17 @@ void apply_settings_colours() {
 }
 
 uint16_t scheme_colour(int entry) {
-  return static_cast<uint16_t>(settings.colors.entry[entry] & 0xFF);
+  return static_cast<uint16_t>(settings_state.record.colors.entry[entry] & 0xFF);
 }
 
 void save_settings() {
-  if (write_header(settings_file, &settings) == -1) {
+  if (write_header(settings_file, &settings_state.record) == -1) {
     error_box("Error saving settings!\rSettings file not changed");
     return;
   }
-  settings_changed = 0;
+  settings_state.settings_changed = false;
 }
 
-
-void reset_settings_state() {
-  settings = builtin_settings();
-  message_header = empty_log_header();
-  violation_header = empty_log_header();
-  settings_changed = 0;
-  abnormal_end = 0;
-  settings_damaged = 0;
-  lock_mode = 0;
-  auto_mode = 0;
-}
+void reset_settings_state() { settings_state = {}; }
 
 }  // namespace vx

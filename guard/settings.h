@@ -8,20 +8,23 @@
 
 namespace vx {
 
-// The in-memory record: the only live copy, read and changed directly.
-extern SettingsRecord settings;
-extern LogHeader message_header;
-extern LogHeader violation_header;
+struct SettingsState {
+  // The in-memory record: the only live copy, read and changed directly.
+  SettingsRecord record = builtin_settings();
+  LogHeader message_header = empty_log_header();
+  LogHeader violation_header = empty_log_header();
 
-// 1 while the record holds changes not yet in the settings file.
-extern int16_t settings_changed;
-// Start-up state.
-extern int16_t abnormal_end;
-// 1 when the settings file was read whole but is not plausibly ours (the
-// built-in record is used instead); the setup console reports it once.
-extern int16_t settings_damaged;
-extern int16_t lock_mode;
-extern int16_t auto_mode;
+  // The record holds changes not yet in the settings file.
+  bool settings_changed = false;
+  // Start-up state.
+  bool abnormal_end = false;
+  // The settings file was read whole but is not plausibly ours (the
+  // built-in record is used instead); the setup console reports it once.
+  bool settings_damaged = false;
+  bool lock_mode = false;
+  bool auto_mode = false;
+};
+extern SettingsState settings_state;
 
 // Puts the record's colours into the toolkit's colour table; call after
 // the record is loaded or a colour has changed.
@@ -33,7 +36,6 @@ uint16_t scheme_colour(int entry);
 // Writes the record to the settings file; clears settings_changed on
 // success. A failure is reported with an error box.
 void save_settings();
-
 
 // The built-in record, empty log headers, nothing changed (start-up state).
 void reset_settings_state();

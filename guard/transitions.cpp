@@ -19,7 +19,7 @@
 
 namespace vx {
 
-CellOffset saver_box_pos = kSaverBoxStart;
+TransitionState transition_state;
 
 // clang-format off
 const uint8_t saver_box_picture[kSaverRows * kSaverCols] = {
@@ -51,21 +51,20 @@ const uint8_t saver_box_picture[kSaverRows * kSaverCols] = {
 namespace {
 
 constexpr uint8_t kBlankAttr = 0x07;
-constexpr int kDateInBox = 81;   // row 1, column 1
-constexpr int kTimeInBox = 101;  // row 1, column 21
+constexpr int kDateInBox = at(1, 1);
+constexpr int kTimeInBox = at(1, 21);
 constexpr uint16_t kMoveWait = 90;
 
 uint8_t saver_box_attr() {
-  return static_cast<uint8_t>(settings.colors.entry[colour_saver_box] & 0xFF);
+  return static_cast<uint8_t>(settings_state.record.colors.entry[colour_saver_box] & 0xFF);
 }
-uint16_t saver_time_attr() { return settings.colors.entry[colour_saver_time]; }
+uint16_t saver_time_attr() { return settings_state.record.colors.entry[colour_saver_time]; }
 
 // The number of passes. The setting is 1-80; a record with a value outside
 // that range (a damaged file) dissolves in one pass or in 80, never in
 // none (which would leave the screen undrawn) or in hours.
-int passes() {
-  return std::clamp<int>(settings.dissolve_factor, 1, 80);
-}
+constexpr int kMostPasses = 80;
+int passes() { return std::clamp<int>(settings_state.record.dissolve_factor, 1, kMostPasses); }
 
 // One dissolve over the rectangle; `cell(k)` gives the word for cell k, or
 // a negative value for a cell the source does not have (left alone).
@@ -87,18 +86,18 @@ void dissolve(CellOffset origin, int16_t rows, int16_t cols, Source cell) {
 }
 
 void show_fields_now() {
-  if (clock_second_busy != 0) return;
-  if (time_field_pos != -1) show_time_field();
-  if (date_field_pos != -1) show_date_field();
+  if (clock_state.clock_second_busy) return;
+  if (clock_state.time_field_pos != -1) show_time_field();
+  if (clock_state.date_field_pos != -1) show_date_field();
 }
 
 // Field attributes before positions: the handler never writes a field in
 // a stale attribute.
 void point_fields_into_box(CellOffset at) {
-  time_field_attr = saver_time_attr();
-  date_field_attr = saver_time_attr();
-  time_field_pos = static_cast<CellOffset>(at + kTimeInBox);
-  date_field_pos = static_cast<CellOffset>(at + kDateInBox);
+  clock_state.time_field_attr = saver_time_attr();
+  clock_state.date_field_attr = saver_time_attr();
+  clock_state.time_field_pos = static_cast<CellOffset>(at + kTimeInBox);
+  clock_state.date_field_pos = static_cast<CellOffset>(at + kDateInBox);
 }
 
 }  // namespace
@@ -106,7 +105,7 @@ void point_fields_into_box(CellOffset at) {
 void dissolve_in(CellOffset origin, int16_t rows, int16_t cols, DissolveSource source) {
   if (source == DissolveSource::display_screen) {
     dissolve(origin, rows, cols, [](int k) -> int32_t {
-      return k < pc::kCells ? display_screen.cells[k] : -1;
+      return k < pc::kCells ? run_mode_state.display_screen.cells[k] : -1;
     });
   } else {
     const uint8_t attr = saver_box_attr();
@@ -123,7 +122,7 @@ void dissolve_out(CellOffset origin, int16_t rows, int16_t cols) {
 }
 
 void draw_saver_box(CellOffset at) {
-  saver_box_pos = at;
+  transition_state.saver_box_pos = at;
   point_fields_into_box(at);
   const uint8_t attr = saver_box_attr();
   const int column = ((at % pc::kColumns) + pc::kColumns) % pc::kColumns;
@@ -144,8 +143,8 @@ void draw_saver_box(CellOffset at) {
 }
 
 void move_saver_box() {
-  const int row = saver_box_pos / pc::kColumns;
-  const int col = saver_box_pos % pc::kColumns;
+  const int row = transition_state.saver_box_pos / pc::kColumns;
+  const int col = transition_state.saver_box_pos % pc::kColumns;
   const int target_row = pc::random_next() / 1820;
   const int target_col = pc::random_next() / 655;
   if (row < target_row) {
@@ -170,26 +169,25 @@ void move_saver_box() {
 void off_period() {
   flush_keys();
   clear_screen(kBlankAttr);
-  dissolve_in(saver_box_pos, kSaverRows, kSaverCols, DissolveSource::saver_box);
-  point_fields_into_box(saver_box_pos);
-  off_elapsed_seconds = 0;
-  off_counting = 1;
+  dissolve_in(transition_state.saver_box_pos, kSaverRows, kSaverCols, DissolveSource::saver_box);
+  point_fields_into_box(transition_state.saver_box_pos);
+  clock_state.off_elapsed_seconds = 0;
+  clock_state.off_counting = true;
   for (;;) {
-    if (key_pending() == 1) break;
+    if (key_pending()) break;
     delay_ticks(kMoveWait);
     move_saver_box();
-    if (settings.off_time != 0 &&
-        static_cast<uint16_t>(off_elapsed_seconds) >= settings.off_time) {
+    if (settings_state.record.off_time != 0 &&
+        static_cast<uint16_t>(clock_state.off_elapsed_seconds) >= settings_state.record.off_time) {
       break;
     }
   }
-  off_counting = 0;
-  time_field_pos = -1;
-  date_field_pos = -1;
-  dissolve_out(saver_box_pos, kSaverRows, kSaverCols);
+  clock_state.off_counting = false;
+  clock_state.time_field_pos = -1;
+  clock_state.date_field_pos = -1;
+  dissolve_out(transition_state.saver_box_pos, kSaverRows, kSaverCols);
 }
 
-
-void reset_transition_state() { saver_box_pos = kSaverBoxStart; }
+void reset_transition_state() { transition_state = {}; }
 
 }  // namespace vx

@@ -13,9 +13,7 @@
 
 namespace vx {
 
-int16_t violation_save_errors = 0;
-SaveError last_violation_error = no_save_error();
-uint16_t unrecorded_violations = 0;
+ViolationState violation_state;
 
 namespace {
 
@@ -29,22 +27,22 @@ void two_digits(char* at, int value) {
 // after the last one a full log counts. Only a log that counts exactly
 // kLogLimit records has that slot free.
 void save_unrecorded_count() {
-  if (violation_header.record_count != kLogLimit) return;
+  if (settings_state.violation_header.record_count != kLogLimit) return;
   ViolationRecord tally{};
   format_stamp(tally.stamp, 0);
   std::memset(tally.password_tried, ' ', sizeof tally.password_tried);
   std::to_chars(tally.password_tried, tally.password_tried + sizeof tally.password_tried,
-                unrecorded_violations);
+                violation_state.unrecorded_violations);
   tally.end = 0;
   // A failed write keeps the count in memory for this run.
-  write_records_at(violation_log, &violation_header, &tally, kLogLimit);
+  write_records_at(violation_log, &settings_state.violation_header, &tally, kLogLimit);
 }
 
 }  // namespace
 
 void load_unrecorded_violations() {
-  unrecorded_violations = 0;
-  if (violation_header.record_count != kLogLimit) return;
+  violation_state.unrecorded_violations = 0;
+  if (settings_state.violation_header.record_count != kLogLimit) return;
   ViolationRecord buffer[12];  // one read's worth of records
   static_assert(sizeof buffer == 12 * sizeof(ViolationRecord));
   if (read_records(violation_log, buffer, kLogLimit) < static_cast<int>(sizeof(ViolationRecord))) return;
@@ -55,54 +53,50 @@ void load_unrecorded_violations() {
   for (const char* p = end; p < text + kPasswordSize; ++p) {
     if (*p != ' ') return;  // not a count: nothing is taken from it
   }
-  unrecorded_violations = count;
+  violation_state.unrecorded_violations = count;
 }
 
 void format_stamp(char* buffer, uint16_t number) {
   format_number(buffer, static_cast<uint16_t>(number % 1000), 256, 1, 0);
   buffer[3] = ' ';
   buffer[4] = ' ';
-  format_date_field(buffer + 5, clock_year, clock_month, clock_day);
+  format_date_field(buffer + 5, clock_state.clock_year, clock_state.clock_month,
+                    clock_state.clock_day);
   buffer[13] = ' ';
   buffer[14] = ' ';
-  two_digits(buffer + 15, clock_hour);
+  two_digits(buffer + 15, clock_state.clock_hour);
   buffer[17] = ':';
-  two_digits(buffer + 18, clock_minute);
+  two_digits(buffer + 18, clock_state.clock_minute);
   buffer[20] = ':';
-  two_digits(buffer + 21, clock_second);
+  two_digits(buffer + 21, clock_state.clock_second);
   buffer[23] = ' ';
 }
 
 void log_violation() {
-  if (violation_header.record_count >= kLogLimit) {
-    if (unrecorded_violations < UINT16_MAX) ++unrecorded_violations;
+  if (settings_state.violation_header.record_count >= kLogLimit) {
+    if (violation_state.unrecorded_violations < UINT16_MAX) ++violation_state.unrecorded_violations;
     save_unrecorded_count();
     return;
   }
-  violation_header.record_count += 1;
+  settings_state.violation_header.record_count += 1;
   ViolationRecord record{};
-  format_stamp(record.stamp, violation_header.record_count);
+  format_stamp(record.stamp, settings_state.violation_header.record_count);
   for (int j = 0; j < kPasswordSize; ++j) {
-    const uint8_t c = password_entry[j];
+    const uint8_t c = password_state.password_entry[j];
     record.password_tried[j] = (c == ' ' || c == 0) ? '.' : static_cast<char>(static_cast<uint8_t>(c + j));
   }
   record.end = 0;
-  if (append_records(violation_log, &violation_header, &record) == -1) {
-    violation_save_errors += 1;
-    format_stamp(last_violation_error.stamp, 0);
-    last_violation_error.code = static_cast<uint8_t>(last_disk_error);
-    violation_header.record_count -= 1;
+  if (append_records(violation_log, &settings_state.violation_header, &record) == -1) {
+    violation_state.violation_save_errors += 1;
+    format_stamp(violation_state.last_violation_error.stamp, 0);
+    violation_state.last_violation_error.code = static_cast<uint8_t>(last_disk_error);
+    settings_state.violation_header.record_count -= 1;
   } else {
-    settings.new_violations += 1;
+    settings_state.record.new_violations += 1;
   }
   sodium_memzero(&record, sizeof record);
 }
 
-
-void reset_violation_state() {
-  violation_save_errors = 0;
-  last_violation_error = no_save_error();
-  unrecorded_violations = 0;
-}
+void reset_violation_state() { violation_state = {}; }
 
 }  // namespace vx

@@ -14,30 +14,30 @@ namespace {
 // Every text is 20 cells wide; the gaps at rows 9 and 14 become the
 // frame's separator lines.
 const MenuItem main_items[] = {
-    {490, "  ~Run Vigilox       ", "Run Vigilox using the current settings", mode_close_after,
+    {at(6, 10), "  ~Run Vigilox       ", "Run Vigilox using the current settings", mode_close_after,
      kind_handler, nullptr, run_mode, nullptr},
-    {570, "  ~Messages          ", "View messages left for you", mode_close_after, kind_handler,
-     nullptr, view_messages, nullptr},
-    {650, "  ~Violations        ", "View password violations LOG", mode_close_after, kind_handler,
-     nullptr, view_violations, nullptr},
-    {810, "  ~Select screen     ", "Select a display screen to use", mode_stay, kind_handler,
+    {at(7, 10), "  ~Messages          ", "View messages left for you", mode_close_after,
+     kind_handler, nullptr, view_messages, nullptr},
+    {at(8, 10), "  ~Violations        ", "View password violations LOG", mode_close_after,
+     kind_handler, nullptr, view_violations, nullptr},
+    {at(10, 10), "  ~Select screen     ", "Select a display screen to use", mode_stay, kind_handler,
      nullptr, select_screen, nullptr},
-    {890, "  Screen ~Editor     ", "Run screen editor to creat/edit display screens",
+    {at(11, 10), "  Screen ~Editor     ", "Run screen editor to creat/edit display screens",
      mode_close_after, kind_handler, nullptr, launch_editor, nullptr},
-    {970, "  ~Change Passwords  ", "Change passwords", mode_stay, kind_handler, nullptr,
+    {at(12, 10), "  ~Change Passwords  ", "Change passwords", mode_stay, kind_handler, nullptr,
      passwords_gate, nullptr},
-    {1050, "  Se~ttings          ", "Change settings- screen colors, printer", mode_stay,
+    {at(13, 10), "  Se~ttings          ", "Change settings- screen colors, printer", mode_stay,
      kind_submenu, &settings_menu, nullptr, nullptr},
-    {1210, "  S~ave settings     ", "Save current settings as the new default", mode_close_after,
-     kind_handler, nullptr, save_settings, nullptr},
-    {1290, "  E~xit              ", "Exit and return to DOS", mode_close_after, kind_handler,
+    {at(15, 10), "  S~ave settings     ", "Save current settings as the new default",
+     mode_close_after, kind_handler, nullptr, save_settings, nullptr},
+    {at(16, 10), "  E~xit              ", "Exit and return to DOS", mode_close_after, kind_handler,
      nullptr, quit_setup, nullptr},
     {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
 };
 
 }  // namespace
 
-const MenuSpec main_menu{MenuKind::box, 490, 10, 20, nullptr, main_items, nullptr,
-                         &console_menu_look};
+const MenuSpec main_menu{MenuKind::box, at(6, 10),  10,      20,
+                         nullptr,       main_items, nullptr, &console_menu_look};  // 490
 
 }  // namespace vx

@@ -6,27 +6,29 @@
 
 namespace vx {
 
-int16_t quit_requested;
+MenuState menu_state;
 
 namespace {
 
 void write_help(const char* help) {
-  write_text(help, kBottomLine, 80, 1, scheme_colour(colour_setup_help));
+  write_text(help, kBottomLine, pc::kColumns, 1, scheme_colour(colour_setup_help));
 }
 
 // Every change of a value goes through here: the record is marked changed
 // and the toolkit draws with its colours from now on.
 void value_changed() {
-  settings_changed = 1;
+  settings_state.settings_changed = true;
   apply_settings_colours();
 }
 
 }  // namespace
 
 const MenuLook console_menu_look{
-    {&settings.colors.entry[colour_menu_box], &settings.colors.entry[colour_menu_text],
-     &settings.colors.entry[colour_menu_bar], &settings.colors.entry[colour_title],
-     &settings.colors.entry[colour_input]},
+    {&settings_state.record.colors.entry[colour_menu_box],
+     &settings_state.record.colors.entry[colour_menu_text],
+     &settings_state.record.colors.entry[colour_menu_bar],
+     &settings_state.record.colors.entry[colour_title],
+     &settings_state.record.colors.entry[colour_input]},
     write_help,
     value_changed,
     nullptr,
@@ -34,10 +36,10 @@ const MenuLook console_menu_look{
     false,
 };
 
-void quit_setup() { quit_requested = 1; }
+void quit_setup() { menu_state.quit_requested = true; }
 
 void no_action() {}
 
-void reset_menu_state() { quit_requested = 0; }
+void reset_menu_state() { menu_state = {}; }
 
 }  // namespace vx

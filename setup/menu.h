@@ -24,8 +24,11 @@ extern const MenuSpec printer_menu;
 extern const MenuSpec colours_menu;
 extern const MenuSpec passwords_menu;
 
-// 1 after the main menu's Exit.
-extern int16_t quit_requested;
+struct MenuState {
+  // Set by the main menu's Exit.
+  bool quit_requested = false;
+};
+extern MenuState menu_state;
 
 void quit_setup();
 void no_action();

@@ -19,43 +19,47 @@ void access_denied(const char* text) {
 
 // Both entries of a change, then the new password into `field`.
 void change_password(uint8_t field[kPasswordSize], const char* mismatch) {
-  if (enter_password(password_entry, 1) != 13) return;
-  if (enter_password(password_confirm, 2) == 13) {
-    if (compare_password(password_entry, password_confirm, kPasswordSize) != 1) {
+  if (enter_password(password_state.password_entry, 1) != kKeyEnter) return;
+  if (enter_password(password_state.password_confirm, 2) == kKeyEnter) {
+    if (compare_password(password_state.password_entry, password_state.password_confirm,
+                         kPasswordSize) != 1) {
       access_denied(mismatch);
-    } else if (!store_password(field, password_entry)) {
+    } else if (!store_password(field, password_state.password_entry)) {
       access_denied("Error storing password!\rPassword not changed");
     } else {
-      settings_changed = 1;
+      settings_state.settings_changed = true;
     }
   }
-  wipe_entry(password_entry, kPasswordSize);
-  wipe_entry(password_confirm, kPasswordSize);
+  wipe_entry(password_state.password_entry, kPasswordSize);
+  wipe_entry(password_state.password_confirm, kPasswordSize);
 }
 
 }  // namespace
 
 void passwords_gate() {
-  if (master_password_ok != 1) {
-    if (enter_password(password_entry, 0) == 13) {
-      const int16_t r = compare_password(password_entry, settings.master_password, kPasswordSize);
+  if (!password_state.master_password_ok) {
+    if (enter_password(password_state.password_entry, 0) == kKeyEnter) {
+      const int16_t r = compare_password(password_state.password_entry,
+                                         settings_state.record.master_password, kPasswordSize);
       if (r == 1) {
-        master_password_ok = 1;
+        password_state.master_password_ok = true;
       } else if (r == -1) {
         show_check_failed();
       } else {
         access_denied("*** Access Denied ***");
       }
     }
-    wipe_entry(password_entry, kPasswordSize);
+    wipe_entry(password_state.password_entry, kPasswordSize);
   }
-  if (master_password_ok == 1) run_menu(passwords_menu, 0);
+  if (password_state.master_password_ok) run_menu(passwords_menu, 0);
 }
 
-void change_user_password() { change_password(settings.user_password, "Passwords don't match"); }
+void change_user_password() {
+  change_password(settings_state.record.user_password, "Passwords don't match");
+}
 
 void change_master_password() {
-  change_password(settings.master_password, "Passwords don't match!");
+  change_password(settings_state.record.master_password, "Passwords don't match!");
 }
 
 }  // namespace vx

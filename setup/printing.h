@@ -16,11 +16,11 @@ void print_messages();
 void print_violations();
 
 // What is printed.
-constexpr int16_t print_kind_messages = 0, print_kind_violations = 1;
+enum class PrintKind : int16_t { messages, violations };
 
 // Asks "Print Messages?" / "Print Violations?" with the record and page
 // counts, then waits for a ready printer: 0 = go ahead, -1 = not printing.
-int16_t confirm_print(int16_t kind);
+int16_t confirm_print(PrintKind kind);
 // Printer status AND 6Fh; 0 = ready.
 uint16_t printer_status();
 // The Yes/No "Retry?" question for the first error among the status bits;
@@ -30,7 +30,7 @@ int16_t printer_error_question(uint16_t status);
 // bytes. 0, or -1 when the user cancelled or answered No to a retry.
 int16_t send_to_printer(const void* bytes, uint16_t count);
 // The five heading lines of page `page` (from 0).
-int16_t print_heading(int16_t kind, int16_t page);
+int16_t print_heading(PrintKind kind, int16_t page);
 // The message in the record buffer, 13 lines.
 int16_t print_message_record();
 int16_t print_form_feed();
@@ -40,7 +40,7 @@ void format_print_time(char* line);
 
 // Records on one printed page: messages take 13 lines each, violations one;
 // a page keeps 7 lines for its heading. At least 1.
-uint16_t print_records_per_page(int16_t kind, uint16_t lines_per_page);
+uint16_t print_records_per_page(PrintKind kind, uint16_t lines_per_page);
 
 // Sending looks at the keyboard before the first byte, before the next byte
 // after each tick of the clock handler, and at the latest after this many

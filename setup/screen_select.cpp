@@ -18,25 +18,26 @@
 namespace vx {
 namespace {
 
-constexpr CellOffset kSelectionOrigin = 330;          // row 4, column 10
-constexpr CellOffset kHeaderLetter = 339;             // row 4, column 19
-constexpr CellOffset kHeaderDescription = 341;        // row 4, column 21
-constexpr CellOffset kListStart = kSelectionOrigin + 163;  // row 6, column 13
+constexpr CellOffset kSelectionOrigin = at(4, 10);    // 330
+constexpr CellOffset kHeaderLetter = at(4, 19);       // 339
+constexpr CellOffset kHeaderDescription = at(4, 21);  // 341
+constexpr CellOffset kListStart = at(6, 13);          // kSelectionOrigin + 163
 constexpr CellOffset kSeparatorColumn = 39;
 constexpr int kListRows = 13;
+constexpr int kListColumnWidth = 30;
 
 constexpr auto kRule = rule_line<59>();
 
 const StaticText selection_texts[] = {
-    {331, "Screen: "},
-    {410, kRule.text},
-    {1530, kRule.text},
+    {at(4, 11), "Screen: "},
+    {at(5, 10), kRule.text},
+    {at(19, 10), kRule.text},
     {-1, nullptr},
 };
 
 const HotItem selection_buttons[] = {
-    {1611, "~<Esc=Cancel~>", -1},
-    {1625, "~<Enter=Select~>", 13},
+    {at(20, 11), "~<Esc=Cancel~>", kCancel},
+    {at(20, 25), "~<Enter=Select~>", kKeyEnter},
     {-1, nullptr, 0},
 };
 
@@ -48,8 +49,10 @@ bool is_screen_letter(uint16_t letter) { return letter >= 'A' && letter <= 'Z'; 
 // else A. A letter outside A-Z (a damaged settings file) is passed over,
 // so the bar never stands outside the list.
 int start_index() {
-  if (is_screen_letter(settings.current_screen)) return settings.current_screen - 'A';
-  if (is_screen_letter(settings.default_screen)) return settings.default_screen - 'A';
+  if (is_screen_letter(settings_state.record.current_screen))
+    return settings_state.record.current_screen - 'A';
+  if (is_screen_letter(settings_state.record.default_screen))
+    return settings_state.record.default_screen - 'A';
   return 0;
 }
 
@@ -65,7 +68,7 @@ void write_description(int n, CellOffset at, uint16_t attribute) {
 // The list's column separators in the dialog's text colour.
 void colour_separators() {
   for (int row = 0; row < kListRows; ++row) {
-    put_attribute((kListStart / 80 + row) * 80 + kSeparatorColumn,
+    put_attribute(at(kListStart / pc::kColumns + row, kSeparatorColumn),
                   static_cast<uint8_t>(colours.dialog_text));
   }
 }
@@ -109,15 +112,16 @@ void select_screen() {
     n = kListRows * column + row;
     put_cell(kHeaderLetter, static_cast<uint8_t>('A' + n), static_cast<uint8_t>(colours.dialog_data));
     write_description(n, kHeaderDescription, colours.dialog_data);
-    const CellOffset place = static_cast<CellOffset>(kListStart + 30 * column + 80 * row);
+    const CellOffset place =
+        static_cast<CellOffset>(kListStart + kListColumnWidth * column + pc::kColumns * row);
     write_description(n, place, colours.bar);
 
     KeyCode key = wait_input();
     write_description(n, place, colours.dialog_data);
 
-    if (key == 0) {
+    if (key == kClick) {
       const KeyCode button = item_at_mouse(selection_buttons);
-      if (button != 0) {
+      if (button != kNoKey) {
         key = button;
       } else if (const char letter = screen_list_hit(kSelectionOrigin); is_screen_letter(letter)) {
         column = (letter - 'A') / kListRows;  // a click only moves the bar
@@ -127,17 +131,17 @@ void select_screen() {
     flash_item(selection_buttons, key, colours.dialog_box);
 
     const int folded = key & ~0x20;
-    if (key < 255 && folded >= 'A' && folded <= 'Z') {
+    if (key < kLastCharacter && folded >= 'A' && folded <= 'Z') {
       column = (folded - 'A') / kListRows;
       row = (folded - 'A') % kListRows;
     }
 
-    if (key == -1) {
+    if (key == kCancel) {
       restore_region(region);
       draw_status_boxes();
       return;
     }
-    if (key == 13) break;
+    if (key == kKeyEnter) break;
     switch (key) {
       case kKeyUp:
         if (--row < 0) {
@@ -160,8 +164,8 @@ void select_screen() {
     }
   }
 
-  settings.current_screen = static_cast<uint16_t>('A' + kListRows * column + row);
-  settings_changed = 1;
+  settings_state.record.current_screen = static_cast<uint16_t>('A' + kListRows * column + row);
+  settings_state.settings_changed = true;
   restore_region(region);
   draw_status_boxes();
 }
@@ -169,8 +173,8 @@ void select_screen() {
 void launch_editor() {
   // The tick handler keeps counting while the editor owns the screen, but
   // writes no fields into it.
-  time_field_pos = -1;
-  date_field_pos = -1;
+  clock_state.time_field_pos = -1;
+  clock_state.date_field_pos = -1;
   insert_mode = 0;
   show_edit_cursor();
 

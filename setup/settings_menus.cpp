@@ -1,23 +1,23 @@
 // The settings menus (timings and options, printer, colours, passwords),
 // the printer code boxes and the parser of a printer code text.
-#include <cstring>
 
 #include "guard/passwords.h"
-#include "setup/password_menus.h"
 #include "guard/settings.h"
 #include "records/settings_check.h"
 #include "setup/menu.h"
+#include "setup/password_menus.h"
 #include "setup/printer_codes.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colour_chart.h"
 #include "toolkit/input.h"
+#include "toolkit/keys.h"
 #include "toolkit/line_input.h"
 #include "toolkit/message.h"
 #include "toolkit/screen.h"
 
 namespace vx {
 
-uint8_t printer_code_bytes[kPrinterCodeBytes];
+PrinterCodeState printer_code_state;
 
 namespace {
 
@@ -42,69 +42,87 @@ constexpr ValueSpec ranged(int16_t type, uint16_t* field, ValueRange range) {
 
 // ---- Settings: timings and on/off options (texts 24 cells wide).
 
-const ValueSpec dissolve_value = ranged(value_number, &settings.dissolve_factor, kDissolveFactorRange);
-const ValueSpec on_time_value = ranged(value_number, &settings.on_time, kOnTimeRange);
-const ValueSpec off_time_value = ranged(value_number, &settings.off_time, kOffTimeRange);
-const ValueSpec siren_value = ranged(value_number, &settings.siren_time, kSirenTimeRange);
-const ValueSpec password_log_value = ranged(value_on_off, &settings.password_log, kOnOffRange);
-const ValueSpec leave_messages_value = ranged(value_on_off, &settings.leave_messages, kOnOffRange);
-const ValueSpec beep_value = ranged(value_on_off, &settings.beep_on_errors, kOnOffRange);
+const ValueSpec dissolve_value =
+    ranged(value_number, &settings_state.record.dissolve_factor, kDissolveFactorRange);
+const ValueSpec on_time_value = ranged(value_number, &settings_state.record.on_time, kOnTimeRange);
+const ValueSpec off_time_value =
+    ranged(value_number, &settings_state.record.off_time, kOffTimeRange);
+const ValueSpec siren_value =
+    ranged(value_number, &settings_state.record.siren_time, kSirenTimeRange);
+const ValueSpec password_log_value =
+    ranged(value_on_off, &settings_state.record.password_log, kOnOffRange);
+const ValueSpec leave_messages_value =
+    ranged(value_on_off, &settings_state.record.leave_messages, kOnOffRange);
+const ValueSpec beep_value =
+    ranged(value_on_off, &settings_state.record.beep_on_errors, kOnOffRange);
 
 const MenuItem settings_items[] = {
-    submenu(750, "  Screen ~Colors         ",
+    submenu(at(9, 30), "  Screen ~Colors         ",
             "Change screen colors for menus, dialogs, screen saver, etc", &colours_menu),
-    submenu(830, "  P~rinter settings      ", "Set printer settings.", &printer_menu),
-    value(990, "  ~Dissolve factor       ", "Screen dissolve factor (1-80)", &dissolve_value),
-    value(1070, "  Screen ~On time        ", "Time the screen will be displayed (1-1800) seconds",
-          &on_time_value),
-    value(1150, "  Screen O~ff time       ",
+    submenu(at(10, 30), "  P~rinter settings      ", "Set printer settings.", &printer_menu),
+    value(at(12, 30), "  ~Dissolve factor       ", "Screen dissolve factor (1-80)",
+          &dissolve_value),
+    value(at(13, 30), "  Screen ~On time        ",
+          "Time the screen will be displayed (1-1800) seconds", &on_time_value),
+    value(at(14, 30), "  Screen O~ff time       ",
           "Time the screen will not be displayed (5-1800) seconds", &off_time_value),
-    value(1230, "  ~Siren timer           ", "Time the siren will sound (0-1800) seconds",
+    value(at(15, 30), "  ~Siren timer           ", "Time the siren will sound (0-1800) seconds",
           &siren_value),
-    value(1310, "  ~Password/LOG          ", "Password protection on/off", &password_log_value),
-    value(1390, "  ~Leave messages        ", "Leave message option on/off", &leave_messages_value),
-    value(1470, "  ~Beep on errors        ", "Sound a beep when a error occurs", &beep_value),
-    handler(1550, "  E~xit                  ", "Return to previous menu", mode_close_after,
+    value(at(16, 30), "  ~Password/LOG          ", "Password protection on/off",
+          &password_log_value),
+    value(at(17, 30), "  ~Leave messages        ", "Leave message option on/off",
+          &leave_messages_value),
+    value(at(18, 30), "  ~Beep on errors        ", "Sound a beep when a error occurs", &beep_value),
+    handler(at(19, 30), "  E~xit                  ", "Return to previous menu", mode_close_after,
             no_action),
     kEnd,
 };
 
 // ---- Printer settings (texts 23 cells wide).
 
-const ValueSpec port_value = ranged(value_number, &settings.printer_port, kPrinterPortRange);
-const ValueSpec lines_value = ranged(value_number, &settings.lines_per_page, kLinesPerPageRange);
-const ValueSpec line_feed_value = ranged(value_number, &settings.line_feed_code, kPrinterByteRange);
+const ValueSpec port_value =
+    ranged(value_number, &settings_state.record.printer_port, kPrinterPortRange);
+const ValueSpec lines_value =
+    ranged(value_number, &settings_state.record.lines_per_page, kLinesPerPageRange);
+const ValueSpec line_feed_value =
+    ranged(value_number, &settings_state.record.line_feed_code, kPrinterByteRange);
 const ValueSpec carriage_return_value =
-    ranged(value_number, &settings.carriage_return_code, kPrinterByteRange);
-const ValueSpec form_feed_value = ranged(value_number, &settings.form_feed_code, kPrinterByteRange);
+    ranged(value_number, &settings_state.record.carriage_return_code, kPrinterByteRange);
+const ValueSpec form_feed_value =
+    ranged(value_number, &settings_state.record.form_feed_code, kPrinterByteRange);
 
 const MenuItem printer_items[] = {
-    value(667, " ~Printer port     LPT  ", "Printer port LPT1, LPT2 or LPT3", &port_value),
-    value(747, " Lines per p~age        ", "Number of printable lines per page", &lines_value),
-    value(827, " ~Line feed             ", "Line feed character (normally 10)", &line_feed_value),
-    value(907, " ~Carriage return       ", "Carriage return character (normally 13)",
+    value(at(8, 27), " ~Printer port     LPT  ", "Printer port LPT1, LPT2 or LPT3", &port_value),
+    value(at(9, 27), " Lines per p~age        ", "Number of printable lines per page",
+          &lines_value),
+    value(at(10, 27), " ~Line feed             ", "Line feed character (normally 10)",
+          &line_feed_value),
+    value(at(11, 27), " ~Carriage return       ", "Carriage return character (normally 13)",
           &carriage_return_value),
-    value(987, " ~Form feed             ", "Form feed character (normally 12)", &form_feed_value),
-    handler(1147, " Printer ~Initialize    ", "Printer initialize codes", mode_stay,
+    value(at(12, 27), " ~Form feed             ", "Form feed character (normally 12)",
+          &form_feed_value),
+    handler(at(14, 27), " Printer ~Initialize    ", "Printer initialize codes", mode_stay,
             edit_init_codes),
-    handler(1227, " Printer ~Reset         ", "Printer reset codes", mode_stay, edit_reset_codes),
-    handler(1307, " E~xit                  ", "Return to previous menu", mode_close_after,
+    handler(at(15, 27), " Printer ~Reset         ", "Printer reset codes", mode_stay,
+            edit_reset_codes),
+    handler(at(16, 27), " E~xit                  ", "Return to previous menu", mode_close_after,
             no_action),
     kEnd,
 };
 
 // ---- Passwords (texts 23 cells wide).
 
-const ValueSpec case_value = ranged(value_on_off, &settings.case_sensitive, kOnOffRange);
+const ValueSpec case_value =
+    ranged(value_on_off, &settings_state.record.case_sensitive, kOnOffRange);
 
 const MenuItem password_items[] = {
-    handler(1149, "  ~User password        ", "Change user password", mode_stay,
+    handler(at(14, 29), "  ~User password        ", "Change user password", mode_stay,
             change_user_password),
-    handler(1229, "  ~Master password      ", "Change master password", mode_stay,
+    handler(at(15, 29), "  ~Master password      ", "Change master password", mode_stay,
             change_master_password),
-    value(1389, "  ~Case sensitive       ",
+    value(at(17, 29), "  ~Case sensitive       ",
           "Check for case sensitive passwords; 'A' not the same as 'a'", &case_value),
-    handler(1469, "  E~xit                 ", "Return to previous menu", mode_close_after,
+    handler(at(18, 29), "  E~xit                 ", "Return to previous menu", mode_close_after,
             no_action),
     kEnd,
 };
@@ -113,7 +131,7 @@ const MenuItem password_items[] = {
 // 25 cells wide), the value being the attribute in decimal.
 
 constexpr ValueSpec colour(int entry) {
-  return ranged(value_number, &settings.colors.entry[entry], colour_range(entry));
+  return ranged(value_number, &settings_state.record.colors.entry[entry], colour_range(entry));
 }
 
 const ValueSpec colour_values[kColourEntries] = {
@@ -124,57 +142,64 @@ const ValueSpec colour_values[kColourEntries] = {
 };
 
 const MenuItem colour_items[] = {
-    value(497, " ~A Menu box         ", "Menu box & background", &colour_values[0]),
-    value(577, " ~B Menu text        ", "Menu choices text", &colour_values[1]),
-    value(657, " ~C Menu bar         ", "Selections bar", &colour_values[2]),
-    value(737, " ~D Dialog box       ", "Dialog box & background", &colour_values[3]),
-    value(817, " ~E Dialog text      ", "Dialog normal text", &colour_values[4]),
-    value(897, " ~F Dialog data      ", "Dialog data (info placed in box)", &colour_values[5]),
-    value(977, " ~G Error box        ", "Error box & background", &colour_values[6]),
-    value(1057, " ~H Error text       ", "Error text", &colour_values[7]),
-    value(1137, " ~I Status box       ", "Status box & background", &colour_values[8]),
-    value(1217, " ~J Status text      ", "Status normal text", &colour_values[9]),
-    value(1297, " ~K Status data      ", "Status data (info placed in box)", &colour_values[10]),
-    value(519, " ~L View box              ", "View box & background", &colour_values[11]),
-    value(599, " ~M View text             ", "View normal text", &colour_values[12]),
-    value(679, " ~N View data             ", "View data (info placed in box)", &colour_values[13]),
-    value(759, " ~O Main background       ", "Setup main background", &colour_values[14]),
-    value(839, " ~P Hot key (0-15)        ", "Hot key character in selections", &colour_values[15]),
-    value(919, " ~Q Input                 ", "Data input color", &colour_values[16]),
-    value(999, " ~R Title                 ", "Title color on top of some dialogs",
+    value(at(6, 17), " ~A Menu box         ", "Menu box & background", &colour_values[0]),
+    value(at(7, 17), " ~B Menu text        ", "Menu choices text", &colour_values[1]),
+    value(at(8, 17), " ~C Menu bar         ", "Selections bar", &colour_values[2]),
+    value(at(9, 17), " ~D Dialog box       ", "Dialog box & background", &colour_values[3]),
+    value(at(10, 17), " ~E Dialog text      ", "Dialog normal text", &colour_values[4]),
+    value(at(11, 17), " ~F Dialog data      ", "Dialog data (info placed in box)",
+          &colour_values[5]),
+    value(at(12, 17), " ~G Error box        ", "Error box & background", &colour_values[6]),
+    value(at(13, 17), " ~H Error text       ", "Error text", &colour_values[7]),
+    value(at(14, 17), " ~I Status box       ", "Status box & background", &colour_values[8]),
+    value(at(15, 17), " ~J Status text      ", "Status normal text", &colour_values[9]),
+    value(at(16, 17), " ~K Status data      ", "Status data (info placed in box)",
+          &colour_values[10]),
+    value(at(6, 39), " ~L View box              ", "View box & background", &colour_values[11]),
+    value(at(7, 39), " ~M View text             ", "View normal text", &colour_values[12]),
+    value(at(8, 39), " ~N View data             ", "View data (info placed in box)",
+          &colour_values[13]),
+    value(at(9, 39), " ~O Main background       ", "Setup main background", &colour_values[14]),
+    value(at(10, 39), " ~P Hot key (0-15)        ", "Hot key character in selections",
+          &colour_values[15]),
+    value(at(11, 39), " ~Q Input                 ", "Data input color", &colour_values[16]),
+    value(at(12, 39), " ~R Title                 ", "Title color on top of some dialogs",
           &colour_values[17]),
-    value(1079, " ~S Setup helpline        ", "Bottom help line in setup", &colour_values[18]),
-    value(1159, " ~T Display Helpline      ", "Botton help line in run", &colour_values[19]),
-    value(1239, " ~U Screen saver box      ", "Screen saver box & text", &colour_values[20]),
-    value(1319, " ~V Saver date/time       ", "Screen saver date and time color",
+    value(at(13, 39), " ~S Setup helpline        ", "Bottom help line in setup",
+          &colour_values[18]),
+    value(at(14, 39), " ~T Display Helpline      ", "Botton help line in run", &colour_values[19]),
+    value(at(15, 39), " ~U Screen saver box      ", "Screen saver box & text", &colour_values[20]),
+    value(at(16, 39), " ~V Saver date/time       ", "Screen saver date and time color",
           &colour_values[21]),
-    handler(1479, " ~X E~xit                  ", "Return to main menu", mode_close_all, no_action),
+    handler(at(18, 39), " ~X E~xit                  ", "Return to main menu", mode_close_all,
+            no_action),
     kEnd,
 };
 
 const ActionItem colour_actions[] = {
-    {1458, "~< F5=Color Chart ~>", 1063, colour_chart},
+    {at(18, 18), "~< F5=Color Chart ~>", kKeyF5, colour_chart},
     {-1, "", 0, nullptr},
 };
 
 // ---- Printer code texts.
 
 constexpr int kCodesLength = kCodesSize - 1;  // 60 characters; the NUL is never written
-constexpr CellOffset kCodesField = 1530;
+constexpr CellOffset kCodesField = at(19, 10);  // 1530
 
 void edit_codes(const BoxSpec& box, char* codes) {
-  const uint16_t* c = settings.colors.entry;
+  const uint16_t* c = settings_state.record.colors.entry;
   write_text("Enter decimal printer codes (0-255). Spaces between codes. Esc=Cancel", kBottomLine,
-             80, 1, c[colour_setup_help] & 0xFF);
+             pc::kColumns, 1, c[colour_setup_help] & 0xFF);
   SavedRegion region;
   open_box(region, box, c[colour_dialog_box] & 0xFF, c[colour_dialog_text] & 0xFF);
   for (int i = 0; i < kCodesLength; ++i) text_buffer[i] = codes[i];
   text_buffer[kCodesLength] = '\0';
   for (;;) {
-    if (input_field(text_buffer, kCodesField, kCodesLength, 1, c[colour_input] & 0xFF) != 13) break;
+    if (input_field(text_buffer, kCodesField, kCodesLength, 1, c[colour_input] & 0xFF) != kKeyEnter)
+      break;
     if (parse_printer_codes(text_buffer) != -1) {
       for (int i = 0; i < kCodesLength; ++i) codes[i] = text_buffer[i];
-      settings_changed = 1;
+      settings_state.settings_changed = true;
       break;
     }
     beep(600, 2);
@@ -188,20 +213,21 @@ bool is_separator(char c) { return c == ' ' || c == ','; }
 
 }  // namespace
 
-const MenuSpec settings_menu{MenuKind::box, 750, 11, 24, nullptr, settings_items, nullptr,
-                             &console_menu_look};
-const MenuSpec printer_menu{MenuKind::box, 667, 9, 23, nullptr, printer_items, nullptr,
-                            &console_menu_look};
-const MenuSpec passwords_menu{MenuKind::box, 1149, 5, 23, nullptr, password_items, nullptr,
-                              &console_menu_look};
-const MenuSpec colours_menu{MenuKind::box, 417, 14, 47, " Colors ", colour_items, colour_actions,
-                            &console_menu_look};
+const MenuSpec settings_menu{MenuKind::box, at(9, 30),      11,      24,
+                             nullptr,       settings_items, nullptr, &console_menu_look};  // 750
+const MenuSpec printer_menu{MenuKind::box, at(8, 27),     9,       23,
+                            nullptr,       printer_items, nullptr, &console_menu_look};  // 667
+const MenuSpec passwords_menu{MenuKind::box, at(14, 29),     5,       23,
+                              nullptr,       password_items, nullptr, &console_menu_look};  // 1149
+const MenuSpec colours_menu{MenuKind::box,  at(5, 17),         14, 47, " Colors ", colour_items,
+                            colour_actions, &console_menu_look};  // 417
 
-const BoxSpec init_codes_box{1530, 1, 60, "Printer Initialize Codes", nullptr, nullptr, nullptr};
-const BoxSpec reset_codes_box{1530, 1, 60, "Printer Reset Codes", nullptr, nullptr, nullptr};
+const BoxSpec init_codes_box{kCodesField, 1,       60,     "Printer Initialize Codes",
+                             nullptr,     nullptr, nullptr};
+const BoxSpec reset_codes_box{kCodesField, 1, 60, "Printer Reset Codes", nullptr, nullptr, nullptr};
 
-void edit_init_codes() { edit_codes(init_codes_box, settings.printer_init_codes); }
-void edit_reset_codes() { edit_codes(reset_codes_box, settings.printer_reset_codes); }
+void edit_init_codes() { edit_codes(init_codes_box, settings_state.record.printer_init_codes); }
+void edit_reset_codes() { edit_codes(reset_codes_box, settings_state.record.printer_reset_codes); }
 
 int16_t parse_printer_codes(const char* source) {
   if (!source) return -1;
@@ -226,14 +252,13 @@ int16_t parse_printer_codes(const char* source) {
     int end = i;
     while (text[end] != '\0' && !is_separator(text[end])) ++end;
     if (end - i > 6) return -1;
-    printer_code_bytes[n++] = static_cast<uint8_t>(v);
+    printer_code_state.printer_code_bytes[n++] = static_cast<uint8_t>(v);
     i = end;
   }
-  printer_code_bytes[n] = 0;
+  printer_code_state.printer_code_bytes[n] = 0;
   return n;
 }
 
-
-void reset_printer_code_state() { std::memset(printer_code_bytes, 0, sizeof printer_code_bytes); }
+void reset_printer_code_state() { printer_code_state = {}; }
 
 }  // namespace vx

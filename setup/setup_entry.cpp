@@ -29,13 +29,14 @@ namespace {
 constexpr auto kRule45 = rule_line<45>();
 constexpr auto kRule35 = rule_line<35>();
 
-constexpr CellOffset kNameField = 592;  // row 7, column 32
+constexpr CellOffset kOwnerNameAt = at(5, 17);  // 417
+constexpr CellOffset kNameField = at(7, 32);    // 592
 constexpr int16_t kNameWidth = kOwnerNameSize;
 
 constexpr StaticText kOwnerNameTexts[] = {
-    {417, "     Personalize your copy of Vigilox!"},
-    {497, kRule45.text},
-    {577, " Name/Company? "},
+    {kOwnerNameAt, "     Personalize your copy of Vigilox!"},
+    {at(6, 17), kRule45.text},
+    {at(7, 17), " Name/Company? "},
     {-1, nullptr},
 };
 
@@ -49,29 +50,46 @@ static_assert(sizeof kTitleName == 36 && sizeof kTitleVersion == 36 &&
               sizeof kTitleTagline == 36 && sizeof kTitleCopyright == 36 &&
               sizeof kTitleLicensed == 36);
 
+constexpr CellOffset kTitleAt = at(9, 22);  // 742
 constexpr StaticText kTitleTexts[] = {
-    {742, kTitleName},      {822, kTitleVersion}, {902, kTitleTagline},
-    {982, kTitleCopyright}, {1062, kRule35.text},      {1142, kTitleLicensed},
+    {kTitleAt, kTitleName},
+    {at(10, 22), kTitleVersion},
+    {at(11, 22), kTitleTagline},
+    {at(12, 22), kTitleCopyright},
+    {at(13, 22), kRule35.text},
+    {at(14, 22), kTitleLicensed},
     {-1, nullptr},
 };
-constexpr CellOffset kTitleNameRow = 742 + 481;  // row 15, column 23
+constexpr CellOffset kTitleNameRow = at(15, 23);  // 742 + 481
 
+constexpr CellOffset kStatusAt = at(6, 43);  // 523
 constexpr StaticText kStatusTexts[] = {
-    {523, "             Last  Total "},
-    {603, " Messages     255   255  "},
-    {683, " Violations   255   255  "},
+    {kStatusAt, "             Last  Total "},
+    {at(7, 43), " Messages     255   255  "},
+    {at(8, 43), " Violations   255   255  "},
     {-1, nullptr},
 };
-constexpr CellOffset kNewMessagesAt = 617, kMessageTotalAt = 623;      // row 7
-constexpr CellOffset kNewViolationsAt = 697, kViolationTotalAt = 703;  // row 8
+constexpr CellOffset kNewMessagesAt = at(7, 57), kMessageTotalAt = at(7, 63);      // 617, 623
+constexpr CellOffset kNewViolationsAt = at(8, 57), kViolationTotalAt = at(8, 63);  // 697, 703
 
+constexpr CellOffset kDisplayScreenAt = at(13, 40);  // 1080
 constexpr StaticText kDisplayScreenTexts[] = {
-    {1080, " Current Screen:"},
-    {1240, " Default Screen:"},
+    {kDisplayScreenAt, " Current Screen:"},
+    {at(15, 40), " Default Screen:"},
     {-1, nullptr},
 };
-constexpr CellOffset kCurrentScreenAt = 1162;  // row 14, column 42
-constexpr CellOffset kDefaultScreenAt = 1322;  // row 16, column 42
+constexpr CellOffset kCurrentScreenAt = at(14, 42);  // 1162
+constexpr CellOffset kDefaultScreenAt = at(16, 42);  // 1322
+
+// The setup screen: the title bar on row 0 with the date and time, the
+// background pattern down to the help line.
+constexpr CellOffset kBackgroundStart = at(1, 0), kBackgroundEnd = at(24, 0);
+constexpr CellOffset kTitleBarText = at(0, 34);
+constexpr CellOffset kTitleBarDate = at(0, 1), kTitleBarTime = at(0, 71);
+
+// The main menu's entries the console opens on: Run Vigilox, or the
+// viewer of what came in.
+constexpr int16_t kRunItem = 0, kMessagesItem = 1, kViolationsItem = 2;
 
 // A log holding more than this many records is reported at every entry.
 constexpr uint16_t kLogWarning = 240;
@@ -82,35 +100,38 @@ void error_message(const char* text, int16_t kind, uint16_t ticks) {
 
 bool name_is_blank() {
   for (int i = 0; i < kOwnerNameSize; ++i) {
-    if (static_cast<uint8_t>(settings.owner_name[i]) >= 0x21) return false;
+    if (static_cast<uint8_t>(settings_state.record.owner_name[i]) >= 0x21) return false;
   }
   return true;
 }
 
 // The name's characters 0-29 and its terminator (position 30).
 uint8_t name_char(int i) {
-  return static_cast<uint8_t>(i < kOwnerNameSize ? settings.owner_name[i] : settings.owner_name_end);
+  return static_cast<uint8_t>(i < kOwnerNameSize ? settings_state.record.owner_name[i]
+                                                 : settings_state.record.owner_name_end);
 }
 
 void ask_owner_name() {
   SavedRegion region;
-  open_box(region, owner_name_dialog, settings.colors.entry[colour_menu_box],
-           settings.colors.entry[colour_menu_text]);
+  open_box(region, owner_name_dialog, settings_state.record.colors.entry[colour_menu_box],
+           settings_state.record.colors.entry[colour_menu_text]);
   for (;;) {
-    const KeyCode r = input_field(settings.owner_name, kNameField, kNameWidth, 1, colours.input);
-    if (r == -1 || name_is_blank()) {
+    const KeyCode r =
+        input_field(settings_state.record.owner_name, kNameField, kNameWidth, 1, colours.input);
+    if (r == kCancel || name_is_blank()) {
       beep(600, 6);
       error_message("You must enter your Name or Company!", kBoxTimed, 54);
       continue;
     }
-    write_field_text(settings.owner_name, kOwnerNameSize, false, kNameField, kNameWidth, 1,
-                     settings.colors.entry[colour_menu_text]);
+    write_field_text(settings_state.record.owner_name, kOwnerNameSize, false, kNameField,
+                     kNameWidth, 1, settings_state.record.colors.entry[colour_menu_text]);
     const KeyCode answer =
         message_box("Is this correct?", kBoxYesNo, 0, colours.dialog_box, colours.dialog_text);
-    if (answer != 89 && answer != 121) continue;
+    if (!is_yes(answer)) continue;
     // The settings file is replaced whole: a failed write leaves the old
     // file in place, so the dialog simply comes again at the next start.
-    if (write_header(settings_file, &settings) == -1) error_box("Error saving your name!");
+    if (write_header(settings_file, &settings_state.record) == -1)
+      error_box("Error saving your name!");
     break;
   }
   restore_region(region);
@@ -121,7 +142,7 @@ void show_title_box() {
   open_box(region, title_box, colours.dialog_box, colours.dialog_text);
   int n = kOwnerNameSize;
   while (name_char(n) < 0x21 && n > 0) --n;
-  write_field_text(settings.owner_name, kOwnerNameSize, false,
+  write_field_text(settings_state.record.owner_name, kOwnerNameSize, false,
                    static_cast<CellOffset>(kTitleNameRow + (15 - n / 2)),
                    static_cast<uint16_t>(n + 1), 1, colours.dialog_data);
   delay_ticks(54);
@@ -131,22 +152,22 @@ void show_title_box() {
 // Either stored password is still the one the guard is delivered with.
 bool builtin_passwords_in_use() {
   const SettingsRecord& builtin = builtin_settings();
-  return std::memcmp(settings.user_password, builtin.user_password, kPasswordSize) == 0 ||
-         std::memcmp(settings.master_password, builtin.master_password, kPasswordSize) == 0;
+  return std::memcmp(settings_state.record.user_password, builtin.user_password, kPasswordSize) ==
+             0 ||
+         std::memcmp(settings_state.record.master_password, builtin.master_password,
+                     kPasswordSize) == 0;
 }
 
-// The password asked at the gate: 1 the user's or the master's, 0 not
-// given, -1 it could not be checked (the box has said so).
-int16_t password_given() {
-  int16_t given = 0;
-  if (enter_password(password_entry, 0) == 13) {
-    given = check_password(password_entry);
-    if (given == 1) user_password_ok = 1;
-    if (given == 2) master_password_ok = 1;
-    if (given == -1) show_check_failed();
+// The password asked at the gate; `failed` when it could not be checked
+// (the box has said so).
+PasswordCheck password_given() {
+  PasswordCheck given = PasswordCheck::neither;
+  if (enter_password(password_state.password_entry, 0) == kKeyEnter) {
+    given = check_given_password(password_state.password_entry);
+    if (given == PasswordCheck::failed) show_check_failed();
   }
-  wipe_entry(password_entry, sizeof password_entry);
-  return given > 0 ? 1 : given;
+  wipe_entry(password_state.password_entry, sizeof password_state.password_entry);
+  return given;
 }
 
 void report_save_errors(int16_t count, const char* what, const SaveError& last) {
@@ -191,11 +212,11 @@ void show_count(uint16_t value, CellOffset at, uint16_t attribute) {
 
 }  // namespace
 
-const BoxSpec owner_name_dialog{417, 3, 45, nullptr, kOwnerNameTexts, nullptr, nullptr};
-const BoxSpec title_box{742, 7, 35, nullptr, kTitleTexts, nullptr, nullptr};
-const BoxSpec status_box{523, 3, 25, " Status ", kStatusTexts, nullptr, nullptr};
-const BoxSpec display_screen_box{1080, 4, 32, " Display Screen ", kDisplayScreenTexts, nullptr,
-                                 nullptr};
+const BoxSpec owner_name_dialog{kOwnerNameAt, 3, 45, nullptr, kOwnerNameTexts, nullptr, nullptr};
+const BoxSpec title_box{kTitleAt, 7, 35, nullptr, kTitleTexts, nullptr, nullptr};
+const BoxSpec status_box{kStatusAt, 3, 25, " Status ", kStatusTexts, nullptr, nullptr};
+const BoxSpec display_screen_box{kDisplayScreenAt,    4,       32,     " Display Screen ",
+                                 kDisplayScreenTexts, nullptr, nullptr};
 
 void setup_entry() {
   set_cursor(kBottomLine);
@@ -204,34 +225,34 @@ void setup_entry() {
   flush_keys();
 
   if (startup_video_mode == 0x07) {
-    settings.colors = monochrome_colors;
+    settings_state.record.colors = monochrome_colors;
     apply_settings_colours();
   }
 
-  int16_t first_item = 0;
-  if (abnormal_end == 1 || lock_mode == 1) {
-    const uint16_t unrecorded_before = unrecorded_violations;
+  int16_t first_item = kRunItem;
+  if (settings_state.abnormal_end || settings_state.lock_mode) {
+    const uint16_t unrecorded_before = violation_state.unrecorded_violations;
     run_mode();
     // A record that could not be saved counts as news too: the failure is
     // reported only inside the setup console, and after LOCK it would
     // otherwise never open. So does a violation the full log could not take.
-    if (settings.new_violations > 0 || violation_save_errors > 0 ||
-        unrecorded_violations > unrecorded_before) {
-      first_item = 2;
-    } else if (settings.new_messages > 0 || message_save_errors > 0) {
-      first_item = 1;
+    if (settings_state.record.new_violations > 0 || violation_state.violation_save_errors > 0 ||
+        violation_state.unrecorded_violations > unrecorded_before) {
+      first_item = kViolationsItem;
+    } else if (settings_state.record.new_messages > 0 || message_state.message_save_errors > 0) {
+      first_item = kMessagesItem;
     }
   }
-  if (lock_mode == 1 && first_item == 0) return;
+  if (settings_state.lock_mode && first_item == kRunItem) return;
 
   flush_keys();
   draw_setup_background();
   owner_name_and_title();
 
-  if (user_password_ok == 0 && master_password_ok == 0) {
-    const int16_t given = password_given();
-    if (given != 1) {
-      if (given == 0) {
+  if (!password_state.user_password_ok && !password_state.master_password_ok) {
+    const PasswordCheck given = password_given();
+    if (given != PasswordCheck::user && given != PasswordCheck::master) {
+      if (given == PasswordCheck::neither) {
         beep(600, 2);
         error_message("*** Access Denied ***", kBoxTimed, 54);
       }
@@ -239,43 +260,43 @@ void setup_entry() {
     }
   }
 
-  if (abnormal_end == 1) {
+  if (settings_state.abnormal_end) {
     beep(600, 2);
     error_message(
         "Vigilox terminated abnormaly\rthe last time it was used!\rPossible a system ReBoot "
         "occured!",
         kBoxOk, 0);
   }
-  if (settings_damaged == 1) {
-    settings_damaged = 0;  // said once
+  if (settings_state.settings_damaged) {
+    settings_state.settings_damaged = false;  // said once
     beep(600, 2);
     error_message("Settings file is damaged!\rBuilt-in settings used", kBoxOk, 0);
   }
-  if (message_header.record_count > kLogWarning) {
+  if (settings_state.message_header.record_count > kLogWarning) {
     beep(600, 2);
     error_message(
         "Message file has exceeded 240 entries!\rNo more will be recorded after 250 "
         "max.\rRecommand deleting messages!",
         kBoxOk, 0);
-    first_item = 1;
+    first_item = kMessagesItem;
   }
-  if (violation_header.record_count > kLogWarning) {
+  if (settings_state.violation_header.record_count > kLogWarning) {
     beep(600, 2);
     error_message(
         "Violation file has exceeded 240 entries!\rNo more will be recorded after 250 "
         "max.\rRecommand deleting violations!",
         kBoxOk, 0);
-    first_item = 2;
+    first_item = kViolationsItem;
   }
-  if (unrecorded_violations > 0) {
+  if (violation_state.unrecorded_violations > 0) {
     char number[8] = {};
-    std::to_chars(number, number + sizeof number - 1, unrecorded_violations);
+    std::to_chars(number, number + sizeof number - 1, violation_state.unrecorded_violations);
     text_buffer[0] = '\0';
     append_text(text_buffer, number, kTextBufferSize);
     append_text(text_buffer, " further violations were not recorded", kTextBufferSize);
     beep(600, 2);
     error_message(text_buffer, kBoxOk, 0);
-    first_item = 2;
+    first_item = kViolationsItem;
   }
   // Once a start, so nobody keeps them by accident: four seconds, or until
   // a key is pending (the key then acts in the menu).
@@ -284,51 +305,58 @@ void setup_entry() {
                 kBoxTimed, 72, colours.dialog_box, colours.dialog_text);
   }
 
-  while (quit_requested != 1) {
+  while (!menu_state.quit_requested) {
     draw_setup_background();
     disk_error_summary();
     draw_status_boxes();
     run_root_menu(main_menu, first_item);
-    first_item = 0;
+    first_item = kRunItem;
   }
 }
 
 void owner_name_and_title() {
-  if (settings.owner_name[0] == '\0') ask_owner_name();
+  if (settings_state.record.owner_name[0] == '\0') ask_owner_name();
   show_title_box();
 }
 
 void draw_setup_background() {
-  const uint8_t background = static_cast<uint8_t>(settings.colors.entry[colour_main_background]);
-  const uint16_t title = settings.colors.entry[colour_title] & 0xFF;
-  time_field_pos = -1;
-  date_field_pos = -1;
-  for (int offset = 80; offset < 1920; ++offset) put_cell(offset, 0xB1, background);
-  for (int offset = 0; offset < 80; ++offset) put_cell(offset, ' ', static_cast<uint8_t>(title));
-  write_text("Vigilox 2.0", 34, 0, 1, title);
-  time_field_attr = title;
-  date_field_attr = title;
-  time_field_pos = 71;
-  date_field_pos = 1;
+  const uint8_t background =
+      static_cast<uint8_t>(settings_state.record.colors.entry[colour_main_background]);
+  const uint16_t title = settings_state.record.colors.entry[colour_title] & 0xFF;
+  clock_state.time_field_pos = -1;
+  clock_state.date_field_pos = -1;
+  for (int offset = kBackgroundStart; offset < kBackgroundEnd; ++offset) {
+    put_cell(offset, 0xB1, background);
+  }
+  for (int offset = 0; offset < pc::kColumns; ++offset) {
+    put_cell(offset, ' ', static_cast<uint8_t>(title));
+  }
+  write_text("Vigilox 2.0", kTitleBarText, 0, 1, title);
+  clock_state.time_field_attr = title;
+  clock_state.date_field_attr = title;
+  clock_state.time_field_pos = kTitleBarTime;
+  clock_state.date_field_pos = kTitleBarDate;
 }
 
 void draw_status_boxes() {
-  const uint16_t box = settings.colors.entry[colour_status_box];
-  const uint16_t text = settings.colors.entry[colour_status_text];
-  const uint16_t data = settings.colors.entry[colour_status_data];
+  const uint16_t box = settings_state.record.colors.entry[colour_status_box];
+  const uint16_t text = settings_state.record.colors.entry[colour_status_text];
+  const uint16_t data = settings_state.record.colors.entry[colour_status_data];
   draw_box(status_box, box, text);
   draw_box(display_screen_box, box, text);
-  show_screen_choice(settings.current_screen, kCurrentScreenAt, data);
-  show_screen_choice(settings.default_screen, kDefaultScreenAt, data);
-  show_count(settings.new_messages, kNewMessagesAt, data);
-  show_count(message_header.record_count, kMessageTotalAt, data);
-  show_count(settings.new_violations, kNewViolationsAt, data);
-  show_count(violation_header.record_count, kViolationTotalAt, data);
+  show_screen_choice(settings_state.record.current_screen, kCurrentScreenAt, data);
+  show_screen_choice(settings_state.record.default_screen, kDefaultScreenAt, data);
+  show_count(settings_state.record.new_messages, kNewMessagesAt, data);
+  show_count(settings_state.message_header.record_count, kMessageTotalAt, data);
+  show_count(settings_state.record.new_violations, kNewViolationsAt, data);
+  show_count(settings_state.violation_header.record_count, kViolationTotalAt, data);
 }
 
 void disk_error_summary() {
-  report_save_errors(message_save_errors, " messages.\rLast error: ", last_message_error);
-  report_save_errors(violation_save_errors, " violations.\rLast error: ", last_violation_error);
+  report_save_errors(message_state.message_save_errors,
+                     " messages.\rLast error: ", message_state.last_message_error);
+  report_save_errors(violation_state.violation_save_errors,
+                     " violations.\rLast error: ", violation_state.last_violation_error);
 }
 
 }  // namespace vx

@@ -25,12 +25,15 @@ namespace {
 
 constexpr int kStampChars = 23;
 constexpr int kViolationsPerPage = 12;
-constexpr CellOffset kRecordArea = 494;   // row 6, column 14
-constexpr CellOffset kMessageText = 654;  // row 8, column 14
-constexpr CellOffset kPasswordAt = 39 - 14;
+constexpr CellOffset kViewOrigin = at(4, 12);   // 332
+constexpr CellOffset kRecordArea = at(6, 14);   // 494
+constexpr CellOffset kMessageText = at(8, 14);  // 654
+constexpr CellOffset kPasswordAt = 39 - 14;     // column 39 of a row
 constexpr int kViolationRowWidth = 51;
-constexpr CellOffset kCountAt = 1720;     // row 21, column 40
-constexpr CellOffset kHelpLine = 1920;
+constexpr CellOffset kCountOrigin = at(21, 27);  // 1707
+constexpr CellOffset kCountAt = at(21, 40);      // 1720
+constexpr CellOffset kHelpLine = at(24, 0);
+constexpr CellOffset kMenuOrigin = at(18, 54);  // 1494
 constexpr int16_t kPrintEntry = 1;  // of the viewers' menus
 
 constexpr auto kRule = rule_line<54>();
@@ -38,51 +41,59 @@ constexpr auto kRule = rule_line<54>();
 const char kHelp[] = "PageUp=Prev  PageDn=Next  Home=First  End=Last  Esc=Menu";
 
 const HotItem view_buttons[] = {
-    {1534, "~< PageUp ~>", kKeyPgUp}, {1545, "~< PageDn ~>", kKeyPgDn},
-    {1556, "~< Home ~>", kKeyHome},   {1565, "~< End ~>", kKeyEnd},
-    {1573, "~< Esc=Menu ~>", -1},     {-1, nullptr, 0},
+    {at(19, 14), "~< PageUp ~>", kKeyPgUp},  {at(19, 25), "~< PageDn ~>", kKeyPgDn},
+    {at(19, 36), "~< Home ~>", kKeyHome},    {at(19, 45), "~< End ~>", kKeyEnd},
+    {at(19, 53), "~< Esc=Menu ~>", kCancel}, {-1, nullptr, 0},
 };
 
-const StaticText message_view_texts[] = {
-    {332, "  No.    Date      Time"}, {412, kRule.text}, {1452, kRule.text}, {-1, nullptr}};
+const StaticText message_view_texts[] = {{kViewOrigin, "  No.    Date      Time"},
+                                         {at(5, 12), kRule.text},
+                                         {at(18, 12), kRule.text},
+                                         {-1, nullptr}};
 const StaticText violation_view_texts[] = {
-    {332, "  No.    Date      Time        Password Entered"},
-    {412, kRule.text},
-    {1452, kRule.text},
+    {kViewOrigin, "  No.    Date      Time        Password Entered"},
+    {at(5, 12), kRule.text},
+    {at(18, 12), kRule.text},
     {-1, nullptr}};
-const BoxSpec message_view_box{332, 16, 54, " View Messages ", message_view_texts, view_buttons,
-                               nullptr};
-const BoxSpec violation_view_box{332, 16, 54, " View Violations ", violation_view_texts,
-                                 view_buttons, nullptr};
+const BoxSpec message_view_box{kViewOrigin,        16,           54,     " View Messages ",
+                               message_view_texts, view_buttons, nullptr};
+const BoxSpec violation_view_box{kViewOrigin,          16,           54,     " View Violations ",
+                                 violation_view_texts, view_buttons, nullptr};
 
-const StaticText message_count_texts[] = {{1707, " Messages  : 250  Max: 250 "}, {-1, nullptr}};
-const StaticText violation_count_texts[] = {{1707, " Violations: 250  Max: 250 "},
+const StaticText message_count_texts[] = {{kCountOrigin, " Messages  : 250  Max: 250 "},
+                                          {-1, nullptr}};
+const StaticText violation_count_texts[] = {{kCountOrigin, " Violations: 250  Max: 250 "},
                                             {-1, nullptr}};
-const BoxSpec message_count_box{1707, 1, 27, nullptr, message_count_texts, nullptr, nullptr};
-const BoxSpec violation_count_box{1707, 1, 27, nullptr, violation_count_texts, nullptr, nullptr};
+const BoxSpec message_count_box{kCountOrigin,        1,       27,     nullptr,
+                                message_count_texts, nullptr, nullptr};
+const BoxSpec violation_count_box{kCountOrigin,          1,       27,     nullptr,
+                                  violation_count_texts, nullptr, nullptr};
 
 const MenuItem message_menu_items[] = {
-    {1494, "  ~Delete  ", "Delete all messages in the file", mode_close_after, kind_handler,
+    {kMenuOrigin, "  ~Delete  ", "Delete all messages in the file", mode_close_after, kind_handler,
      nullptr, delete_all_messages, nullptr},
-    {1574, "  ~Print   ", "Print all messages in the file", mode_stay, kind_handler, nullptr,
+    {at(19, 54), "  ~Print   ", "Print all messages in the file", mode_stay, kind_handler, nullptr,
      print_messages, nullptr},
-    {1654, "  E~xit    ", "Return to previous menu", mode_close_after, kind_handler, nullptr,
+    {at(20, 54), "  E~xit    ", "Return to previous menu", mode_close_after, kind_handler, nullptr,
      no_action, nullptr},
     {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
 };
 const MenuItem violation_menu_items[] = {
-    {1494, "  ~Delete  ", "Delete all violations in the file", mode_close_after, kind_handler,
-     nullptr, delete_all_violations, nullptr},
-    {1574, "  ~Print   ", "Print all violations in the file", mode_stay, kind_handler, nullptr,
-     print_violations, nullptr},
-    {1654, "  E~xit    ", "Return to previous menu", mode_close_after, kind_handler, nullptr,
+    {kMenuOrigin, "  ~Delete  ", "Delete all violations in the file", mode_close_after,
+     kind_handler, nullptr, delete_all_violations, nullptr},
+    {at(19, 54), "  ~Print   ", "Print all violations in the file", mode_stay, kind_handler,
+     nullptr, print_violations, nullptr},
+    {at(20, 54), "  E~xit    ", "Return to previous menu", mode_close_after, kind_handler, nullptr,
      no_action, nullptr},
     {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
 };
 
 // The record buffers: one message, one page of violations.
-MessageRecord message_record;
-ViolationRecord violation_records[kViolationsPerPage];
+struct ViewerState {
+  MessageRecord message_record{};
+  ViolationRecord violation_records[kViolationsPerPage]{};
+};
+ViewerState viewer_state;
 
 // The stored characters of a record field, `~` included (no hot-key marks).
 void write_stored(const char* text, int length, CellOffset at) {
@@ -92,22 +103,23 @@ void write_stored(const char* text, int length, CellOffset at) {
 
 // `valid`: the records of the page that the last read brought.
 void draw_message(uint16_t, int valid) {
-  if (valid < 1) std::memset(&message_record, 0, sizeof message_record);
-  write_stored(message_record.stamp, kStampChars, kRecordArea);
-  show_message_text(message_record.message_text, kMessageText, scheme_colour(colour_view_data));
+  if (valid < 1) std::memset(&viewer_state.message_record, 0, sizeof viewer_state.message_record);
+  write_stored(viewer_state.message_record.stamp, kStampChars, kRecordArea);
+  show_message_text(viewer_state.message_record.message_text, kMessageText,
+                    scheme_colour(colour_view_data));
 }
 
 void draw_violations(uint16_t count, int valid) {
   const int n = std::min<int>(count, kViolationsPerPage);
   for (int i = 0; i < kViolationsPerPage; ++i) {
-    const CellOffset at = static_cast<CellOffset>(kRecordArea + i * 80);
+    const CellOffset at = static_cast<CellOffset>(kRecordArea + i * pc::kColumns);
     if (i >= n || i >= valid) {
       write_text("", at, kViolationRowWidth, 1, scheme_colour(colour_view_data));
       continue;
     }
-    write_stored(violation_records[i].stamp, kStampChars, at);
+    write_stored(viewer_state.violation_records[i].stamp, kStampChars, at);
     write_text("", static_cast<CellOffset>(at + kStampChars), 2, 1, scheme_colour(colour_view_data));
-    write_stored(violation_records[i].password_tried, kPasswordSize,
+    write_stored(viewer_state.violation_records[i].password_tried, kPasswordSize,
                  static_cast<CellOffset>(at + kPasswordAt));
   }
 }
@@ -129,12 +141,12 @@ struct Viewer {
 };
 
 const Viewer message_viewer{message_log,
-                            message_header,
+                            settings_state.message_header,
                             message_view_box,
                             message_count_box,
                             messages_menu,
                             1,
-                            &message_record,
+                            &viewer_state.message_record,
                             sizeof(MessageRecord),
                             "No messages found!",
                             "Error reading message file!",
@@ -142,12 +154,12 @@ const Viewer message_viewer{message_log,
                             "Last message shown!",
                             draw_message};
 const Viewer violation_viewer{violation_log,
-                              violation_header,
+                              settings_state.violation_header,
                               violation_view_box,
                               violation_count_box,
                               violations_menu,
                               kViolationsPerPage,
-                              violation_records,
+                              viewer_state.violation_records,
                               sizeof(ViolationRecord),
                               "No password violations found!",
                               "Error reading violation file!",
@@ -159,7 +171,9 @@ KeyCode tell(const char* text) {
   return message_box(text, kBoxTimed, 27, scheme_colour(colour_error_box), scheme_colour(colour_error_text));
 }
 
-void write_help_line() { write_text(kHelp, kHelpLine, 80, 1, scheme_colour(colour_setup_help)); }
+void write_help_line() {
+  write_text(kHelp, kHelpLine, pc::kColumns, 1, scheme_colour(colour_setup_help));
+}
 
 // Reads the header afresh; false when the viewer cannot open (it has said
 // why). The in-memory header changes only when the file's header was read.
@@ -223,9 +237,9 @@ void run_viewer(const Viewer& v) {
         shown = first;
       }
       key = wait_input();
-      if (key == 0) key = item_at_mouse(view_buttons);
+      if (key == kClick) key = item_at_mouse(view_buttons);
       flash_item(view_buttons, key, scheme_colour(colour_view_box));
-      if (key == -1) break;
+      if (key == kCancel) break;
       // A key answered with a box is used up by it.
       if (key == kKeyHome) {
         if (first == 0) key = tell(v.first_shown);
@@ -269,10 +283,10 @@ bool delete_log(const FileSpec& log, LogHeader& header, uint16_t& new_count,
 
 }  // namespace
 
-const MenuSpec messages_menu{MenuKind::box, 1494, 3, 10, nullptr, message_menu_items, nullptr,
-                             &console_menu_look};
-const MenuSpec violations_menu{MenuKind::box, 1494, 3, 10, nullptr, violation_menu_items, nullptr,
-                               &console_menu_look};
+const MenuSpec messages_menu{MenuKind::box, kMenuOrigin,        3,       10,
+                             nullptr,       message_menu_items, nullptr, &console_menu_look};
+const MenuSpec violations_menu{MenuKind::box, kMenuOrigin,          3,       10,
+                               nullptr,       violation_menu_items, nullptr, &console_menu_look};
 
 uint16_t log_records_held(const FileSpec& log, uint16_t counted) {
   if (log.record_size == 0 || !make_record_path(log)) return counted;
@@ -289,23 +303,19 @@ void view_messages() { run_viewer(message_viewer); }
 void view_violations() { run_viewer(violation_viewer); }
 
 void delete_all_messages() {
-  delete_log(message_log, message_header, settings.new_messages, "Delete all messages saved?",
-             "Error deleting message file!", "Message file deleted!");
+  delete_log(message_log, settings_state.message_header, settings_state.record.new_messages,
+             "Delete all messages saved?", "Error deleting message file!", "Message file deleted!");
 }
 
 void delete_all_violations() {
   // The count of violations a full log could not take goes with the log.
-  if (delete_log(violation_log, violation_header, settings.new_violations,
-                 "Delete all violations saved?", "Error deleting violation file!",
-                 "Violation file deleted!")) {
-    unrecorded_violations = 0;
+  if (delete_log(violation_log, settings_state.violation_header,
+                 settings_state.record.new_violations, "Delete all violations saved?",
+                 "Error deleting violation file!", "Violation file deleted!")) {
+    violation_state.unrecorded_violations = 0;
   }
 }
 
-
-void reset_viewer_state() {
-  std::memset(&message_record, 0, sizeof message_record);
-  std::memset(violation_records, 0, sizeof violation_records);
-}
+void reset_viewer_state() { viewer_state = {}; }
 
 }  // namespace vx

@@ -24,6 +24,12 @@ constexpr KeyCode kKeyShiftTab = 1015, kKeyF1 = 1059, kKeyF2 = 1060, kKeyF3 = 10
                   kKeyPgUp = 1073, kKeyLeft = 1075, kKeyRight = 1077, kKeyEnd = 1079,
                   kKeyDown = 1080, kKeyPgDn = 1081, kKeyIns = 1082, kKeyDel = 1083;
 
+// No key: what item_at_mouse gives for a click beside every item.
+constexpr KeyCode kNoKey = 0;
+
+// The highest character code: every key above it has none.
+constexpr KeyCode kLastCharacter = 255;
+
 // Yes and No answers: the letters' codes in either case. Anything else is
 // neither.
 constexpr bool is_yes(KeyCode answer) { return answer == 'Y' || answer == 'y'; }

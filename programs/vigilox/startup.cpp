@@ -23,8 +23,8 @@
 namespace vx {
 namespace {
 
-bool beep_setting() { return settings.beep_on_errors != 0; }
-bool siren_on() { return siren_sounding != 0; }
+bool beep_setting() { return settings_state.record.beep_on_errors != 0; }
+bool siren_on() { return clock_state.siren_sounding; }
 
 // Reads a header into a separate buffer and takes it only when it was read
 // whole, so a short or unreadable file leaves the built-in value in place.
@@ -42,7 +42,7 @@ int load_settings_record(const FileSpec& desc) {
   SettingsRecord buffer;
   if (read_header(desc, &buffer) == -1) return 0;
   if (!plausible_settings(buffer)) return -1;
-  settings = buffer;
+  settings_state.record = buffer;
   return 1;
 }
 
@@ -53,13 +53,13 @@ int load_settings_record(const FileSpec& desc) {
 // sign of a crash: this guard starts from the settings file.
 void load_settings() {
   if (!record_file_held_elsewhere(running_copy) && load_settings_record(running_copy) == 1) {
-    abnormal_end = 1;
+    settings_state.abnormal_end = true;
     return;
   }
-  settings_damaged = load_settings_record(settings_file) == -1 ? 1 : 0;
-  abnormal_end = 0;
-  settings.new_messages = 0;
-  settings.new_violations = 0;
+  settings_state.settings_damaged = load_settings_record(settings_file) == -1;
+  settings_state.abnormal_end = false;
+  settings_state.record.new_messages = 0;
+  settings_state.record.new_violations = 0;
 }
 
 // The first command-line word: LOCK or AUTO by their first 4 letters.
@@ -70,9 +70,9 @@ void read_mode_word(int argc, char** argv) {
   if (length < 4) return;
   std::memcpy(word, argv[1], 4);
   if (compare_password(word, reinterpret_cast<const uint8_t*>("LOCK"), 4) == 1) {
-    lock_mode = 1;
+    settings_state.lock_mode = true;
   } else if (compare_password(word, reinterpret_cast<const uint8_t*>("AUTO"), 4) == 1) {
-    auto_mode = 1;
+    settings_state.auto_mode = true;
   }
 }
 
@@ -97,17 +97,17 @@ void poll_between_ticks() {
 }  // namespace
 
 void exit_hook() {
-  if (settings_changed == 1) {
+  if (settings_state.settings_changed) {
     draw_setup_background();
     beep(600, 2);
     const KeyCode answer = message_box("New settings not saved!\rSave them now before exiting?",
                                        kBoxYesNo, 0, colours.error_box, colours.error_text);
     if (is_yes(answer)) save_settings();
   }
-  time_field_pos = -1;
-  date_field_pos = -1;
-  wipe_entry(password_entry, sizeof password_entry);
-  wipe_entry(password_confirm, sizeof password_confirm);
+  clock_state.time_field_pos = -1;
+  clock_state.date_field_pos = -1;
+  wipe_entry(password_state.password_entry, sizeof password_state.password_entry);
+  wipe_entry(password_state.password_confirm, sizeof password_state.password_confirm);
   video_restore();  // mode, cursor shape, clear
   // The guard's video_restore leaves the vectors alone: put the timer tick
   // and Ctrl-Break back here, so no tick reaches the handler after the exit.
@@ -127,7 +127,7 @@ void guard_start(const char* program_path) {
   hooks.poll = poll_between_ticks;
   apply_settings_colours();
 
-  install_error_handlers(clock_tick_handler, &old_timer_vector);
+  install_error_handlers(clock_tick_handler, &clock_state.old_timer_vector);
   set_program_path(program_path);
   video_init();
   read_clock();
@@ -140,14 +140,14 @@ int guard_main(int argc, char** argv) {
   read_mode_word(argc, argv);
 
   load_header(screens_file, screen_directory);
-  load_header(message_log, message_header);
-  load_header(violation_log, violation_header);
+  load_header(message_log, settings_state.message_header);
+  load_header(violation_log, settings_state.violation_header);
   load_unrecorded_violations();
   load_settings();
   apply_settings_colours();
 
   mouse_detect();
-  if (auto_mode == 1 && abnormal_end == 0) pc::dos_exit(0);
+  if (settings_state.auto_mode && !settings_state.abnormal_end) pc::dos_exit(0);
 
   setup_entry();
   delete_running_copy();

@@ -44,11 +44,11 @@ inline bool help_line_shown(const pc::HeadlessHost& host) {
 
 // Whether the screen holds display_screen, apart from the two live fields.
 inline bool display_screen_shown(const pc::HeadlessHost& host) {
-  const vx::ScreenHeader& h = vx::display_screen.header;
+  const vx::ScreenHeader& h = vx::run_mode_state.display_screen.header;
   auto in_field = [](int at, int pos) { return pos >= 0 && at >= pos && at < pos + 8; };
   for (int at = 0; at < 2000; ++at) {
     if (in_field(at, h.time_pos) || in_field(at, h.date_pos)) continue;
-    if (host.cell(at) != vx::display_screen.cells[at]) return false;
+    if (host.cell(at) != vx::run_mode_state.display_screen.cells[at]) return false;
   }
   return true;
 }

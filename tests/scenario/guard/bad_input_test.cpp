@@ -228,13 +228,13 @@ void expect_well_formed_log(const vxtest::GuardPc& g, const char* name, const vx
 
 void expect_well_formed_logs(const vxtest::GuardPc& g) {
   expect_well_formed_log<vx::ViolationRecord>(
-      g, "VIGILOX.003", vx::violation_header, [](const vx::ViolationRecord& r, size_t n) {
-        EXPECT_EQ(r.end, 0) << "violation " << n;
-      });
-  expect_well_formed_log<vx::MessageRecord>(
-      g, "VIGILOX.004", vx::message_header, [](const vx::MessageRecord& r, size_t n) {
-        EXPECT_EQ(r.message_text[vx::kMessageTextSize - 1], 0) << "message " << n;
-      });
+      g, "VIGILOX.003", vx::settings_state.violation_header,
+      [](const vx::ViolationRecord& r, size_t n) { EXPECT_EQ(r.end, 0) << "violation " << n; });
+  expect_well_formed_log<vx::MessageRecord>(g, "VIGILOX.004", vx::settings_state.message_header,
+                                            [](const vx::MessageRecord& r, size_t n) {
+                                              EXPECT_EQ(r.message_text[vx::kMessageTextSize - 1], 0)
+                                                  << "message " << n;
+                                            });
 }
 
 // ---------------------------------------------------------------- run mode
@@ -273,7 +273,8 @@ TEST_P(MonkeyLocked, TheLockHoldsAndTheLogsStayWellFormed) {
                 Weights{26, 14, 14, 6, 4, 5, 5, 2, 6, 15, 3});
   int broken_at = -1;
   monkey.check = [&] {
-    const bool unlocked = vx::user_password_ok != 0 || vx::master_password_ok != 0;
+    const bool unlocked =
+        vx::password_state.user_password_ok != 0 || vx::password_state.master_password_ok != 0;
     if (broken_at < 0 && (unlocked || setup_background_shown(g.host))) broken_at = monkey.done();
   };
   monkey.start();
@@ -287,9 +288,12 @@ TEST_P(MonkeyLocked, TheLockHoldsAndTheLogsStayWellFormed) {
   EXPECT_TRUE(g.exists("VIGILOX.002")) << "the running copy stays while locked";
 
   expect_well_formed_logs(g);
-  EXPECT_EQ(vx::settings.new_violations + c.violations, vx::violation_header.record_count);
-  EXPECT_EQ(vx::settings.new_messages + c.messages, vx::message_header.record_count);
-  EXPECT_GT(vx::violation_header.record_count, c.violations) << "the monkey reached the password dialog";
+  EXPECT_EQ(vx::settings_state.record.new_violations + c.violations,
+            vx::settings_state.violation_header.record_count);
+  EXPECT_EQ(vx::settings_state.record.new_messages + c.messages,
+            vx::settings_state.message_header.record_count);
+  EXPECT_GT(vx::settings_state.violation_header.record_count, c.violations)
+      << "the monkey reached the password dialog";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -528,18 +532,21 @@ TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
     ++tries;
     switch (c.write) {
       case Write::save_settings:
-        vx::settings.on_time = static_cast<uint16_t>(40 + tries);
-        vx::settings_changed = 1;
+        vx::settings_state.record.on_time = static_cast<uint16_t>(40 + tries);
+        vx::settings_state.settings_changed = 1;
         g.host.wait_ticks(12).checkpoint([&, seen] { *seen = c.shown && vxtest::shows_text(g.host, c.shown); });
         vx::save_settings();
         break;
       case Write::running_copy:
         g.host.wait_ticks(12).checkpoint([&, seen] { *seen = c.shown && vxtest::shows_text(g.host, c.shown); });
-        g.host.wait_ticks(300).checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+        g.host.wait_ticks(300)
+            .checkpoint([] { vx::settings_state.record.password_log = 0; })
+            .key(kEsc);
         vx::run_mode();
         break;
       case Write::violation:
-        std::memcpy(vx::password_entry, shifted("WRONG" + std::to_string(tries)).data(), vx::kPasswordSize);
+        std::memcpy(vx::password_state.password_entry,
+                    shifted("WRONG" + std::to_string(tries)).data(), vx::kPasswordSize);
         vx::log_violation();
         *seen = false;  // nothing is shown at once
         break;
@@ -554,7 +561,7 @@ TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
         vx::message_editor();
         break;
       case Write::owner_name:
-        vx::settings.owner_name[0] = '\0';
+        vx::settings_state.record.owner_name[0] = '\0';
         g.host.type("New Owner\r").wait_ticks(3).type("y");
         g.host.wait_ticks(12).checkpoint([&, seen] { *seen = c.shown && vxtest::shows_text(g.host, c.shown); });
         vx::owner_name_and_title();
@@ -564,9 +571,9 @@ TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
 
   g.host.run([&] {
     g.start_guard();
-    vx::read_header(vx::settings_file, &vx::settings);
-    vx::read_header(vx::violation_log, &vx::violation_header);
-    vx::read_header(vx::message_log, &vx::message_header);
+    vx::read_header(vx::settings_file, &vx::settings_state.record);
+    vx::read_header(vx::violation_log, &vx::settings_state.violation_header);
+    vx::read_header(vx::message_log, &vx::settings_state.message_header);
     vx::apply_settings_colours();
     switch (c.failure) {
       case Failure::read_only_directory:
@@ -596,25 +603,26 @@ TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
   EXPECT_EQ(directory_files(g), before) << "every file as it was, no temporary file";
   switch (c.write) {
     case Write::save_settings:
-      EXPECT_EQ(vx::settings_changed, 1);
+      EXPECT_EQ(vx::settings_state.settings_changed, 1);
       break;
     case Write::running_copy:
       EXPECT_FALSE(g.exists("VIGILOX.002"));
       break;
     case Write::violation:
-      EXPECT_EQ(vx::violation_save_errors, 1);
-      EXPECT_EQ(vx::last_violation_error.code, static_cast<uint8_t>(disk_error));
-      EXPECT_EQ(vx::violation_header.record_count, c.log_exists ? 3 : 0);
-      EXPECT_EQ(vx::settings.new_violations, 0);
+      EXPECT_EQ(vx::violation_state.violation_save_errors, 1);
+      EXPECT_EQ(vx::violation_state.last_violation_error.code, static_cast<uint8_t>(disk_error));
+      EXPECT_EQ(vx::settings_state.violation_header.record_count, c.log_exists ? 3 : 0);
+      EXPECT_EQ(vx::settings_state.record.new_violations, 0);
       break;
     case Write::message:
-      EXPECT_EQ(vx::message_save_errors, 1);
-      EXPECT_EQ(vx::last_message_error.code, static_cast<uint8_t>(disk_error));
-      EXPECT_EQ(vx::message_header.record_count, c.log_exists ? 2 : 0);
-      EXPECT_EQ(vx::settings.new_messages, 0);
+      EXPECT_EQ(vx::message_state.message_save_errors, 1);
+      EXPECT_EQ(vx::message_state.last_message_error.code, static_cast<uint8_t>(disk_error));
+      EXPECT_EQ(vx::settings_state.message_header.record_count, c.log_exists ? 2 : 0);
+      EXPECT_EQ(vx::settings_state.record.new_messages, 0);
       break;
     case Write::owner_name:
-      EXPECT_EQ(std::string(vx::settings.owner_name, 9), "New Owner") << "kept for this run";
+      EXPECT_EQ(std::string(vx::settings_state.record.owner_name, 9), "New Owner")
+          << "kept for this run";
       break;
   }
 
@@ -631,23 +639,27 @@ TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
       plain = g.plain("VIGILOX.001");
       ASSERT_EQ(plain.size(), sizeof(vx::SettingsRecord));
       file_settings = reinterpret_cast<const vx::SettingsRecord*>(plain.data());
-      EXPECT_EQ(std::memcmp(file_settings, &vx::settings, sizeof vx::settings), 0);
+      EXPECT_EQ(
+          std::memcmp(file_settings, &vx::settings_state.record, sizeof vx::settings_state.record),
+          0);
       if (c.write == Write::save_settings) {
-        EXPECT_EQ(vx::settings_changed, 0);
+        EXPECT_EQ(vx::settings_state.settings_changed, 0);
       }
       break;
     case Write::running_copy:
       plain = g.plain("VIGILOX.002");
       ASSERT_EQ(plain.size(), sizeof(vx::SettingsRecord));
-      EXPECT_EQ(std::memcmp(plain.data(), &vx::settings, sizeof vx::settings), 0);
+      EXPECT_EQ(
+          std::memcmp(plain.data(), &vx::settings_state.record, sizeof vx::settings_state.record),
+          0);
       break;
     case Write::violation:
-      EXPECT_EQ(vx::violation_header.record_count, c.log_exists ? 4 : 1);
-      EXPECT_EQ(vx::settings.new_violations, 1);
+      EXPECT_EQ(vx::settings_state.violation_header.record_count, c.log_exists ? 4 : 1);
+      EXPECT_EQ(vx::settings_state.record.new_violations, 1);
       break;
     case Write::message:
-      EXPECT_EQ(vx::message_header.record_count, c.log_exists ? 3 : 1);
-      EXPECT_EQ(vx::settings.new_messages, 1);
+      EXPECT_EQ(vx::settings_state.message_header.record_count, c.log_exists ? 3 : 1);
+      EXPECT_EQ(vx::settings_state.record.new_messages, 1);
       break;
   }
   expect_well_formed_logs(g);

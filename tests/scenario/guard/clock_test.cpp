@@ -28,13 +28,16 @@ pc::HeadlessHost::Options at_time(int year, int month, int day, int hour, int mi
 std::string field(const char text[8]) { return std::string(text, 8); }
 
 // Seconds of the software clock since midnight.
-int clock_seconds() { return (vx::clock_hour * 60 + vx::clock_minute) * 60 + vx::clock_second; }
+int clock_seconds() {
+  return (vx::clock_state.clock_hour * 60 + vx::clock_state.clock_minute) * 60 +
+         vx::clock_state.clock_second;
+}
 
 // Runs ticks until the handler has just started a new second.
 void to_second_boundary() {
   do {
     vx::delay_ticks(1);
-  } while (vx::tick_count != 0);
+  } while (vx::clock_state.tick_count != 0);
 }
 
 uint64_t ticks(GuardPc& g) { return g.host.machine().ticks_elapsed(); }
@@ -83,12 +86,12 @@ TEST(GuardClock, HandlerWritesBothFieldsEverySecond) {
   g.host.run([&] {
     g.start_guard();
     vx::clear_screen(0x07);
-    vx::time_field_attr = 0x0E;
-    vx::time_field_pos = 150;
-    vx::date_field_attr = 0x1F;
-    vx::date_field_pos = 82;
+    vx::clock_state.time_field_attr = 0x0E;
+    vx::clock_state.time_field_pos = 150;
+    vx::clock_state.date_field_attr = 0x1F;
+    vx::clock_state.date_field_pos = 82;
     to_second_boundary();
-    EXPECT_EQ(vx::clock_second, 7);
+    EXPECT_EQ(vx::clock_state.clock_second, 7);
     EXPECT_EQ(g.host.text(1, 70, 8), "12 00 am");
     EXPECT_EQ(g.host.text(1, 2, 8), "03/07/94");
     for (int i = 0; i < 8; ++i) {
@@ -112,8 +115,8 @@ TEST(GuardClock, NoFieldIsWrittenWhilePositionsAreMinusOne) {
     for (int i = 0; i < pc::kCells; ++i) vx::put_cell(i, static_cast<uint8_t>('A' + i % 26), 0x17);
     std::vector<uint16_t> before;
     for (int i = 0; i < pc::kCells; ++i) before.push_back(g.host.cell(i));
-    vx::time_field_attr = 0x4F;
-    vx::date_field_attr = 0x4F;
+    vx::clock_state.time_field_attr = 0x4F;
+    vx::clock_state.date_field_attr = 0x4F;
     const int start = clock_seconds();
     vx::delay_ticks(5 * 18 + 3);
     EXPECT_GE(clock_seconds() - start, 5);  // the clock ran
@@ -125,10 +128,10 @@ TEST(GuardClock, ShowFieldsWriteAtOnceFromTheClock) {
   GuardPc g(at_time(2000, 1, 1, 13, 5, 8));
   g.host.run([&] {
     g.start_guard();
-    vx::time_field_attr = 0x0E;
-    vx::time_field_pos = 1000;
-    vx::date_field_attr = 0x0E;
-    vx::date_field_pos = 1010;
+    vx::clock_state.time_field_attr = 0x0E;
+    vx::clock_state.time_field_pos = 1000;
+    vx::clock_state.date_field_attr = 0x0E;
+    vx::clock_state.date_field_pos = 1010;
     const uint64_t t0 = ticks(g);
     vx::show_time_field();
     vx::show_date_field();
@@ -167,10 +170,10 @@ TEST(GuardClock, MinuteAndHourCarry) {
   g.host.run([&] {
     g.start_guard();
     vx::delay_ticks(2 * 19 + 1);
-    EXPECT_EQ(vx::clock_hour, 13);
-    EXPECT_EQ(vx::clock_minute, 0);
-    EXPECT_LE(vx::clock_second, 1);
-    EXPECT_EQ(vx::clock_day, 20);
+    EXPECT_EQ(vx::clock_state.clock_hour, 13);
+    EXPECT_EQ(vx::clock_state.clock_minute, 0);
+    EXPECT_LE(vx::clock_state.clock_second, 1);
+    EXPECT_EQ(vx::clock_state.clock_day, 20);
   });
 }
 
@@ -206,13 +209,13 @@ TEST(GuardClock, OffSecondsCountOnlyWhileOffCounting) {
   g.host.run([&] {
     g.start_guard();
     to_second_boundary();
-    vx::off_elapsed_seconds = 0;
-    vx::off_counting = 1;
+    vx::clock_state.off_elapsed_seconds = 0;
+    vx::clock_state.off_counting = 1;
     vx::delay_ticks(10 * 18 + 2);  // ten seconds: two of them 19 ticks long
-    EXPECT_EQ(vx::off_elapsed_seconds, 10);
-    vx::off_counting = 0;
+    EXPECT_EQ(vx::clock_state.off_elapsed_seconds, 10);
+    vx::clock_state.off_counting = 0;
     vx::delay_ticks(3 * 19);
-    EXPECT_EQ(vx::off_elapsed_seconds, 10);
+    EXPECT_EQ(vx::clock_state.off_elapsed_seconds, 10);
   });
 }
 
@@ -240,7 +243,7 @@ TEST(GuardClock, ChainsToThePreviousHandlerFirst) {
   g.host.run([&] {
     pc::dos_set_vector(pc::kVectorTimer, earlier_handler);
     g.start_guard();
-    ASSERT_EQ(vx::old_timer_vector, &earlier_handler);
+    ASSERT_EQ(vx::clock_state.old_timer_vector, &earlier_handler);
     seen_delay_counts.clear();
     vx::delay_ticks(5);
     EXPECT_EQ(seen_delay_counts, (std::vector<int>{0, 1, 2, 3, 4}));
@@ -256,10 +259,10 @@ TEST(GuardClock, DateFieldShowsTheNewDateFromMidnight) {
   GuardPc g(at_time(2026, 12, 31, 23, 59, 50));
   g.host.run([&] {
     g.start_guard();
-    vx::date_field_attr = 0x0E;
-    vx::date_field_pos = 82;
-    vx::time_field_attr = 0x0E;
-    vx::time_field_pos = 150;
+    vx::clock_state.date_field_attr = 0x0E;
+    vx::clock_state.date_field_pos = 82;
+    vx::clock_state.time_field_attr = 0x0E;
+    vx::clock_state.time_field_pos = 150;
     bool saw_old = false, saw_new = false;
     for (int i = 0; i < 20 * 18; ++i) {
       vx::delay_ticks(1);
@@ -277,10 +280,10 @@ TEST(GuardClock, DateFieldShowsTheNewDateFromMidnight) {
     }
     EXPECT_TRUE(saw_old);
     EXPECT_TRUE(saw_new);
-    EXPECT_EQ(vx::clock_year, 127);
-    EXPECT_EQ(vx::clock_month, 1);
-    EXPECT_EQ(vx::clock_day, 1);
-    EXPECT_EQ(vx::clock_hour, 0);
+    EXPECT_EQ(vx::clock_state.clock_year, 127);
+    EXPECT_EQ(vx::clock_state.clock_month, 1);
+    EXPECT_EQ(vx::clock_state.clock_day, 1);
+    EXPECT_EQ(vx::clock_state.clock_hour, 0);
   });
 }
 
@@ -290,24 +293,24 @@ TEST(GuardClock, ReloadAfterMidnightRewritesTheDateFieldAtOnce) {
   GuardPc g(at_time(1999, 12, 31, 23, 59, 57));
   g.host.run([&] {
     g.start_guard();
-    vx::date_field_attr = 0x0E;
-    vx::date_field_pos = 82;
+    vx::clock_state.date_field_attr = 0x0E;
+    vx::clock_state.date_field_pos = 82;
     vx::delay_ticks(4 * 18);  // DOS is in the new year now
     to_second_boundary();
     // The handler's clock one second before its midnight, on the old day.
-    vx::clock_hour = 23;
-    vx::clock_minute = 59;
-    vx::clock_second = 59;
-    vx::clock_year = 99;
-    vx::clock_month = 12;
-    vx::clock_day = 31;
+    vx::clock_state.clock_hour = 23;
+    vx::clock_state.clock_minute = 59;
+    vx::clock_state.clock_second = 59;
+    vx::clock_state.clock_year = 99;
+    vx::clock_state.clock_month = 12;
+    vx::clock_state.clock_day = 31;
     vx::show_date_field();
     ASSERT_EQ(g.host.text(1, 2, 8), "12/31/99");
     vx::delay_ticks(18);  // exactly to the next second
-    EXPECT_EQ(vx::tick_count, 0);
-    EXPECT_EQ(vx::clock_year, 100);
-    EXPECT_EQ(vx::clock_month, 1);
-    EXPECT_EQ(vx::clock_day, 1);
+    EXPECT_EQ(vx::clock_state.tick_count, 0);
+    EXPECT_EQ(vx::clock_state.clock_year, 100);
+    EXPECT_EQ(vx::clock_state.clock_month, 1);
+    EXPECT_EQ(vx::clock_state.clock_day, 1);
     EXPECT_EQ(g.host.text(1, 2, 8), "01/01/00");
   });
 }
@@ -315,10 +318,10 @@ TEST(GuardClock, ReloadAfterMidnightRewritesTheDateFieldAtOnce) {
 // ------------------------------------------------------------------ siren
 
 void start_siren() {
-  vx::siren_elapsed_seconds = 0;
+  vx::clock_state.siren_elapsed_seconds = 0;
   pc::port_out(0x43, 0xB6);
   pc::port_out(0x61, pc::port_in(0x61) | 0x03);
-  vx::siren_sounding = 1;
+  vx::clock_state.siren_sounding = 1;
 }
 
 struct SirenCase {
@@ -331,14 +334,14 @@ TEST(GuardClockSiren, TonesAlternateAndTheSirenEndsAfterItsTime) {
     GuardPc g;
     g.host.run([&] {
       g.start_guard();
-      vx::settings.siren_time = c.siren_time;
+      vx::settings_state.record.siren_time = c.siren_time;
       vx::delay_ticks(7);  // somewhere inside a second
       g.host.clear_speaker_log();
       const uint64_t start = ticks(g);
       start_siren();
       vx::delay_ticks(static_cast<uint16_t>((c.siren_time + 3) * 18));
-      EXPECT_EQ(vx::siren_sounding, 0);
-      EXPECT_EQ(vx::siren_elapsed_seconds, 0);
+      EXPECT_EQ(vx::clock_state.siren_sounding, 0);
+      EXPECT_EQ(vx::clock_state.siren_elapsed_seconds, 0);
       EXPECT_EQ(pc::port_in(0x61) & 0x03, 0);
 
       const auto& log = g.host.speaker_log();
@@ -374,7 +377,7 @@ TEST(GuardClockSiren, NoToneSwitchWhileSilent) {
     g.start_guard();
     vx::delay_ticks(3 * 18);
     EXPECT_TRUE(g.host.speaker_log().empty());
-    EXPECT_EQ(vx::siren_tone_hz, 0);
+    EXPECT_EQ(vx::clock_state.siren_tone_hz, 0);
   });
 }
 

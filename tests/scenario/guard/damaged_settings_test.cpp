@@ -143,8 +143,8 @@ TEST(SettingsCheck, LockAsksForAPasswordWithEveryDamagedRecord) {
       g.host.set_idle_limit(4);
       g.run_guard({"LOCK"});
       EXPECT_TRUE(asked);
-      EXPECT_EQ(vx::settings.password_log, 1) << "the built-in record";
-      EXPECT_EQ(vx::settings_damaged, std::string(file) == "VIGILOX.001" ? 1 : 0);
+      EXPECT_EQ(vx::settings_state.record.password_log, 1) << "the built-in record";
+      EXPECT_EQ(vx::settings_state.settings_damaged, std::string(file) == "VIGILOX.001" ? 1 : 0);
     }
   }
 }
@@ -165,7 +165,7 @@ TEST(SettingsCheck, TheConsoleReportsADamagedSettingsFileOnce) {
   g.host.set_idle_limit(4);
   g.run_guard();
   EXPECT_TRUE(reported);
-  EXPECT_EQ(vx::settings_damaged, 0) << "said once";
+  EXPECT_EQ(vx::settings_state.settings_damaged, 0) << "said once";
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ TEST(GuardMessages, EmptyMessageSavesFiveHundredZeros) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(std::string(records[0].stamp, 3), "001");
   for (int i = 0; i < 500; ++i) ASSERT_EQ(records[0].message_text[i], 0) << i;
-  EXPECT_EQ(vx::message_header.record_count, 1);
-  EXPECT_EQ(vx::settings.new_messages, 1);
+  EXPECT_EQ(vx::settings_state.message_header.record_count, 1);
+  EXPECT_EQ(vx::settings_state.record.new_messages, 1);
   EXPECT_EQ(g.host.row_text(7), under) << "the dialog is closed";
 }
 
@@ -246,7 +246,7 @@ TEST(GuardMessages, APasteTypesAsTypingDoes) {
     SCOPED_TRACE(c.name);
     auto edit = [&](bool paste) {
       GuardPc g;
-      vx::message_header = vx::LogHeader{};  // each run saves into a log of its own
+      vx::settings_state.message_header = vx::LogHeader{};  // each run saves into a log of its own
       std::vector<std::string> shown;
       if (paste) {
         g.host.paste(c.text);
@@ -293,8 +293,8 @@ TEST(GuardMessages, CancelSavesNothing) {
     run_editor(g, [&] { start = g.host.machine().ticks_elapsed(); });
     end = g.host.machine().ticks_elapsed();
     EXPECT_FALSE(g.exists("VIGILOX.004"));
-    EXPECT_EQ(vx::message_header.record_count, 0);
-    EXPECT_EQ(vx::settings.new_messages, 0);
+    EXPECT_EQ(vx::settings_state.message_header.record_count, 0);
+    EXPECT_EQ(vx::settings_state.record.new_messages, 0);
     EXPECT_GE(end - start, c.min_ticks);
     EXPECT_LE(end - start, 18u * 23u);
   }
@@ -311,27 +311,27 @@ TEST(GuardMessages, FailedSaveKeepsTheDialogWithTheText) {
   EXPECT_NE(error_shown.find("Disk Error!"), std::string::npos) << error_shown;
   EXPECT_NE(error_shown.find("Message not saved"), std::string::npos);
   EXPECT_EQ(line0_after, padded("hello"));
-  EXPECT_EQ(vx::message_save_errors, 1);
-  EXPECT_EQ(std::string(vx::last_message_error.stamp, 3), "000");
-  EXPECT_EQ(vx::last_message_error.code, 10);
+  EXPECT_EQ(vx::message_state.message_save_errors, 1);
+  EXPECT_EQ(std::string(vx::message_state.last_message_error.stamp, 3), "000");
+  EXPECT_EQ(vx::message_state.last_message_error.code, 10);
   const auto records = saved(g);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(std::string(records[0].stamp, 3), "001") << "the failed save's number is reused";
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(records[0].message_text), 7),
             std::string("hello!") + '\0');
-  EXPECT_EQ(vx::settings.new_messages, 1);
+  EXPECT_EQ(vx::settings_state.record.new_messages, 1);
 }
 
 TEST(GuardMessages, FullLogSavesNothing) {
   GuardPc g;
   std::string shown;
   g.host.type("one more").key(pc::keys::kF10).wait_ticks(6).checkpoint([&] { shown = vxtest::screen_text(g.host); });
-  run_editor(g, [&] { vx::message_header.record_count = vx::kLogLimit; });
+  run_editor(g, [&] { vx::settings_state.message_header.record_count = vx::kLogLimit; });
   EXPECT_NE(shown.find("Message log is full!"), std::string::npos) << shown;
   EXPECT_FALSE(g.exists("VIGILOX.004"));
-  EXPECT_EQ(vx::message_header.record_count, vx::kLogLimit);
-  EXPECT_EQ(vx::message_save_errors, 0);
-  EXPECT_EQ(vx::settings.new_messages, 0);
+  EXPECT_EQ(vx::settings_state.message_header.record_count, vx::kLogLimit);
+  EXPECT_EQ(vx::message_state.message_save_errors, 0);
+  EXPECT_EQ(vx::settings_state.record.new_messages, 0);
 }
 
 TEST(GuardMessages, ShowMessageTextDrawsTenLines) {

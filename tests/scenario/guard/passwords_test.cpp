@@ -49,7 +49,7 @@ const CompareCase kCompareCases[] = {
 
 void check_cases(const uint8_t* field, const char* form) {
   for (int16_t sensitive : {1, 0}) {
-    vx::settings.case_sensitive = sensitive;
+    vx::settings_state.record.case_sensitive = sensitive;
     for (const CompareCase& c : kCompareCases) {
       const auto entry = shifted(c.typed);
       EXPECT_EQ(vx::compare_password(entry.data(), field, 25),
@@ -73,13 +73,13 @@ TEST(GuardPasswords, CaseRuleOnHashedAndOlderForms) {
 
     // After a restart the field comes from the settings file; the case
     // setting may have been switched there in between.
-    std::memcpy(vx::settings.user_password, field, 25);
+    std::memcpy(vx::settings_state.record.user_password, field, 25);
     vx::save_settings();
     vx::SettingsRecord reread{};
     ASSERT_EQ(vx::read_header(vx::settings_file, &reread), 332);
-    vx::settings = vx::builtin_settings();
-    std::memcpy(vx::settings.user_password, reread.user_password, 25);
-    check_cases(vx::settings.user_password, "hashed form read back");
+    vx::settings_state.record = vx::builtin_settings();
+    std::memcpy(vx::settings_state.record.user_password, reread.user_password, 25);
+    check_cases(vx::settings_state.record.user_password, "hashed form read back");
   });
 }
 
@@ -87,10 +87,16 @@ TEST(GuardPasswords, BuiltInPasswordsInTheOlderFormStillMatch) {
   GuardPc g;
   g.host.run([&] {
     g.start_guard();
-    vx::settings.case_sensitive = 0;
-    EXPECT_EQ(vx::compare_password(shifted("vigilox").data(), vx::settings.user_password, 25), 1);
-    EXPECT_EQ(vx::compare_password(shifted("Master").data(), vx::settings.master_password, 25), 1);
-    EXPECT_EQ(vx::compare_password(shifted("VIGILOX").data(), vx::settings.master_password, 25), 0);
+    vx::settings_state.record.case_sensitive = 0;
+    EXPECT_EQ(vx::compare_password(shifted("vigilox").data(),
+                                   vx::settings_state.record.user_password, 25),
+              1);
+    EXPECT_EQ(vx::compare_password(shifted("Master").data(),
+                                   vx::settings_state.record.master_password, 25),
+              1);
+    EXPECT_EQ(vx::compare_password(shifted("VIGILOX").data(),
+                                   vx::settings_state.record.master_password, 25),
+              0);
   });
 }
 
@@ -100,7 +106,7 @@ TEST(GuardPasswords, CommandWordsCompareFourPlainCharacters) {
     g.start_guard();
     const auto* lock = reinterpret_cast<const uint8_t*>("LOCK");
     for (int16_t sensitive : {0, 1}) {
-      vx::settings.case_sensitive = sensitive;
+      vx::settings_state.record.case_sensitive = sensitive;
       EXPECT_EQ(vx::compare_password(reinterpret_cast<const uint8_t*>("lOcK"), lock, 4), 1 - sensitive);
       EXPECT_EQ(vx::compare_password(reinterpret_cast<const uint8_t*>("LOCK"), lock, 4), 1);
       EXPECT_EQ(vx::compare_password(reinterpret_cast<const uint8_t*>("LOCX"), lock, 4), 0);
@@ -199,12 +205,14 @@ TEST(GuardPasswords, EmptyEntryMatchesABlankPassword) {
   g.host.type("x\b\r");
   g.host.run([&] {
     g.start_guard();
-    std::memset(vx::settings.user_password, ' ', 25);
-    ASSERT_EQ(vx::enter_password(vx::password_entry, 0), 13);
-    EXPECT_EQ(vx::compare_password(vx::password_entry, vx::settings.user_password, 25), 1);
+    std::memset(vx::settings_state.record.user_password, ' ', 25);
+    ASSERT_EQ(vx::enter_password(vx::password_state.password_entry, 0), 13);
+    EXPECT_EQ(vx::compare_password(vx::password_state.password_entry,
+                                   vx::settings_state.record.user_password, 25),
+              1);
     uint8_t hashed[25];
     ASSERT_TRUE(vx::store_password(hashed, shifted("").data()));
-    EXPECT_EQ(vx::compare_password(vx::password_entry, hashed, 25), 1);
+    EXPECT_EQ(vx::compare_password(vx::password_state.password_entry, hashed, 25), 1);
   });
 }
 
@@ -217,8 +225,10 @@ struct ChangeCase {
 
 TEST(GuardPasswords, ChangeMismatchKeepsTheOldPassword) {
   const ChangeCase cases[] = {
-      {"user", vx::change_user_password, vx::settings.user_password, "Passwords don't match"},
-      {"master", vx::change_master_password, vx::settings.master_password, "Passwords don't match!"},
+      {"user", vx::change_user_password, vx::settings_state.record.user_password,
+       "Passwords don't match"},
+      {"master", vx::change_master_password, vx::settings_state.record.master_password,
+       "Passwords don't match!"},
   };
   for (const ChangeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,13 +238,13 @@ TEST(GuardPasswords, ChangeMismatchKeepsTheOldPassword) {
     g.host.wait_ticks(6).checkpoint([&] { shown = vxtest::screen_text(g.host); });
     g.host.run([&] {
       g.start_guard();
-      vx::settings_changed = 0;
+      vx::settings_state.settings_changed = 0;
       uint8_t old[25];
       std::memcpy(old, c.field, 25);
       g.host.clear_speaker_log();
       c.change();
       EXPECT_EQ(std::memcmp(old, c.field, 25), 0);
-      EXPECT_EQ(vx::settings_changed, 0);
+      EXPECT_EQ(vx::settings_state.settings_changed, 0);
       ASSERT_FALSE(g.host.speaker_log().empty());
       EXPECT_EQ(g.host.speaker_log().front().hz(), 600u);
     });
@@ -253,23 +263,31 @@ TEST(GuardPasswords, ChangeStoresTheHashedFormOnly) {
   g.host.type("Boss\rBoss\r");
   g.host.run([&] {
     g.start_guard();
-    vx::settings.case_sensitive = 0;
-    vx::settings_changed = 0;
+    vx::settings_state.record.case_sensitive = 0;
+    vx::settings_state.settings_changed = 0;
     vx::change_user_password();
-    EXPECT_EQ(vx::settings_changed, 1);
-    EXPECT_EQ(vx::settings.user_password[0], vx::kHashedMarker);
+    EXPECT_EQ(vx::settings_state.settings_changed, 1);
+    EXPECT_EQ(vx::settings_state.record.user_password[0], vx::kHashedMarker);
     vx::change_master_password();
-    EXPECT_EQ(vx::settings.master_password[0], vx::kHashedMarker);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(vx::password_entry), 25), std::string(25, '\0'));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(vx::password_confirm), 25), std::string(25, '\0'));
+    EXPECT_EQ(vx::settings_state.record.master_password[0], vx::kHashedMarker);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(vx::password_state.password_entry), 25),
+              std::string(25, '\0'));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(vx::password_state.password_confirm), 25),
+              std::string(25, '\0'));
 
-    vx::settings.case_sensitive = 1;
-    EXPECT_EQ(vx::compare_password(shifted("NewPass1").data(), vx::settings.user_password, 25), 1);
-    EXPECT_EQ(vx::compare_password(shifted("newpass1").data(), vx::settings.user_password, 25), 0);
-    EXPECT_EQ(vx::compare_password(shifted("Boss").data(), vx::settings.master_password, 25), 1);
+    vx::settings_state.record.case_sensitive = 1;
+    EXPECT_EQ(vx::compare_password(shifted("NewPass1").data(),
+                                   vx::settings_state.record.user_password, 25),
+              1);
+    EXPECT_EQ(vx::compare_password(shifted("newpass1").data(),
+                                   vx::settings_state.record.user_password, 25),
+              0);
+    EXPECT_EQ(
+        vx::compare_password(shifted("Boss").data(), vx::settings_state.record.master_password, 25),
+        1);
 
     vx::save_settings();
-    vx::write_header(vx::running_copy, &vx::settings);
+    vx::write_header(vx::running_copy, &vx::settings_state.record);
   });
   for (const char* name : {"VIGILOX.001", "VIGILOX.002"}) {
     const auto stored = g.bytes(name);
@@ -293,10 +311,10 @@ TEST(GuardPasswords, GateRefusesTheUserPassword) {
   g.host.wait_ticks(6).checkpoint([&] { shown = vxtest::screen_text(g.host); });
   g.host.run([&] {
     g.start_guard();
-    vx::user_password_ok = 1;
-    vx::master_password_ok = 0;
+    vx::password_state.user_password_ok = 1;
+    vx::password_state.master_password_ok = 0;
     vx::passwords_gate();
-    EXPECT_EQ(vx::master_password_ok, 0);
+    EXPECT_EQ(vx::password_state.master_password_ok, 0);
   });
   EXPECT_NE(shown.find("*** Access Denied ***"), std::string::npos) << shown;
 }
@@ -307,10 +325,11 @@ TEST(GuardPasswords, GateAcceptsTheMasterPasswordOnce) {
   g.host.key(pc::keys::kEsc).key(pc::keys::kEsc);
   g.host.run([&] {
     g.start_guard();
-    vx::master_password_ok = 0;
+    vx::password_state.master_password_ok = 0;
     vx::passwords_gate();
-    EXPECT_EQ(vx::master_password_ok, 1);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(vx::password_entry), 25), std::string(25, '\0'));
+    EXPECT_EQ(vx::password_state.master_password_ok, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(vx::password_state.password_entry), 25),
+              std::string(25, '\0'));
   });
 }
 
@@ -323,7 +342,7 @@ TEST(GuardPasswords, GateCancelShowsNothing) {
     g.start_guard();
     g.host.clear_speaker_log();
     vx::passwords_gate();
-    EXPECT_EQ(vx::master_password_ok, 0);
+    EXPECT_EQ(vx::password_state.master_password_ok, 0);
     EXPECT_TRUE(g.host.speaker_log().empty());
   });
   EXPECT_FALSE(denied);

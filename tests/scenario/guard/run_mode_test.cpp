@@ -33,10 +33,10 @@ constexpr uint32_t kErrorShown = 12;
 
 // Cases that run on a PC of their own start from the program's first state.
 void fresh_state() {
-  vx::display_screen = vx::default_display_screen();
-  vx::violation_header = vx::LogHeader{};
-  vx::message_header = vx::LogHeader{};
-  vx::violation_save_errors = 0;
+  vx::run_mode_state.display_screen = vx::default_display_screen();
+  vx::settings_state.violation_header = vx::LogHeader{};
+  vx::settings_state.message_header = vx::LogHeader{};
+  vx::violation_state.violation_save_errors = 0;
 }
 
 class RunMode : public ::testing::Test {
@@ -49,8 +49,8 @@ class RunMode : public ::testing::Test {
     try {
       g.host.run([&] {
         g.start_guard();
-        vx::settings = vx::builtin_settings();
-        if (change) change(vx::settings);
+        vx::settings_state.record = vx::builtin_settings();
+        if (change) change(vx::settings_state.record);
         vx::apply_settings_colours();
         vx::run_mode();
       });
@@ -61,9 +61,11 @@ class RunMode : public ::testing::Test {
   }
   // Ends run mode the plain way: Esc with the password log off.
   void then_leave() {
-    g.host.checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    g.host.checkpoint([] { vx::settings_state.record.password_log = 0; }).key(kEsc);
   }
-  bool violation_logged() const { return g.exists("VIGILOX.003") || vx::violation_header.record_count > 0; }
+  bool violation_logged() const {
+    return g.exists("VIGILOX.003") || vx::settings_state.violation_header.record_count > 0;
+  }
 };
 
 TEST_F(RunMode, HelpLineOfRow24) {
@@ -75,13 +77,14 @@ TEST_F(RunMode, HelpLineOfRow24) {
     g.start_guard();
     for (const Case& c : cases) {
       SCOPED_TRACE(c.leave_messages);
-      vx::settings.leave_messages = c.leave_messages;
-      vx::settings.colors.entry[vx::colour_display_help] = 0x3A;
-      std::fill(std::begin(vx::display_screen.cells) + 1920, std::end(vx::display_screen.cells), 0x4141);
+      vx::settings_state.record.leave_messages = c.leave_messages;
+      vx::settings_state.record.colors.entry[vx::colour_display_help] = 0x3A;
+      std::fill(std::begin(vx::run_mode_state.display_screen.cells) + 1920,
+                std::end(vx::run_mode_state.display_screen.cells), 0x4141);
       vx::build_help_line();
       std::string row;
       for (int col = 0; col < 80; ++col) {
-        const uint16_t cell = vx::display_screen.cells[1920 + col];
+        const uint16_t cell = vx::run_mode_state.display_screen.cells[1920 + col];
         EXPECT_EQ(cell >> 8, 0x3A) << "column " << col;
         row += static_cast<char>(cell & 0xFF);
       }
@@ -100,13 +103,14 @@ TEST_F(RunMode, EscWithPasswordLogOffEndsAtOnce) {
   g.host.key(kEsc);
   ASSERT_TRUE(run([](vx::SettingsRecord& r) { r.password_log = 0; }));
   EXPECT_TRUE(shown) << "the default display screen with its help line";
-  EXPECT_EQ(vx::user_password_ok, 0);
-  EXPECT_EQ(vx::master_password_ok, 0);
+  EXPECT_EQ(vx::password_state.user_password_ok, 0);
+  EXPECT_EQ(vx::password_state.master_password_ok, 0);
   EXPECT_FALSE(violation_logged());
   // The running copy holds the record run mode ran with.
   const std::vector<uint8_t> copy = g.plain("VIGILOX.002");
   ASSERT_EQ(copy.size(), sizeof(vx::SettingsRecord));
-  EXPECT_EQ(std::memcmp(copy.data(), &vx::settings, sizeof vx::settings), 0);
+  EXPECT_EQ(std::memcmp(copy.data(), &vx::settings_state.record, sizeof vx::settings_state.record),
+            0);
 }
 
 TEST_F(RunMode, EscThenEscInTheDialogLogsNothing) {
@@ -122,7 +126,7 @@ TEST_F(RunMode, EscThenEscInTheDialogLogsNothing) {
   EXPECT_TRUE(dialog_open);
   EXPECT_TRUE(screen_back) << "the display screen stays after the cancelled dialog";
   EXPECT_FALSE(violation_logged());
-  EXPECT_EQ(vx::user_password_ok + vx::master_password_ok, 0);
+  EXPECT_EQ(vx::password_state.user_password_ok + vx::password_state.master_password_ok, 0);
 }
 
 // With a 5-second on-time the display screen goes at about tick 156; a
@@ -144,11 +148,11 @@ TEST(RunModeCases, LetterKeyExtendsTheOnTime) {
       if (c.letter && tick == 100) pc.host.type("a");
       pc.host.checkpoint([&, tick] { shown[tick] = vxtest::help_line_shown(pc.host); }).wait_ticks(1);
     }
-    pc.host.checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    pc.host.checkpoint([] { vx::settings_state.record.password_log = 0; }).key(kEsc);
     pc.host.run([&] {
       pc.start_guard();
-      vx::settings = vx::builtin_settings();
-      vx::settings.on_time = 5;
+      vx::settings_state.record = vx::builtin_settings();
+      vx::settings_state.record.on_time = 5;
       vx::run_mode();
     });
     for (uint32_t t = 70; t <= c.shown_through; ++t) EXPECT_TRUE(shown[t]) << "tick " << t;
@@ -204,10 +208,10 @@ TEST(RunModePaste, APasteBehindAKeyIsForTheDialogItOpens) {
       second_line = g.host.text(8, 14, 50);
     });
     if (c.editor_line) g.host.key(kEsc).wait_ticks(5);
-    g.host.checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    g.host.checkpoint([] { vx::settings_state.record.password_log = 0; }).key(kEsc);
     g.host.run([&] {
       g.start_guard();
-      vx::settings = vx::builtin_settings();
+      vx::settings_state.record = vx::builtin_settings();
       vx::run_mode();
     });
     EXPECT_EQ(editor_open, c.editor_line != nullptr);
@@ -229,12 +233,12 @@ TEST(RunModePaste, APasteBehindAKeyIsForTheDialogItOpens) {
 TEST_F(RunMode, APasteBehindEscIsDroppedAsTheDialogOpens) {
   bool dialog_waits = false;
   g.host.wait_ticks(kShown).key(kEsc).paste("VIGILOX\r").wait_ticks(10).checkpoint([&] {
-    dialog_waits = shows_text(g.host, "Enter Password?") && vx::user_password_ok == 0;
+    dialog_waits = shows_text(g.host, "Enter Password?") && vx::password_state.user_password_ok == 0;
   });
   g.host.type("VIGILOX\r");
   ASSERT_TRUE(run());
   EXPECT_TRUE(dialog_waits);
-  EXPECT_EQ(vx::user_password_ok, 1) << "the typed password";
+  EXPECT_EQ(vx::password_state.user_password_ok, 1) << "the typed password";
   EXPECT_FALSE(violation_logged());
 }
 
@@ -274,16 +278,16 @@ TEST(RunModeMouse, AHeldButtonBlocksNeitherEscNorTheTimeOut) {
     pc.host.checkpoint([&] { open = shows_text(pc.host, c.caption); });
     if (c.esc) pc.host.key(kEsc);
     pc.host.wait_ticks(c.esc ? 5 : 21 * 18).checkpoint([&] { closed = !shows_text(pc.host, c.caption); });
-    pc.host.checkpoint([] { vx::settings.password_log = 0; }).wait_ticks(40).key(kEsc);
+    pc.host.checkpoint([] { vx::settings_state.record.password_log = 0; }).wait_ticks(40).key(kEsc);
     pc.host.run([&] {
       pc.start_guard();
-      vx::settings = vx::builtin_settings();
+      vx::settings_state.record = vx::builtin_settings();
       vx::apply_settings_colours();
       vx::run_mode();
     });
     EXPECT_TRUE(open);
     EXPECT_TRUE(closed);
-    EXPECT_EQ(vx::violation_header.record_count, 0) << "nothing was entered";
+    EXPECT_EQ(vx::settings_state.violation_header.record_count, 0) << "nothing was entered";
   }
 }
 
@@ -320,11 +324,11 @@ TEST(RunModeMouse, AfterPressesWithoutAReleaseTheNextClickStillCancels) {
     pc.host.click(c.row, c.column, c.click).wait_ticks(5);
     pc.host.checkpoint([&] { closed = !shows_text(pc.host, "Enter Password?"); });
     pc.host.key(pc::keys::kEnter).wait_ticks(30);
-    pc.host.checkpoint([&] { locked = vx::user_password_ok == 0 && vxtest::help_line_shown(pc.host); });
-    pc.host.checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    pc.host.checkpoint([&] { locked = vx::password_state.user_password_ok == 0 && vxtest::help_line_shown(pc.host); });
+    pc.host.checkpoint([] { vx::settings_state.record.password_log = 0; }).key(kEsc);
     pc.host.run([&] {
       pc.start_guard();
-      vx::settings = vx::builtin_settings();
+      vx::settings_state.record = vx::builtin_settings();
       vx::apply_settings_colours();
       vx::run_mode();
     });
@@ -332,8 +336,8 @@ TEST(RunModeMouse, AfterPressesWithoutAReleaseTheNextClickStillCancels) {
     EXPECT_TRUE(closed) << "the click closed it";
     EXPECT_TRUE(locked) << "Enter found the locked screen";
     EXPECT_TRUE(pc.host.script_done());
-    EXPECT_EQ(vx::user_password_ok, 0);
-    EXPECT_EQ(vx::violation_header.record_count, 0) << "nothing was entered";
+    EXPECT_EQ(vx::password_state.user_password_ok, 0);
+    EXPECT_EQ(vx::settings_state.violation_header.record_count, 0) << "nothing was entered";
   }
 }
 
@@ -352,9 +356,9 @@ TEST(RunModeCases, WrongPasswordIsLoggedAndAnswered) {
     pc.host.wait_ticks(kShown);
     vxtest::give_password(pc.host, "WRONG");
     pc.host.wait_ticks(8).checkpoint([&] {
-      logged = vx::violation_header.record_count == 1 && vx::settings.new_violations == 1 &&
-               pc.exists("VIGILOX.003");
-      sounding = vx::siren_sounding == 1;
+      logged = vx::settings_state.violation_header.record_count == 1 &&
+               vx::settings_state.record.new_violations == 1 && pc.exists("VIGILOX.003");
+      sounding = vx::clock_state.siren_sounding == 1;
       answered = c.siren_time > 0 ? pc.host.text(12, 28, 23) == " *** Access Denied *** "
                                   : shows_text(pc.host, "*** Access Denied ***");
       checked_at = pc.host.machine().ticks_elapsed();
@@ -362,16 +366,16 @@ TEST(RunModeCases, WrongPasswordIsLoggedAndAnswered) {
     vxtest::give_password(pc.host, "VIGILOX");
     pc.host.run([&] {
       pc.start_guard();
-      vx::settings = vx::builtin_settings();
-      vx::settings.siren_time = c.siren_time;
+      vx::settings_state.record = vx::builtin_settings();
+      vx::settings_state.record.siren_time = c.siren_time;
       vx::apply_settings_colours();
       vx::run_mode();
     });
     EXPECT_TRUE(logged);
     EXPECT_TRUE(answered);
     EXPECT_EQ(sounding, c.siren_time > 0);
-    EXPECT_EQ(vx::user_password_ok, 1);
-    EXPECT_EQ(vx::siren_sounding, 0);
+    EXPECT_EQ(vx::password_state.user_password_ok, 1);
+    EXPECT_EQ(vx::clock_state.siren_sounding, 0);
     const auto& log = pc.host.speaker_log();
     ASSERT_FALSE(log.empty());
     EXPECT_FALSE(log.back().on) << "the speaker is silent when run mode ends";
@@ -439,11 +443,13 @@ TEST(RunModeCases, DisplayScreenFromTheScreensFile) {
       notice = c.notice && shows_text(pc.host, c.notice);
       disk_error = shows_text(pc.host, "Disk error!");
     });
-    pc.host.wait_ticks(kShown).checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    pc.host.wait_ticks(kShown)
+        .checkpoint([] { vx::settings_state.record.password_log = 0; })
+        .key(kEsc);
     pc.host.run([&] {
       pc.start_guard();
-      vx::settings = vx::builtin_settings();
-      vx::settings.current_screen = c.current_screen;
+      vx::settings_state.record = vx::builtin_settings();
+      vx::settings_state.record.current_screen = c.current_screen;
       vx::run_mode();
     });
     EXPECT_EQ(notice, c.notice != nullptr);
@@ -451,12 +457,13 @@ TEST(RunModeCases, DisplayScreenFromTheScreensFile) {
     const vx::DisplayScreen& def = vx::default_display_screen();
     const vx::ScreenRecord* want = c.loaded >= 0 ? &records[c.loaded] : nullptr;
     const auto& header = want ? want->header : def.header;
-    EXPECT_EQ(vx::display_screen.header.time_pos, header.time_pos);
-    EXPECT_EQ(vx::display_screen.header.time_attr, header.time_attr);
-    EXPECT_EQ(std::memcmp(vx::display_screen.cells, want ? want->cells : def.cells,
+    EXPECT_EQ(vx::run_mode_state.display_screen.header.time_pos, header.time_pos);
+    EXPECT_EQ(vx::run_mode_state.display_screen.header.time_attr, header.time_attr);
+    EXPECT_EQ(std::memcmp(vx::run_mode_state.display_screen.cells, want ? want->cells : def.cells,
                           sizeof(vx::ScreenRecord::cells)),
               0);
-    EXPECT_EQ(vx::display_screen.cells[1921] & 0xFF, 'E') << "row 24 stays the help line";
+    EXPECT_EQ(vx::run_mode_state.display_screen.cells[1921] & 0xFF, 'E')
+        << "row 24 stays the help line";
   }
 }
 
@@ -503,11 +510,11 @@ TEST(RunModeFields, DialogsKeepTheClockOutOfTheirBoxes) {
     });
     g.host.wait_ticks(18).checkpoint([&] { time2 = date_at(150); });
     g.host.key(pc::keys::kEsc).wait_ticks(18 * 2).checkpoint([&] { after = date_at(c.date_pos); });
-    g.host.checkpoint([] { vx::settings.password_log = 0; }).key(pc::keys::kEsc);
+    g.host.checkpoint([] { vx::settings_state.record.password_log = 0; }).key(pc::keys::kEsc);
     g.host.run([&] {
       g.start_guard();
-      vx::settings = vx::builtin_settings();
-      vx::display_screen.header.date_pos = c.date_pos;
+      vx::settings_state.record = vx::builtin_settings();
+      vx::run_mode_state.display_screen.header.date_pos = c.date_pos;
       vx::run_mode();
     });
     EXPECT_EQ(before, "12/20/26");
@@ -558,12 +565,12 @@ TEST(RunModeGuessing, EachWrongPasswordAfterTheThirdWaitsLonger) {
       });
     }
     int16_t wrong_before_right = 0;
-    pc.host.checkpoint([&] { wrong_before_right = vx::wrong_in_a_row; });
+    pc.host.checkpoint([&] { wrong_before_right = vx::run_mode_state.wrong_in_a_row; });
     pc.host.type("VIGILOX\r");
     pc.host.run([&] {
       pc.start_guard();
-      vx::settings = vx::builtin_settings();
-      vx::settings.siren_time = siren;
+      vx::settings_state.record = vx::builtin_settings();
+      vx::settings_state.record.siren_time = siren;
       vx::apply_settings_colours();
       vx::run_mode();
     });
@@ -572,9 +579,10 @@ TEST(RunModeGuessing, EachWrongPasswordAfterTheThirdWaitsLonger) {
       EXPECT_TRUE(seen[n].after_end) << "Esc opens the dialog after the hold, try " << n;
     }
     EXPECT_EQ(wrong_before_right, kWrong);
-    EXPECT_EQ(vx::violation_header.record_count, kWrong) << "every wrong password is logged";
-    EXPECT_EQ(vx::user_password_ok, 1);
-    EXPECT_EQ(vx::wrong_in_a_row, 0) << "the right password resets the count";
+    EXPECT_EQ(vx::settings_state.violation_header.record_count, kWrong)
+        << "every wrong password is logged";
+    EXPECT_EQ(vx::password_state.user_password_ok, 1);
+    EXPECT_EQ(vx::run_mode_state.wrong_in_a_row, 0) << "the right password resets the count";
   }
 }
 
@@ -606,19 +614,19 @@ std::vector<uint64_t> answer_ticks(bool delay) {
   pc.host.wait_ticks(kShown);
   for (int n = 1; n <= 5; ++n) {
     pc.host.key(kEsc).wait_ticks(2);
-    if (!delay) pc.host.checkpoint([] { vx::wrong_in_a_row = 0; });
+    if (!delay) pc.host.checkpoint([] { vx::run_mode_state.wrong_in_a_row = 0; });
     pc.host.type("WRONG\r").wait_ticks(kGap);
   }
   pc.host.key(kEsc).wait_ticks(2).type("VIGILOX\r");
   pc.host.run([&] {
     pc.start_guard();
-    vx::settings = vx::builtin_settings();
-    vx::settings.siren_time = 0;
-    vx::settings.on_time = 1800;  // no saver between the tries
+    vx::settings_state.record = vx::builtin_settings();
+    vx::settings_state.record.siren_time = 0;
+    vx::settings_state.record.on_time = 1800;  // no saver between the tries
     vx::apply_settings_colours();
     vx::run_mode();
   });
-  EXPECT_EQ(vx::user_password_ok, 1) << "the script reached the right password";
+  EXPECT_EQ(vx::password_state.user_password_ok, 1) << "the script reached the right password";
   return stood;
 }
 
@@ -673,10 +681,10 @@ TEST(RunModeMemory, APasswordThatCannotBeCheckedIsNoWrongPassword) {
     vxtest::give_password(pc.host, "VIGILOX");
     pc.host.wait_ticks(10).checkpoint([&] {
       seen.box = shows_text(pc.host, "Password check failed!") && shows_text(pc.host, "Not enough memory");
-      seen.siren = vx::siren_sounding != 0;
-      seen.locked = vx::user_password_ok == 0;
+      seen.siren = vx::clock_state.siren_sounding != 0;
+      seen.locked = vx::password_state.user_password_ok == 0;
     });
-    pc.host.wait_ticks(60).checkpoint([] { vx::settings.password_log = 0; }).key(kEsc);
+    pc.host.wait_ticks(60).checkpoint([] { vx::settings_state.record.password_log = 0; }).key(kEsc);
     // The proof at start (with the memory then at hand) goes first.
     pc.host.run([&] { vx::ensure_password_checks(); });
     auto run = [](void* context) {
@@ -685,14 +693,14 @@ TEST(RunModeMemory, APasswordThatCannotBeCheckedIsNoWrongPassword) {
       ::setrlimit(RLIMIT_AS, &cap);
       pc->host.run([&] {
         pc->start_guard();
-        vx::settings = vx::builtin_settings();
+        vx::settings_state.record = vx::builtin_settings();
         vx::apply_settings_colours();
         vx::run_mode();
       });
       return true;
     };
     pc::run_with_reserve(run, &pc);
-    seen.logged = vx::violation_header.record_count != 0 || pc.exists("VIGILOX.003");
+    seen.logged = vx::settings_state.violation_header.record_count != 0 || pc.exists("VIGILOX.003");
     ::_exit((seen.box ? 0 : 1) | (seen.siren ? 2 : 0) | (seen.locked ? 0 : 4) | (seen.logged ? 8 : 0));
   }
   int status = 0;

@@ -30,20 +30,20 @@ TEST(GuardStartup, FirstWordChoosesLockOrAutoByItsFirstFourLetters) {
   };
   for (const Case& c : cases) {
     GuardPc g;
-    vx::lock_mode = vx::auto_mode = 0;
+    vx::settings_state.lock_mode = vx::settings_state.auto_mode = 0;
     // The program may end, or wait in run mode or the setup console until
     // the script runs out; the word is read before either.
     g.host.set_idle_limit(18);
     g.run_guard(c.args);
-    EXPECT_EQ(vx::lock_mode, c.lock) << c.args[0];
-    EXPECT_EQ(vx::auto_mode, c.automatic) << c.args[0];
+    EXPECT_EQ(vx::settings_state.lock_mode, c.lock) << c.args[0];
+    EXPECT_EQ(vx::settings_state.auto_mode, c.automatic) << c.args[0];
   }
 }
 
 TEST(GuardStartup, AutoWithoutRunningCopyEndsAtOnceOnAClearScreen) {
   GuardPc g;
   EXPECT_EQ(g.run_guard({"AUTO"}), 0);
-  EXPECT_EQ(vx::abnormal_end, 0);
+  EXPECT_EQ(vx::settings_state.abnormal_end, 0);
   for (int i = 0; i < pc::kCells; ++i) ASSERT_EQ(g.host.cell(i), 0x0720) << i;
   EXPECT_FALSE(g.exists("VIGILOX.001"));
 }
@@ -58,8 +58,8 @@ TEST(GuardStartup, RunningCopyMeansAnAbnormalEndAndRunModeAtOnce) {
   g.host.wait_ticks(18 * 8).checkpoint([&] { help_line = g.host.row_text(24); });
   g.host.set_idle_limit(18);
   g.run_guard({"AUTO"});
-  EXPECT_EQ(vx::abnormal_end, 1);
-  EXPECT_EQ(vx::settings.on_time, 77);
+  EXPECT_EQ(vx::settings_state.abnormal_end, 1);
+  EXPECT_EQ(vx::settings_state.record.on_time, 77);
   EXPECT_NE(help_line.find("Esc=Exit"), std::string::npos) << help_line;
 }
 
@@ -68,9 +68,9 @@ TEST(GuardStartup, WithoutRunningCopySettingsFileCountsStartAtZero) {
   const vx::SettingsRecord saved_file = record_with(30, 5);
   g.write_plain("VIGILOX.001", &saved_file, sizeof saved_file);
   EXPECT_EQ(g.run_guard({"AUTO"}), 0);
-  EXPECT_EQ(vx::abnormal_end, 0);
-  EXPECT_EQ(vx::settings.on_time, 30);
-  EXPECT_EQ(vx::settings.new_violations, 0);
+  EXPECT_EQ(vx::settings_state.abnormal_end, 0);
+  EXPECT_EQ(vx::settings_state.record.on_time, 30);
+  EXPECT_EQ(vx::settings_state.record.new_violations, 0);
 }
 
 // A running copy or settings file of the wrong size does not load: the
@@ -78,23 +78,24 @@ TEST(GuardStartup, WithoutRunningCopySettingsFileCountsStartAtZero) {
 TEST(GuardStartup, ShortOrLongSettingsFilesDoNotLoad) {
   for (size_t size : {0, 1, 331}) {
     GuardPc g;
-    vx::settings = vx::builtin_settings();
-    vx::abnormal_end = 0;
+    vx::settings_state.record = vx::builtin_settings();
+    vx::settings_state.abnormal_end = 0;
     const vx::SettingsRecord odd = record_with(99, 9);
     const vx::SettingsRecord saved_file = record_with(30, 0);
     g.write_plain("VIGILOX.002", &odd, size);
     g.write_plain("VIGILOX.001", &saved_file, sizeof saved_file);
     EXPECT_EQ(g.run_guard({"AUTO"}), 0) << size;
-    EXPECT_EQ(vx::abnormal_end, 0) << size;
-    EXPECT_EQ(vx::settings.on_time, 30) << size;
+    EXPECT_EQ(vx::settings_state.abnormal_end, 0) << size;
+    EXPECT_EQ(vx::settings_state.record.on_time, 30) << size;
   }
   GuardPc g;
-  vx::settings = vx::builtin_settings();
+  vx::settings_state.record = vx::builtin_settings();
   const vx::SettingsRecord odd = record_with(99, 9);
   g.write_plain("VIGILOX.001", &odd, 200);
   EXPECT_EQ(g.run_guard({"AUTO"}), 0);
-  EXPECT_EQ(vx::settings.on_time, vx::builtin_settings().on_time);
-  EXPECT_EQ(0, std::memcmp(&vx::settings, &vx::builtin_settings(), sizeof vx::settings));
+  EXPECT_EQ(vx::settings_state.record.on_time, vx::builtin_settings().on_time);
+  EXPECT_EQ(0, std::memcmp(&vx::settings_state.record, &vx::builtin_settings(),
+                           sizeof vx::settings_state.record));
 }
 
 TEST(GuardStartup, LogHeadersAndScreenDirectoryLoadWhenPresent) {
@@ -109,8 +110,8 @@ TEST(GuardStartup, LogHeadersAndScreenDirectoryLoadWhenPresent) {
   std::memcpy(d.description[2], "Third screen             ", 25);
   g.write_plain("VIGILOX.SCR", &d, sizeof d);
   EXPECT_EQ(g.run_guard({"AUTO"}), 0);
-  EXPECT_EQ(vx::violation_header.record_count, 7);
-  EXPECT_EQ(vx::message_header.record_count, 4);
+  EXPECT_EQ(vx::settings_state.violation_header.record_count, 7);
+  EXPECT_EQ(vx::settings_state.message_header.record_count, 4);
   EXPECT_EQ(std::string(vx::screen_directory.description[2], 12), "Third screen");
 }
 
@@ -118,15 +119,15 @@ TEST(GuardSettings, SaveWritesTheRecordComplemented) {
   GuardPc g;
   g.host.run([&] {
     g.start_guard();
-    vx::settings_changed = 1;
+    vx::settings_state.settings_changed = 1;
     vx::save_settings();
   });
-  EXPECT_EQ(vx::settings_changed, 0);
+  EXPECT_EQ(vx::settings_state.settings_changed, 0);
   const auto bytes = g.bytes("VIGILOX.001");
   ASSERT_EQ(bytes.size(), 332u);
   EXPECT_EQ(bytes[94], 0xF3);
   EXPECT_EQ(bytes[95], 0xFF);
-  const auto* plain = reinterpret_cast<const uint8_t*>(&vx::settings);
+  const auto* plain = reinterpret_cast<const uint8_t*>(&vx::settings_state.record);
   for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], static_cast<uint8_t>(~plain[i])) << i;
 }
 
@@ -137,12 +138,12 @@ TEST(GuardSettings, FailedSaveKeepsTheOldFileAndTheChangedFlag) {
   const auto before = g.bytes("VIGILOX.001");
   g.host.run([&] {
     g.start_guard();
-    vx::settings.on_time = 45;
-    vx::settings_changed = 1;
+    vx::settings_state.record.on_time = 45;
+    vx::settings_state.settings_changed = 1;
     g.host.fail_nth(pc::DosOp::Write, 1, pc::Fault{ENOSPC});
     vx::save_settings();
   });
-  EXPECT_EQ(vx::settings_changed, 1);
+  EXPECT_EQ(vx::settings_state.settings_changed, 1);
   EXPECT_EQ(g.bytes("VIGILOX.001"), before);
 }
 
@@ -168,12 +169,12 @@ TEST(GuardExit, PutsTheTimerAndBreakVectorsBack) {
       EXPECT_EQ(pc::dos_get_vector(pc::kVectorTimer), &timer_before_guard) << word;
       EXPECT_EQ(pc::dos_get_vector(pc::kVectorBreak), &break_before_guard) << word;
       // No tick reaches the guard's handler once it has gone.
-      const int16_t second = vx::clock_second, ticks = vx::tick_count;
+      const int16_t second = vx::clock_state.clock_second, ticks = vx::clock_state.tick_count;
       const int chained = before_timer_ticks;
       bool midnight = false;
       for (int i = 0; i < 40; ++i) pc::bios_get_tick_count(&midnight);
-      EXPECT_EQ(vx::clock_second, second) << word;
-      EXPECT_EQ(vx::tick_count, ticks) << word;
+      EXPECT_EQ(vx::clock_state.clock_second, second) << word;
+      EXPECT_EQ(vx::clock_state.tick_count, ticks) << word;
       EXPECT_GT(before_timer_ticks, chained) << word;
     });
   }
@@ -184,8 +185,8 @@ int changed_then_exit(int argc, char** argv) {
   (void)argc;
   vx::guard_start(argv[0]);
   pc::add_exit_hook(vx::exit_hook);
-  vx::settings.on_time = 45;
-  vx::settings_changed = 1;
+  vx::settings_state.record.on_time = 45;
+  vx::settings_state.settings_changed = 1;
   pc::dos_exit(0);
 }
 
@@ -197,7 +198,7 @@ TEST(GuardExit, UnsavedSettingsQuestionSavesOnlyOnYes) {
   for (const Case c : {Case{"n", false}, Case{"N", false}, Case{"y", true}, Case{"Y", true},
                        Case{"x", false}}) {
     GuardPc g;
-    vx::settings = vx::builtin_settings();
+    vx::settings_state.record = vx::builtin_settings();
     std::string screen_at_question;
     g.host.wait_ticks(4).checkpoint([&] { screen_at_question = g.host.row_text(11) + g.host.row_text(12); })
         .type(c.answer);
@@ -206,7 +207,7 @@ TEST(GuardExit, UnsavedSettingsQuestionSavesOnlyOnYes) {
     EXPECT_EQ(g.exists("VIGILOX.001"), c.saved) << c.answer;
     // The exit clears the screen and leaves the vectors as they were.
     EXPECT_EQ(g.host.cell(0), 0x0720);
-    EXPECT_EQ(vx::time_field_pos, -1);
+    EXPECT_EQ(vx::clock_state.time_field_pos, -1);
   }
 }
 

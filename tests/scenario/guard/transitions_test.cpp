@@ -35,7 +35,7 @@ std::vector<uint16_t> screen_now() {
 
 void record_tick() {
   frames.push_back(screen_now());
-  box_places.push_back(vx::saver_box_pos);
+  box_places.push_back(vx::transition_state.saver_box_pos);
 }
 
 // The guard as after start-up, with the recorder chained in front of it.
@@ -51,8 +51,8 @@ uint64_t ticks(GuardPc& g) { return g.host.machine().ticks_elapsed(); }
 constexpr uint8_t kBoxAttr = 0x3B, kFieldAttr = 0x3E;
 
 void use_box_colours() {
-  vx::settings.colors.entry[vx::colour_saver_box] = kBoxAttr;
-  vx::settings.colors.entry[vx::colour_saver_time] = kFieldAttr;
+  vx::settings_state.record.colors.entry[vx::colour_saver_box] = kBoxAttr;
+  vx::settings_state.record.colors.entry[vx::colour_saver_time] = kFieldAttr;
 }
 
 // A screen in which no cell is a blank in 07h and none equals the source
@@ -62,7 +62,7 @@ void fill_screen() {
 }
 void fill_display_screen() {
   for (int i = 0; i < pc::kCells; ++i) {
-    vx::display_screen.cells[i] = static_cast<uint16_t>(0x1E00 | ('A' + i % 26));
+    vx::run_mode_state.display_screen.cells[i] = static_cast<uint16_t>(0x1E00 | ('A' + i % 26));
   }
 }
 
@@ -155,12 +155,12 @@ TEST(GuardDissolve, CellsArriveInTheirPassesOneTickApart) {
     GuardPc g;
     g.host.run([&] {
       start_recording(g);
-      vx::settings.dissolve_factor = c.factor;
+      vx::settings_state.record.dissolve_factor = c.factor;
       fill_display_screen();
       fill_screen();
       const std::vector<uint16_t> before = screen_now();
       auto target = [&](int k) -> uint16_t {
-        return c.in ? vx::display_screen.cells[k] : uint16_t{0x0720};
+        return c.in ? vx::run_mode_state.display_screen.cells[k] : uint16_t{0x0720};
       };
       const uint64_t t0 = ticks(g);
       if (c.in) {
@@ -200,7 +200,7 @@ TEST(GuardDissolve, SaverBoxFactorTwelveGivesTwelvePassesOfFifteen) {
   g.host.run([&] {
     start_recording(g);
     use_box_colours();
-    vx::settings.dissolve_factor = 12;
+    vx::settings_state.record.dissolve_factor = 12;
     vx::clear_screen(0x07);
     vx::dissolve_in(902, 6, 30, vx::DissolveSource::saver_box);
     ASSERT_EQ(frames.size(), 12u);
@@ -223,13 +223,14 @@ TEST(GuardDissolve, KeyPendingRunsTheRestWithoutPauses) {
   g.host.wait_ticks(5).type("x");
   g.host.run([&] {
     start_recording(g);
-    vx::settings.dissolve_factor = 80;
+    vx::settings_state.record.dissolve_factor = 80;
     fill_display_screen();
     fill_screen();
     const uint64_t t0 = ticks(g);
     vx::dissolve_in(0, 25, 80, vx::DissolveSource::display_screen);
     EXPECT_LT(ticks(g) - t0, 10u);
-    for (int i = 0; i < pc::kCells; ++i) ASSERT_EQ(g.host.cell(i), vx::display_screen.cells[i]);
+    for (int i = 0; i < pc::kCells; ++i)
+      ASSERT_EQ(g.host.cell(i), vx::run_mode_state.display_screen.cells[i]);
     EXPECT_EQ(vx::key_pending(), 1);
     EXPECT_EQ(vx::read_key(), 'x');
   });
@@ -241,17 +242,19 @@ TEST(GuardDissolve, DissolveInShowsTheLiveFieldsAtTheEnd) {
   GuardPc g(vxtest::guard_options());
   g.host.run([&] {
     g.start_guard();
-    vx::settings.dissolve_factor = 4;
+    vx::settings_state.record.dissolve_factor = 4;
     fill_display_screen();
-    vx::time_field_attr = 0x0E;
-    vx::time_field_pos = 150;
-    vx::date_field_pos = -1;
+    vx::clock_state.time_field_attr = 0x0E;
+    vx::clock_state.time_field_pos = 150;
+    vx::clock_state.date_field_pos = -1;
     vx::dissolve_in(0, 25, 80, vx::DissolveSource::display_screen);
     char expect[8];
-    vx::format_time_field(expect, vx::clock_hour, vx::clock_minute, vx::clock_second);
+    vx::format_time_field(expect, vx::clock_state.clock_hour, vx::clock_state.clock_minute,
+                          vx::clock_state.clock_second);
     EXPECT_EQ(g.host.text(1, 70, 8), std::string(expect, 8));
     EXPECT_EQ(g.host.attr_at(1, 70), 0x0E);
-    for (int i = 82; i < 90; ++i) EXPECT_EQ(g.host.cell(i), vx::display_screen.cells[i]);
+    for (int i = 82; i < 90; ++i)
+      EXPECT_EQ(g.host.cell(i), vx::run_mode_state.display_screen.cells[i]);
   });
 }
 
@@ -264,13 +267,14 @@ TEST(GuardDissolve, FactorOutsideItsRangeStillDrawsEveryCell) {
     GuardPc g;
     g.host.run([&] {
       g.start_guard();
-      vx::settings.dissolve_factor = factor;
+      vx::settings_state.record.dissolve_factor = factor;
       fill_display_screen();
       fill_screen();
       const uint64_t t0 = ticks(g);
       vx::dissolve_in(0, 25, 80, vx::DissolveSource::display_screen);
       EXPECT_EQ(ticks(g) - t0, passes);
-      for (int i = 0; i < pc::kCells; ++i) ASSERT_EQ(g.host.cell(i), vx::display_screen.cells[i]);
+      for (int i = 0; i < pc::kCells; ++i)
+        ASSERT_EQ(g.host.cell(i), vx::run_mode_state.display_screen.cells[i]);
     });
   }
 }
@@ -282,7 +286,7 @@ TEST(GuardDissolve, OversizedRectanglesWriteOnlyScreenCells) {
   g.host.run([&] {
     g.start_guard();
     use_box_colours();
-    vx::settings.dissolve_factor = 3;
+    vx::settings_state.record.dissolve_factor = 3;
     uint16_t* other = pc::video_memory(vx::video_segment == pc::kColourSegment ? pc::kMonoSegment
                                                                                : pc::kColourSegment);
     for (int i = 0; i < pc::kCells; ++i) other[i] = 0x5A5A;
@@ -307,19 +311,21 @@ TEST(GuardSaverBox, PictureAndFieldsInTheirColours) {
     use_box_colours();
     vx::clear_screen(0x07);
     vx::draw_saver_box(902);
-    EXPECT_EQ(vx::saver_box_pos, 902);
+    EXPECT_EQ(vx::transition_state.saver_box_pos, 902);
     std::vector<int> fields;
     EXPECT_EQ(differences(screen_now(), lone_box(902, &fields), fields), 0);
     char time_text[8], date_text[8];
-    vx::format_time_field(time_text, vx::clock_hour, vx::clock_minute, vx::clock_second);
-    vx::format_date_field(date_text, vx::clock_year, vx::clock_month, vx::clock_day);
+    vx::format_time_field(time_text, vx::clock_state.clock_hour, vx::clock_state.clock_minute,
+                          vx::clock_state.clock_second);
+    vx::format_date_field(date_text, vx::clock_state.clock_year, vx::clock_state.clock_month,
+                          vx::clock_state.clock_day);
     EXPECT_EQ(g.host.text(12, 23, 8), std::string(date_text, 8));
     EXPECT_EQ(g.host.text(12, 43, 8), std::string(time_text, 8));
     EXPECT_EQ(g.host.attr_at(12, 23), kFieldAttr);
     EXPECT_EQ(g.host.attr_at(12, 50), kFieldAttr);
-    EXPECT_EQ(vx::time_field_pos, 902 + 101);
-    EXPECT_EQ(vx::date_field_pos, 902 + 81);
-    EXPECT_EQ(vx::time_field_attr, kFieldAttr);
+    EXPECT_EQ(vx::clock_state.time_field_pos, 902 + 101);
+    EXPECT_EQ(vx::clock_state.date_field_pos, 902 + 81);
+    EXPECT_EQ(vx::clock_state.time_field_attr, kFieldAttr);
   });
 }
 
@@ -337,7 +343,7 @@ TEST(GuardSaverBox, BoxAtTheEdgesWritesNothingOutsideTheScreen) {
       for (int i = 0; i < pc::kCells; ++i) other[i] = 0x5A5A;
       fill_screen();
       const std::vector<uint16_t> before = screen_now();
-      vx::time_field_pos = -1;
+      vx::clock_state.time_field_pos = -1;
       vx::draw_saver_box(static_cast<vx::CellOffset>(at));
       const int row = at / 80, col = at % 80;
       for (int i = 0; i < pc::kCells; ++i) {
@@ -374,7 +380,7 @@ TEST(GuardSaverBox, MovesToTheGeneratorsPlacesOneCellPerTick) {
       frames.clear();
       const uint64_t t0 = ticks(g);
       vx::move_saver_box();
-      EXPECT_EQ(vx::saver_box_pos, row * 80 + col);
+      EXPECT_EQ(vx::transition_state.saver_box_pos, row * 80 + col);
       const int distance = std::abs(from / 80 - row) + std::abs(from % 80 - col);
       EXPECT_EQ(ticks(g) - t0, static_cast<uint64_t>(distance + 1));
       // At tick j the box stands where the previous step drew it.
@@ -405,8 +411,8 @@ TEST(GuardOffPeriod, OffTimeFiveEndsAfterOneWaitAndOneMove) {
   g.host.run([&] {
     start_recording(g);
     use_box_colours();
-    vx::settings.dissolve_factor = 12;
-    vx::settings.off_time = 5;
+    vx::settings_state.record.dissolve_factor = 12;
+    vx::settings_state.record.off_time = 5;
     fill_screen();
     const uint64_t t0 = ticks(g);
     vx::off_period();
@@ -417,15 +423,15 @@ TEST(GuardOffPeriod, OffTimeFiveEndsAfterOneWaitAndOneMove) {
     const uint64_t expected = 12 + 90 + move + 12;
     EXPECT_GE(ticks(g) - t0, expected);
     EXPECT_LE(ticks(g) - t0, expected + 1);
-    EXPECT_EQ(vx::saver_box_pos, target);
+    EXPECT_EQ(vx::transition_state.saver_box_pos, target);
     // The first box dissolved in at row 11, column 22 on a black screen.
     ASSERT_GE(frames.size(), 13u);
     std::vector<int> fields;
     EXPECT_EQ(differences(frames[12], lone_box(902, &fields), fields), 0);
-    EXPECT_GE(vx::off_elapsed_seconds, 5);
-    EXPECT_EQ(vx::off_counting, 0);
-    EXPECT_EQ(vx::time_field_pos, -1);
-    EXPECT_EQ(vx::date_field_pos, -1);
+    EXPECT_GE(vx::clock_state.off_elapsed_seconds, 5);
+    EXPECT_EQ(vx::clock_state.off_counting, 0);
+    EXPECT_EQ(vx::clock_state.time_field_pos, -1);
+    EXPECT_EQ(vx::clock_state.date_field_pos, -1);
     // Dissolved out again: a black screen.
     for (int i = 0; i < pc::kCells; ++i) ASSERT_EQ(g.host.cell(i), 0x0720) << i;
   });
@@ -436,17 +442,18 @@ TEST(GuardOffPeriod, FieldsInTheBoxDuringTheOffPeriod) {
   GuardPc g;
   g.host.wait_ticks(40).checkpoint([&] {
     char date_text[8];
-    vx::format_date_field(date_text, vx::clock_year, vx::clock_month, vx::clock_day);
-    EXPECT_EQ(vx::date_field_pos, vx::saver_box_pos + 81);
-    EXPECT_EQ(vx::time_field_pos, vx::saver_box_pos + 101);
-    EXPECT_EQ(vx::off_counting, 1);
+    vx::format_date_field(date_text, vx::clock_state.clock_year, vx::clock_state.clock_month,
+                          vx::clock_state.clock_day);
+    EXPECT_EQ(vx::clock_state.date_field_pos, vx::transition_state.saver_box_pos + 81);
+    EXPECT_EQ(vx::clock_state.time_field_pos, vx::transition_state.saver_box_pos + 101);
+    EXPECT_EQ(vx::clock_state.off_counting, 1);
     EXPECT_EQ(g.host.text(12, 23, 8), std::string(date_text, 8));
     EXPECT_EQ(g.host.attr_at(12, 23), kFieldAttr);
   }).type("q");
   g.host.run([&] {
     g.start_guard();
     use_box_colours();
-    vx::settings.off_time = 0;
+    vx::settings_state.record.off_time = 0;
     vx::off_period();
     EXPECT_EQ(vx::read_key(), 'q');
   });
@@ -461,13 +468,13 @@ TEST(GuardOffPeriod, KeyEndsAnOffPeriodWithoutTimeLimit) {
   g.host.run([&] {
     g.start_guard();
     use_box_colours();
-    vx::settings.dissolve_factor = 12;
-    vx::settings.off_time = 0;
+    vx::settings_state.record.dissolve_factor = 12;
+    vx::settings_state.record.off_time = 0;
     const uint64_t t0 = ticks(g);
     vx::off_period();
     EXPECT_GE(ticks(g) - t0, 18u * 60u);
     EXPECT_LT(ticks(g) - t0, 18u * 60u + 12u + 90u);
-    EXPECT_EQ(vx::off_counting, 0);
+    EXPECT_EQ(vx::clock_state.off_counting, 0);
     EXPECT_EQ(vx::key_pending(), 1);
     EXPECT_EQ(vx::read_key(), 'k');
   });
@@ -480,10 +487,10 @@ TEST(GuardOffPeriod, NextOffPeriodStartsWhereTheBoxWasLeft) {
   g.host.run([&] {
     start_recording(g);
     use_box_colours();
-    vx::settings.dissolve_factor = 6;
-    vx::settings.off_time = 5;
+    vx::settings_state.record.dissolve_factor = 6;
+    vx::settings_state.record.off_time = 5;
     vx::off_period();
-    const vx::CellOffset left_at = vx::saver_box_pos;
+    const vx::CellOffset left_at = vx::transition_state.saver_box_pos;
     ASSERT_NE(left_at, vx::kSaverBoxStart);
     frames.clear();
     vx::off_period();

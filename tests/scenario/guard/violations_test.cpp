@@ -16,9 +16,11 @@ namespace {
 using vxtest::GuardPc;
 
 void set_entry(const std::string& typed) {
-  std::memset(vx::password_entry, ' ', 25);
+  std::memset(vx::password_state.password_entry, ' ', 25);
   for (size_t i = 0; i < typed.size() && i < 25; ++i) {
-    if (typed[i] != ' ') vx::password_entry[i] = static_cast<uint8_t>(static_cast<uint8_t>(typed[i]) - i);
+    if (typed[i] != ' ')
+      vx::password_state.password_entry[i] =
+          static_cast<uint8_t>(static_cast<uint8_t>(typed[i]) - i);
   }
 }
 
@@ -63,12 +65,12 @@ TEST(GuardViolations, StampFormat) {
   g.host.run([&] {
     g.start_guard();
     for (const Case& c : cases) {
-      vx::clock_year = static_cast<int16_t>(c.year);
-      vx::clock_month = static_cast<int16_t>(c.month);
-      vx::clock_day = static_cast<int16_t>(c.day);
-      vx::clock_hour = static_cast<int16_t>(c.hour);
-      vx::clock_minute = static_cast<int16_t>(c.minute);
-      vx::clock_second = static_cast<int16_t>(c.second);
+      vx::clock_state.clock_year = static_cast<int16_t>(c.year);
+      vx::clock_state.clock_month = static_cast<int16_t>(c.month);
+      vx::clock_state.clock_day = static_cast<int16_t>(c.day);
+      vx::clock_state.clock_hour = static_cast<int16_t>(c.hour);
+      vx::clock_state.clock_minute = static_cast<int16_t>(c.minute);
+      vx::clock_state.clock_second = static_cast<int16_t>(c.second);
       char buffer[25];
       buffer[24] = '#';
       vx::format_stamp(buffer, c.number);
@@ -97,8 +99,8 @@ TEST(GuardViolations, RecordsWhatWasTyped) {
     for (size_t n = 0; n < std::size(cases); ++n) {
       set_entry(cases[n].typed);
       vx::log_violation();
-      EXPECT_EQ(vx::violation_header.record_count, n + 1);
-      EXPECT_EQ(vx::settings.new_violations, n + 1);
+      EXPECT_EQ(vx::settings_state.violation_header.record_count, n + 1);
+      EXPECT_EQ(vx::settings_state.record.new_violations, n + 1);
       if (n == 0) {
         EXPECT_EQ(g.bytes("VIGILOX.003").size(), 100u) << "header and one record";
         const auto head = g.plain("VIGILOX.003");
@@ -117,7 +119,7 @@ TEST(GuardViolations, RecordsWhatWasTyped) {
     EXPECT_EQ(std::string(r.password_tried, 25), cases[n].tried);
     EXPECT_EQ(r.end, 0);
   }
-  EXPECT_EQ(vx::violation_save_errors, 0);
+  EXPECT_EQ(vx::violation_state.violation_save_errors, 0);
 }
 
 TEST(GuardViolations, FailedAppendIsCountedAndTheNumberReused) {
@@ -126,25 +128,27 @@ TEST(GuardViolations, FailedAppendIsCountedAndTheNumberReused) {
     g.start_guard();
     set_entry("first");
     vx::log_violation();
-    ASSERT_EQ(vx::violation_header.record_count, 1);
+    ASSERT_EQ(vx::settings_state.violation_header.record_count, 1);
 
     set_entry("lost");
     g.host.fail_nth(pc::DosOp::Write, 1, pc::Fault{EIO, -1});
     vx::log_violation();
-    EXPECT_EQ(vx::violation_header.record_count, 1);
-    EXPECT_EQ(vx::settings.new_violations, 1);
-    EXPECT_EQ(vx::violation_save_errors, 1);
+    EXPECT_EQ(vx::settings_state.violation_header.record_count, 1);
+    EXPECT_EQ(vx::settings_state.record.new_violations, 1);
+    EXPECT_EQ(vx::violation_state.violation_save_errors, 1);
     char now[24];
     vx::format_stamp(now, 0);
-    EXPECT_EQ(std::string(vx::last_violation_error.stamp, 13), std::string(now, 13));
-    EXPECT_EQ(std::string(vx::last_violation_error.stamp, 3), "000");
-    EXPECT_EQ(vx::last_violation_error.code, static_cast<uint8_t>(vx::last_disk_error));
+    EXPECT_EQ(std::string(vx::violation_state.last_violation_error.stamp, 13),
+              std::string(now, 13));
+    EXPECT_EQ(std::string(vx::violation_state.last_violation_error.stamp, 3), "000");
+    EXPECT_EQ(vx::violation_state.last_violation_error.code,
+              static_cast<uint8_t>(vx::last_disk_error));
     EXPECT_EQ(vx::last_disk_error, 10) << "a write fault";
 
     set_entry("second");
     vx::log_violation();
-    EXPECT_EQ(vx::violation_header.record_count, 2);
-    EXPECT_EQ(vx::violation_save_errors, 1);
+    EXPECT_EQ(vx::settings_state.violation_header.record_count, 2);
+    EXPECT_EQ(vx::violation_state.violation_save_errors, 1);
   });
   EXPECT_EQ(g.bytes("VIGILOX.003").size(), 150u);
   EXPECT_EQ(stored_count(g), 2);
@@ -153,9 +157,10 @@ TEST(GuardViolations, FailedAppendIsCountedAndTheNumberReused) {
 }
 
 TEST(GuardViolations, ErrorMemoryStartsEmpty) {
-  EXPECT_EQ(std::string(vx::last_violation_error.stamp, 24), "000  00/00/00  00:00:00 ");
-  EXPECT_EQ(vx::last_violation_error.code, 0);
-  EXPECT_EQ(vx::violation_save_errors, 0);
+  EXPECT_EQ(std::string(vx::violation_state.last_violation_error.stamp, 24),
+            "000  00/00/00  00:00:00 ");
+  EXPECT_EQ(vx::violation_state.last_violation_error.code, 0);
+  EXPECT_EQ(vx::violation_state.violation_save_errors, 0);
 }
 
 TEST(GuardViolations, LogStopsAtItsLimit) {
@@ -165,27 +170,28 @@ TEST(GuardViolations, LogStopsAtItsLimit) {
   g.write_plain("VIGILOX.003", log.data(), log.size());
   g.host.run([&] {
     g.start_guard();
-    ASSERT_EQ(vx::read_header(vx::violation_log, &vx::violation_header), 50);
+    ASSERT_EQ(vx::read_header(vx::violation_log, &vx::settings_state.violation_header), 50);
     set_entry("last");
     vx::log_violation();
-    EXPECT_EQ(vx::violation_header.record_count, vx::kLogLimit);
-    EXPECT_EQ(vx::settings.new_violations, 1);
-    EXPECT_EQ(vx::unrecorded_violations, 0);
+    EXPECT_EQ(vx::settings_state.violation_header.record_count, vx::kLogLimit);
+    EXPECT_EQ(vx::settings_state.record.new_violations, 1);
+    EXPECT_EQ(vx::violation_state.unrecorded_violations, 0);
     vx::load_unrecorded_violations();
-    EXPECT_EQ(vx::unrecorded_violations, 0) << "a full log of an older run holds no count";
+    EXPECT_EQ(vx::violation_state.unrecorded_violations, 0)
+        << "a full log of an older run holds no count";
     set_entry("refused");
     vx::log_violation();
     set_entry("refused too");
     vx::log_violation();
-    EXPECT_EQ(vx::violation_header.record_count, vx::kLogLimit);
-    EXPECT_EQ(vx::settings.new_violations, 1);
-    EXPECT_EQ(vx::violation_save_errors, 0) << "a full log is no disk error";
-    EXPECT_EQ(vx::unrecorded_violations, 2);
+    EXPECT_EQ(vx::settings_state.violation_header.record_count, vx::kLogLimit);
+    EXPECT_EQ(vx::settings_state.record.new_violations, 1);
+    EXPECT_EQ(vx::violation_state.violation_save_errors, 0) << "a full log is no disk error";
+    EXPECT_EQ(vx::violation_state.unrecorded_violations, 2);
     // A new run reads the count back.
-    vx::unrecorded_violations = 0;
-    ASSERT_EQ(vx::read_header(vx::violation_log, &vx::violation_header), 50);
+    vx::violation_state.unrecorded_violations = 0;
+    ASSERT_EQ(vx::read_header(vx::violation_log, &vx::settings_state.violation_header), 50);
     vx::load_unrecorded_violations();
-    EXPECT_EQ(vx::unrecorded_violations, 2);
+    EXPECT_EQ(vx::violation_state.unrecorded_violations, 2);
   });
   // The count lies behind the 250 counted records; nothing typed is in it.
   EXPECT_EQ(g.bytes("VIGILOX.003").size(), 50u + 251u * 50u);

@@ -19,7 +19,9 @@ using pc::keys::kLeft;
 using pc::keys::kRight;
 using pc::keys::kUp;
 
-uint8_t scheme(vx::ColourEntry e) { return static_cast<uint8_t>(vx::settings.colors.entry[e]); }
+uint8_t scheme(vx::ColourEntry e) {
+  return static_cast<uint8_t>(vx::settings_state.record.colors.entry[e]);
+}
 
 // A screen that shows whether anything of it changed.
 void fill_pattern() {
@@ -45,9 +47,9 @@ struct MainMenuRun {
 
   vx::MenuChoice run(const vx::MenuSpec& menu = vx::main_menu, int16_t selection = 0) {
     return g.host.run([&] {
-      vx::settings = vx::builtin_settings();
-      vx::settings_changed = 0;
-      vx::quit_requested = 0;
+      vx::settings_state.record = vx::builtin_settings();
+      vx::settings_state.settings_changed = 0;
+      vx::menu_state.quit_requested = 0;
       g.start_guard();
       fill_pattern();
       before = screen(g.host);
@@ -111,7 +113,7 @@ TEST(MainMenu, FrameSeparatorsAndShadow) {
   for (int i = 0; i < 18 * 80; ++i) ASSERT_EQ(after[i], m.before[i]) << i;
   for (int i = 19 * 80; i < 1920; ++i) ASSERT_EQ(after[i], m.before[i]) << i;
   EXPECT_EQ(m.help(), "Run Vigilox using the current settings");
-  EXPECT_EQ(vx::quit_requested, 0);
+  EXPECT_EQ(vx::menu_state.quit_requested, 0);
 }
 
 // Down through every entry and around, then Up, Right and Left: the bar and
@@ -169,7 +171,7 @@ TEST(MainMenu, HotLettersEitherCase) {
     MainMenuRun m;
     m.g.host.type(c.keys);
     EXPECT_EQ(m.run(), c.result);
-    EXPECT_EQ(vx::quit_requested, c.quit);
+    EXPECT_EQ(vx::menu_state.quit_requested, c.quit);
   }
 }
 
@@ -224,7 +226,7 @@ TEST(MainMenu, Clicks) {
     MainMenuRun m;
     for (const Click& k : c.clicks) m.g.host.click(k.row, k.col, k.buttons).wait_ticks(1);
     EXPECT_EQ(m.run(), c.result);
-    EXPECT_EQ(vx::quit_requested, c.quit);
+    EXPECT_EQ(vx::menu_state.quit_requested, c.quit);
   }
 }
 

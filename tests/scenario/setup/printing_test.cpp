@@ -79,20 +79,20 @@ std::string expected_printout(Log log, int records, int lines_per_page, const Co
 constexpr const char* kDate = "12/20/26  09:30 am";  // the headless host's start
 
 void set_codes(const char* init, const char* reset) {
-  std::memset(vx::settings.printer_init_codes, 0, vx::kCodesSize);
-  std::memset(vx::settings.printer_reset_codes, 0, vx::kCodesSize);
-  std::strncpy(vx::settings.printer_init_codes, init, vx::kCodesSize - 1);
-  std::strncpy(vx::settings.printer_reset_codes, reset, vx::kCodesSize - 1);
+  std::memset(vx::settings_state.record.printer_init_codes, 0, vx::kCodesSize);
+  std::memset(vx::settings_state.record.printer_reset_codes, 0, vx::kCodesSize);
+  std::strncpy(vx::settings_state.record.printer_init_codes, init, vx::kCodesSize - 1);
+  std::strncpy(vx::settings_state.record.printer_reset_codes, reset, vx::kCodesSize - 1);
 }
 
 // A log of `records` on file and counted in memory, as the viewer leaves it.
 void prepare(GuardPc& g, Log log, int records) {
   if (log == Log::Messages) {
     vxtest::write_messages(g, records);
-    vx::message_header.record_count = static_cast<uint16_t>(records);
+    vx::settings_state.message_header.record_count = static_cast<uint16_t>(records);
   } else {
     vxtest::write_violations(g, records);
-    vx::violation_header.record_count = static_cast<uint16_t>(records);
+    vx::settings_state.violation_header.record_count = static_cast<uint16_t>(records);
   }
 }
 
@@ -166,10 +166,10 @@ TEST(Printing, PageSizesAndLineEndCodes) {
   for (const Case& c : cases) {
     GuardPc g;
     prepare(g, c.log, c.records);
-    vx::settings.lines_per_page = static_cast<uint16_t>(c.lines_per_page);
-    vx::settings.line_feed_code = static_cast<uint16_t>(c.codes.lf);
-    vx::settings.carriage_return_code = static_cast<uint16_t>(c.codes.cr);
-    vx::settings.form_feed_code = static_cast<uint16_t>(c.codes.ff);
+    vx::settings_state.record.lines_per_page = static_cast<uint16_t>(c.lines_per_page);
+    vx::settings_state.record.line_feed_code = static_cast<uint16_t>(c.codes.lf);
+    vx::settings_state.record.carriage_return_code = static_cast<uint16_t>(c.codes.cr);
+    vx::settings_state.record.form_feed_code = static_cast<uint16_t>(c.codes.ff);
     bool question = false;
     g.host.checkpoint([&] { question = shows_text(g.host, c.pages_text); });
     g.host.type("y");
@@ -260,7 +260,7 @@ TEST(Printing, EscOnPageTwoAnsweredYesStopsAndStillSendsResetCodes) {
 TEST(Printing, EscAnsweredNoGoesOnWithNothingLost) {
   GuardPc g;
   prepare(g, Log::Violations, 30);
-  vx::settings.lines_per_page = 20;
+  vx::settings_state.record.lines_per_page = 20;
   g.host.type("y");
   when_printed(g, "Page 02", [&] { g.host.key(kEsc).type("n"); });
   EXPECT_EQ(print(g, Log::Violations), expected_printout(Log::Violations, 30, 20, Codes{}, kDate));
@@ -356,11 +356,11 @@ TEST(Printing, UnreadableOrMissingRecordEndsThePrintout) {
     set_codes("", "27 69");
     if (c.log == Log::Messages) {
       vxtest::write_messages(g, c.short_log ? 2 : 6);
-      vx::message_header.record_count = 6;
+      vx::settings_state.message_header.record_count = 6;
       if (!c.short_log) g.host.fail_nth(pc::DosOp::Read, 3, pc::Fault{EIO});
     } else {
       vxtest::write_violations(g, 2);
-      vx::violation_header.record_count = 6;
+      vx::settings_state.violation_header.record_count = 6;
     }
     bool said = false;
     g.host.type("y");
@@ -406,30 +406,31 @@ TEST(Printing, DateLineUsesTheTwelveHourDial) {
 // format_print_time writes characters 0-17 and nothing else.
 TEST(Printing, FormatPrintTimeKeepsTheRestOfTheLine) {
   char line[] = "00-00-00 X00:00:00\r\nZ";
-  vx::clock_month = 7;
-  vx::clock_day = 4;
-  vx::clock_year = 100;
-  vx::clock_hour = 0;
-  vx::clock_minute = 0;
+  vx::clock_state.clock_month = 7;
+  vx::clock_state.clock_day = 4;
+  vx::clock_state.clock_year = 100;
+  vx::clock_state.clock_hour = 0;
+  vx::clock_state.clock_minute = 0;
   vx::format_print_time(line);
   EXPECT_STREQ(line, "07/04/00 X12:00 am\r\nZ");
 }
 
 TEST(Printing, RecordsPerPageIsNeverZero) {
   struct Case {
-    int16_t kind;
+    vx::PrintKind kind;
     uint16_t lines;
     uint16_t per_page;
   };
   const Case cases[] = {
-      {vx::print_kind_messages, 66, 4},   {vx::print_kind_messages, 20, 1},
-      {vx::print_kind_messages, 132, 9},  {vx::print_kind_messages, 0, 1},
-      {vx::print_kind_messages, 19, 1},   {vx::print_kind_violations, 20, 13},
-      {vx::print_kind_violations, 7, 1},  {vx::print_kind_violations, 0, 1},
-      {vx::print_kind_violations, 66, 59},
+      {vx::PrintKind::messages, 66, 4},    {vx::PrintKind::messages, 20, 1},
+      {vx::PrintKind::messages, 132, 9},   {vx::PrintKind::messages, 0, 1},
+      {vx::PrintKind::messages, 19, 1},    {vx::PrintKind::violations, 20, 13},
+      {vx::PrintKind::violations, 7, 1},   {vx::PrintKind::violations, 0, 1},
+      {vx::PrintKind::violations, 66, 59},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(vx::print_records_per_page(c.kind, c.lines), c.per_page) << c.kind << " " << c.lines;
+    EXPECT_EQ(vx::print_records_per_page(c.kind, c.lines), c.per_page)
+        << static_cast<int>(c.kind) << " " << c.lines;
   }
 }
 
@@ -438,7 +439,7 @@ TEST(Printing, RecordsPerPageIsNeverZero) {
 TEST(Printing, TinyPageSizeFromAForeignRecordStillPrints) {
   GuardPc g;
   prepare(g, Log::Messages, 2);
-  vx::settings.lines_per_page = 3;
+  vx::settings_state.record.lines_per_page = 3;
   g.host.type("y");
   const std::string& out = print(g, Log::Messages);
   EXPECT_EQ(out, heading(Log::Messages, kDate, 2, 1, 2) + printed_message(1, Codes{}) + "\f" +

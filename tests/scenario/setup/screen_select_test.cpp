@@ -142,12 +142,13 @@ TEST(SelectScreen, BarStartsOnTheCurrentThenTheDefaultScreen) {
     g.host.key(kEnter);
     g.host.run([&] {
       g.start_guard();
-      vx::settings.current_screen = c.current;
-      vx::settings.default_screen = c.fallback;
+      vx::settings_state.record.current_screen = c.current;
+      vx::settings_state.record.default_screen = c.fallback;
       vx::select_screen();
     });
-    EXPECT_EQ(vx::settings.current_screen, static_cast<uint16_t>(c.start));
-    EXPECT_EQ(vx::settings.default_screen, c.fallback) << "the default is never changed";
+    EXPECT_EQ(vx::settings_state.record.current_screen, static_cast<uint16_t>(c.start));
+    EXPECT_EQ(vx::settings_state.record.default_screen, c.fallback)
+        << "the default is never changed";
   }
 }
 
@@ -216,12 +217,12 @@ TEST(SelectScreen, MovesTheBarByArrowsLettersAndClicks) {
     g.host.key(kEnter);
     g.host.run([&] {
       g.start_guard();
-      vx::settings.current_screen = c.start;
+      vx::settings_state.record.current_screen = c.start;
       vx::select_screen();
     });
     EXPECT_TRUE(g.host.script_done());
-    EXPECT_EQ(vx::settings.current_screen, static_cast<uint16_t>(c.bar));
-    EXPECT_EQ(vx::settings_changed, 1);
+    EXPECT_EQ(vx::settings_state.record.current_screen, static_cast<uint16_t>(c.bar));
+    EXPECT_EQ(vx::settings_state.settings_changed, 1);
   }
 }
 
@@ -245,8 +246,8 @@ TEST(SelectScreen, EnterOrItsButtonAcceptsAndEscOrCancelLeavesEverything) {
     std::vector<uint16_t> before;
     g.host.run([&] {
       g.start_guard();
-      vx::settings.current_screen = 'D';
-      vx::settings_changed = 0;
+      vx::settings_state.record.current_screen = 'D';
+      vx::settings_state.settings_changed = 0;
       vx::clear_screen(0x17);
       vx::write_text("menu under the dialog", 6 * 80 + 20, 0, 1, 0x70);
       vx::draw_status_boxes();
@@ -254,8 +255,8 @@ TEST(SelectScreen, EnterOrItsButtonAcceptsAndEscOrCancelLeavesEverything) {
       vx::select_screen();
     });
     EXPECT_TRUE(g.host.script_done());
-    EXPECT_EQ(vx::settings.current_screen, c.accepted ? 'Q' : 'D');
-    EXPECT_EQ(vx::settings_changed, c.accepted ? 1 : 0);
+    EXPECT_EQ(vx::settings_state.record.current_screen, c.accepted ? 'Q' : 'D');
+    EXPECT_EQ(vx::settings_state.settings_changed, c.accepted ? 1 : 0);
     EXPECT_EQ(g.host.row_text(kTitleRow).find(" Screen Selection "), std::string::npos);
     if (!c.accepted) {
       EXPECT_EQ(screen_copy(g.host), before) << "the screen comes back as it was";
@@ -269,12 +270,12 @@ TEST(SelectScreen, AcceptingTheCurrentScreenStillMarksTheSettingsChanged) {
   g.host.key(kEnter);
   g.host.run([&] {
     g.start_guard();
-    vx::settings.current_screen = 'H';
-    vx::settings_changed = 0;
+    vx::settings_state.record.current_screen = 'H';
+    vx::settings_state.settings_changed = 0;
     vx::select_screen();
   });
-  EXPECT_EQ(vx::settings.current_screen, 'H');
-  EXPECT_EQ(vx::settings_changed, 1);
+  EXPECT_EQ(vx::settings_state.record.current_screen, 'H');
+  EXPECT_EQ(vx::settings_state.settings_changed, 1);
 }
 
 TEST(SelectScreen, ReadsTheDescriptionsFromTheFileAndShowsEveryByte) {
@@ -312,8 +313,8 @@ TEST(SelectScreen, MissingScreensFileBeepsAndOpensNoDialog) {
   watch_for(g.host, "Display screens not found!", told);
   g.host.run([&] {
     g.start_guard();
-    vx::settings.current_screen = 'D';
-    vx::settings_changed = 0;
+    vx::settings_state.record.current_screen = 'D';
+    vx::settings_state.settings_changed = 0;
     vx::select_screen();
   });
   EXPECT_TRUE(told);
@@ -322,8 +323,8 @@ TEST(SelectScreen, MissingScreensFileBeepsAndOpensNoDialog) {
   const Tone tone = first_tone(g.host);
   EXPECT_EQ(tone.hz, 600u);
   EXPECT_EQ(tone.ticks, 2u);
-  EXPECT_EQ(vx::settings.current_screen, 'D');
-  EXPECT_EQ(vx::settings_changed, 0);
+  EXPECT_EQ(vx::settings_state.record.current_screen, 'D');
+  EXPECT_EQ(vx::settings_state.settings_changed, 0);
 }
 
 TEST(SelectScreen, UnreadableDirectoryClosesTheDialogAndChangesNothing) {
@@ -334,14 +335,14 @@ TEST(SelectScreen, UnreadableDirectoryClosesTheDialogAndChangesNothing) {
   watch_for(g.host, "Error reading display screens list!", told);
   g.host.run([&] {
     g.start_guard();
-    vx::settings.current_screen = 'D';
-    vx::settings_changed = 0;
+    vx::settings_state.record.current_screen = 'D';
+    vx::settings_state.settings_changed = 0;
     vx::clear_screen(0x17);
     vx::select_screen();
   });
   EXPECT_TRUE(told);
-  EXPECT_EQ(vx::settings.current_screen, 'D');
-  EXPECT_EQ(vx::settings_changed, 0);
+  EXPECT_EQ(vx::settings_state.record.current_screen, 'D');
+  EXPECT_EQ(vx::settings_state.settings_changed, 0);
   EXPECT_FALSE(vxtest::shows_text(g.host, "Screen Selection"));
 }
 
@@ -385,8 +386,8 @@ TEST(LaunchEditor, StartsTheEditorFromTheGuardsDirectoryWithTheToken) {
     const std::string loading = " Loading Vigilox Screen Editor -- One moment please ";
     EXPECT_EQ(g.host.row_text(24), loading + std::string(80 - loading.size(), ' '));
     for (int col = 0; col < 80; ++col) EXPECT_EQ(g.host.attr_at(24, col), vx::colours.help_line);
-    EXPECT_EQ(vx::time_field_pos, -1);
-    EXPECT_EQ(vx::date_field_pos, -1);
+    EXPECT_EQ(vx::clock_state.time_field_pos, -1);
+    EXPECT_EQ(vx::clock_state.date_field_pos, -1);
     EXPECT_EQ(pc::dos_get_vector(pc::kVectorTimer), &vx::clock_tick_handler);
     EXPECT_EQ(vx::insert_mode, 0);
     uint8_t start = 0, end = 0, row = 0, col = 0;
@@ -403,8 +404,8 @@ TEST(LaunchEditor, StartsTheEditorFromTheGuardsDirectoryWithTheToken) {
   g.host.run([&] {
     g.start_guard();
     vx::read_screen_directory(vx::screen_directory);
-    vx::time_field_pos = 1910;
-    vx::date_field_pos = 1900;
+    vx::clock_state.time_field_pos = 1910;
+    vx::clock_state.date_field_pos = 1900;
     vx::insert_mode = 1;
     vx::launch_editor();
   });

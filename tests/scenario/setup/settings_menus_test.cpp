@@ -21,7 +21,9 @@ using pc::keys::kF5;
 using pc::keys::kRight;
 using pc::keys::kUp;
 
-uint8_t scheme(vx::ColourEntry e) { return static_cast<uint8_t>(vx::settings.colors.entry[e]); }
+uint8_t scheme(vx::ColourEntry e) {
+  return static_cast<uint8_t>(vx::settings_state.record.colors.entry[e]);
+}
 
 std::string trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -34,8 +36,8 @@ struct MenuRun {
 
   vx::MenuChoice run(const vx::MenuSpec& menu, std::function<void()> prepare = {}) {
     return g.host.run([&] {
-      vx::settings = vx::builtin_settings();
-      vx::settings_changed = 0;
+      vx::settings_state.record = vx::builtin_settings();
+      vx::settings_state.settings_changed = 0;
       if (prepare) prepare();
       g.start_guard();
       for (int i = 0; i < 2000; ++i) vx::put_cell(i, static_cast<uint8_t>('a' + i % 26), 0x1E);
@@ -74,48 +76,48 @@ TEST(SettingsMenus, NumberFields) {
     uint16_t before, after;
     const char* shown;  // the value's cells after the edit
   } cases[] = {
-      {"off time 4 refused", &vx::settings_menu, "f", &vx::settings.off_time, 14, 49, 4, "4", 10,
-       10, "  10"},
-      {"off time 5", &vx::settings_menu, "f", &vx::settings.off_time, 14, 49, 4, "5", 10, 5,
-       "   5"},
-      {"siren 0", &vx::settings_menu, "s", &vx::settings.siren_time, 15, 49, 4, "0", 20, 0,
-       "   0"},
-      {"siren 1801 refused", &vx::settings_menu, "S", &vx::settings.siren_time, 15, 49, 4, "1801",
-       20, 20, "  20"},
-      {"on time 1800", &vx::settings_menu, "o", &vx::settings.on_time, 13, 49, 4, "1800", 10,
-       1800, "1800"},
-      {"on time abc refused", &vx::settings_menu, "o", &vx::settings.on_time, 13, 49, 4, "abc",
-       10, 10, "  10"},
-      {"dissolve 80", &vx::settings_menu, "d", &vx::settings.dissolve_factor, 12, 51, 2, "80", 12,
-       80, "80"},
-      {"dissolve 0 refused", &vx::settings_menu, "d", &vx::settings.dissolve_factor, 12, 51, 2,
-       "0", 12, 12, "12"},
-      {"port 4 refused", &vx::printer_menu, "p", &vx::settings.printer_port, 8, 48, 1, "4", 1, 1,
-       "LPT1"},
-      {"port 2", &vx::printer_menu, "p", &vx::settings.printer_port, 8, 48, 1, "2", 1, 2,
-       "LPT2"},
-      {"lines 19 refused", &vx::printer_menu, "a", &vx::settings.lines_per_page, 9, 46, 3, "19",
-       66, 66, " 66"},
-      {"lines 133 refused", &vx::printer_menu, "a", &vx::settings.lines_per_page, 9, 46, 3, "133",
-       66, 66, " 66"},
-      {"lines 20", &vx::printer_menu, "a", &vx::settings.lines_per_page, 9, 46, 3, "20", 66, 20,
-       " 20"},
-      {"lines 132", &vx::printer_menu, "A", &vx::settings.lines_per_page, 9, 46, 3, "132", 66,
-       132, "132"},
-      {"form feed 255", &vx::printer_menu, "f", &vx::settings.form_feed_code, 12, 46, 3, "255",
-       12, 255, "255"},
-      {"line feed 256 refused", &vx::printer_menu, "l", &vx::settings.line_feed_code, 10, 46, 3,
-       "256", 10, 10, " 10"},
-      {"colour A 0 refused", &vx::colours_menu, "a", &vx::settings.colors.entry[0], 6, 33, 3, "0",
-       0x1B, 0x1B, " 27"},
-      {"colour A 255", &vx::colours_menu, "a", &vx::settings.colors.entry[0], 6, 33, 3, "255",
-       0x1B, 255, "255"},
-      {"colour P 15", &vx::colours_menu, "p", &vx::settings.colors.entry[15], 10, 61, 2, "15",
-       0x0E, 15, "15"},
-      {"colour P 16 refused", &vx::colours_menu, "p", &vx::settings.colors.entry[15], 10, 61, 2,
-       "16", 0x0E, 0x0E, "14"},
-      {"colour P 0", &vx::colours_menu, "p", &vx::settings.colors.entry[15], 10, 61, 2, "0", 0x0E,
-       0, " 0"},
+      {"off time 4 refused", &vx::settings_menu, "f", &vx::settings_state.record.off_time, 14, 49,
+       4, "4", 10, 10, "  10"},
+      {"off time 5", &vx::settings_menu, "f", &vx::settings_state.record.off_time, 14, 49, 4, "5",
+       10, 5, "   5"},
+      {"siren 0", &vx::settings_menu, "s", &vx::settings_state.record.siren_time, 15, 49, 4, "0",
+       20, 0, "   0"},
+      {"siren 1801 refused", &vx::settings_menu, "S", &vx::settings_state.record.siren_time, 15, 49,
+       4, "1801", 20, 20, "  20"},
+      {"on time 1800", &vx::settings_menu, "o", &vx::settings_state.record.on_time, 13, 49, 4,
+       "1800", 10, 1800, "1800"},
+      {"on time abc refused", &vx::settings_menu, "o", &vx::settings_state.record.on_time, 13, 49,
+       4, "abc", 10, 10, "  10"},
+      {"dissolve 80", &vx::settings_menu, "d", &vx::settings_state.record.dissolve_factor, 12, 51,
+       2, "80", 12, 80, "80"},
+      {"dissolve 0 refused", &vx::settings_menu, "d", &vx::settings_state.record.dissolve_factor,
+       12, 51, 2, "0", 12, 12, "12"},
+      {"port 4 refused", &vx::printer_menu, "p", &vx::settings_state.record.printer_port, 8, 48, 1,
+       "4", 1, 1, "LPT1"},
+      {"port 2", &vx::printer_menu, "p", &vx::settings_state.record.printer_port, 8, 48, 1, "2", 1,
+       2, "LPT2"},
+      {"lines 19 refused", &vx::printer_menu, "a", &vx::settings_state.record.lines_per_page, 9, 46,
+       3, "19", 66, 66, " 66"},
+      {"lines 133 refused", &vx::printer_menu, "a", &vx::settings_state.record.lines_per_page, 9,
+       46, 3, "133", 66, 66, " 66"},
+      {"lines 20", &vx::printer_menu, "a", &vx::settings_state.record.lines_per_page, 9, 46, 3,
+       "20", 66, 20, " 20"},
+      {"lines 132", &vx::printer_menu, "A", &vx::settings_state.record.lines_per_page, 9, 46, 3,
+       "132", 66, 132, "132"},
+      {"form feed 255", &vx::printer_menu, "f", &vx::settings_state.record.form_feed_code, 12, 46,
+       3, "255", 12, 255, "255"},
+      {"line feed 256 refused", &vx::printer_menu, "l", &vx::settings_state.record.line_feed_code,
+       10, 46, 3, "256", 10, 10, " 10"},
+      {"colour A 0 refused", &vx::colours_menu, "a", &vx::settings_state.record.colors.entry[0], 6,
+       33, 3, "0", 0x1B, 0x1B, " 27"},
+      {"colour A 255", &vx::colours_menu, "a", &vx::settings_state.record.colors.entry[0], 6, 33, 3,
+       "255", 0x1B, 255, "255"},
+      {"colour P 15", &vx::colours_menu, "p", &vx::settings_state.record.colors.entry[15], 10, 61,
+       2, "15", 0x0E, 15, "15"},
+      {"colour P 16 refused", &vx::colours_menu, "p", &vx::settings_state.record.colors.entry[15],
+       10, 61, 2, "16", 0x0E, 0x0E, "14"},
+      {"colour P 0", &vx::colours_menu, "p", &vx::settings_state.record.colors.entry[15], 10, 61, 2,
+       "0", 0x0E, 0, " 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,7 +129,7 @@ TEST(SettingsMenus, NumberFields) {
     m.g.host.type(c.typed).type("\r").checkpoint([&] {
       const int n = static_cast<int>(std::strlen(c.shown));
       shown = m.g.host.text(c.row, c.col + c.width - n, n);
-      changed = vx::settings_changed;
+      changed = vx::settings_state.settings_changed;
     });
     m.g.host.key(kEsc);
     EXPECT_EQ(m.run(*c.menu), vxtest::cancelled);
@@ -143,8 +145,8 @@ TEST(SettingsMenus, EscInNumberField) {
   MenuRun m;
   m.g.host.type("o").type("99").key(kEsc).key(kEsc);
   EXPECT_EQ(m.run(vx::settings_menu), vxtest::cancelled);
-  EXPECT_EQ(vx::settings.on_time, 10);
-  EXPECT_EQ(vx::settings_changed, 0);
+  EXPECT_EQ(vx::settings_state.record.on_time, 10);
+  EXPECT_EQ(vx::settings_state.settings_changed, 0);
 }
 
 TEST(SettingsMenus, OnOffToggles) {
@@ -157,12 +159,12 @@ TEST(SettingsMenus, OnOffToggles) {
     const char* shown;
     uint16_t after;
   } cases[] = {
-      {&vx::settings_menu, "p", &vx::settings.password_log, 1, 16, 50, "Off", 0},
-      {&vx::settings_menu, "pp", &vx::settings.password_log, 1, 16, 50, " On", 1},
-      {&vx::settings_menu, "L", &vx::settings.leave_messages, 1, 17, 50, "Off", 0},
-      {&vx::settings_menu, "b", &vx::settings.beep_on_errors, 0, 18, 50, " On", 1},
-      {&vx::settings_menu, "b", &vx::settings.beep_on_errors, 7, 18, 50, " On", 1},
-      {&vx::passwords_menu, "c", &vx::settings.case_sensitive, 0, 17, 48, " On", 1},
+      {&vx::settings_menu, "p", &vx::settings_state.record.password_log, 1, 16, 50, "Off", 0},
+      {&vx::settings_menu, "pp", &vx::settings_state.record.password_log, 1, 16, 50, " On", 1},
+      {&vx::settings_menu, "L", &vx::settings_state.record.leave_messages, 1, 17, 50, "Off", 0},
+      {&vx::settings_menu, "b", &vx::settings_state.record.beep_on_errors, 0, 18, 50, " On", 1},
+      {&vx::settings_menu, "b", &vx::settings_state.record.beep_on_errors, 7, 18, 50, " On", 1},
+      {&vx::passwords_menu, "c", &vx::settings_state.record.case_sensitive, 0, 17, 48, " On", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -173,7 +175,7 @@ TEST(SettingsMenus, OnOffToggles) {
     EXPECT_EQ(m.run(*c.menu, [&] { *c.field = c.start; }), vxtest::cancelled);
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(*c.field, c.after);
-    EXPECT_EQ(vx::settings_changed, 1);
+    EXPECT_EQ(vx::settings_state.settings_changed, 1);
   }
 }
 
@@ -186,7 +188,8 @@ TEST(SettingsMenus, ValuesAsDrawn) {
     for (int r = 12; r <= 18; ++r) rows.push_back(m.g.host.text(r, 30, 24));
   });
   m.g.host.key(kEsc);
-  EXPECT_EQ(m.run(vx::settings_menu, [] { vx::settings.siren_time = 0; }), vxtest::cancelled);
+  EXPECT_EQ(m.run(vx::settings_menu, [] { vx::settings_state.record.siren_time = 0; }),
+            vxtest::cancelled);
   const std::vector<std::string> expected = {
       "  Dissolve factor    12 ", "  Screen On time     10 ", "  Screen Off time    10 ",
       "  Siren timer         0 ", "  Password/LOG       On ", "  Leave messages     On ",
@@ -295,8 +298,8 @@ TEST(ColoursMenu, ColourChartButton) {
     m.g.host.key(kEsc);
     EXPECT_EQ(m.run(vx::colours_menu), vxtest::cancelled);
     EXPECT_EQ(start_value, c.start);
-    EXPECT_EQ(vx::settings.colors.entry[c.entry], c.after);
-    EXPECT_EQ(vx::settings_changed, c.changed);
+    EXPECT_EQ(vx::settings_state.record.colors.entry[c.entry], c.after);
+    EXPECT_EQ(vx::settings_state.settings_changed, c.changed);
     char expect[8];
     std::snprintf(expect, sizeof expect, "%3u", static_cast<unsigned>(c.after));
     EXPECT_EQ(shown, expect);
@@ -334,9 +337,9 @@ TEST(ColoursMenu, F5OnExitOnlyFlashes) {
   EXPECT_EQ(m.run(vx::colours_menu), vxtest::cancelled);
   EXPECT_EQ(during, scheme(vx::colour_menu_bar)) << "the button flashes";
   EXPECT_EQ(changed_cells, 0) << "no colour chart";
-  EXPECT_EQ(vx::settings_changed, 0);
+  EXPECT_EQ(vx::settings_state.settings_changed, 0);
   const vx::SettingsRecord& builtin = vx::builtin_settings();
-  EXPECT_EQ(std::memcmp(&vx::settings, &builtin, sizeof builtin), 0);
+  EXPECT_EQ(std::memcmp(&vx::settings_state.record, &builtin, sizeof builtin), 0);
 }
 
 // Exit of the Colors menu closes it, the Settings menu and the main menu;
@@ -380,7 +383,7 @@ TEST(ColoursMenu, ChangeReachesToolkitColours) {
   MenuRun m;
   m.g.host.type("r").type("71\r").key(kEsc);
   EXPECT_EQ(m.run(vx::colours_menu), vxtest::cancelled);
-  EXPECT_EQ(vx::settings.colors.entry[vx::colour_title], 71);
+  EXPECT_EQ(vx::settings_state.record.colors.entry[vx::colour_title], 71);
   EXPECT_EQ(vx::colours.title, 71);
 }
 
@@ -405,7 +408,8 @@ TEST(PrinterCodeBoxes, EditAndValidate) {
     SCOPED_TRACE(c.name);
     MenuRun m;
     const bool init = c.hot[0] == 'i';
-    char* field = init ? vx::settings.printer_init_codes : vx::settings.printer_reset_codes;
+    char* field = init ? vx::settings_state.record.printer_init_codes
+                       : vx::settings_state.record.printer_reset_codes;
     std::string title, prompt, message, field_after_message, reopened;
     m.g.host.type(c.hot).checkpoint([&] {
       title = m.g.host.text(18, init ? 28 : 31, init ? 24 : 19);
@@ -431,11 +435,11 @@ TEST(PrinterCodeBoxes, EditAndValidate) {
       EXPECT_EQ(field_after_message, typed);
       EXPECT_EQ(std::string(field, 60), std::string(60, ' '));
       EXPECT_EQ(reopened, std::string(60, ' '));
-      EXPECT_EQ(vx::settings_changed, 0);
+      EXPECT_EQ(vx::settings_state.settings_changed, 0);
     } else {
       EXPECT_EQ(std::string(field, 60), typed);
       EXPECT_EQ(reopened, typed);
-      EXPECT_EQ(vx::settings_changed, 1);
+      EXPECT_EQ(vx::settings_state.settings_changed, 1);
     }
     EXPECT_EQ(field[60], 0);
   }

@@ -32,7 +32,7 @@ constexpr uint32_t kReminderOver = 75;  // the 72-tick built-in passwords remind
 
 // The main-menu entry on a row is highlighted: the bar's colour under it.
 bool highlighted(const pc::HeadlessHost& host, int row) {
-  const uint8_t bar = vx::settings.colors.entry[vx::colour_menu_bar] & 0xFF;
+  const uint8_t bar = vx::settings_state.record.colors.entry[vx::colour_menu_bar] & 0xFF;
   return host.attr_at(row, 10) == bar && host.attr_at(row, 20) == bar;
 }
 
@@ -70,7 +70,7 @@ TEST(SetupEntry, LockOneWrongThenRightOpensTheConsoleOnViolations) {
   g.run_guard({"LOCK"});
   EXPECT_TRUE(status) << "Status box: one new violation of one";
   EXPECT_TRUE(on_violations);
-  EXPECT_EQ(vx::user_password_ok, 1);
+  EXPECT_EQ(vx::password_state.user_password_ok, 1);
 }
 
 TEST(SetupEntry, TerminalClosedWhileLockedLocksAgainAtTheNextStart) {
@@ -88,14 +88,14 @@ TEST(SetupEntry, TerminalClosedWhileLockedLocksAgainAtTheNextStart) {
     EXPECT_EQ(g.run_guard({"LOCK"}), -1) << "stopped from outside while locked";
     EXPECT_TRUE(g.exists("VIGILOX.002"));
   }
-  vx::lock_mode = 0;
+  vx::settings_state.lock_mode = 0;
   bool locked = false;
   {
     vxtest::GuardPc g(o);
     g.host.wait_ticks(kShown).checkpoint([&] { locked = vxtest::help_line_shown(g.host); });
     EXPECT_EQ(g.run_guard({}), -1);
   }
-  EXPECT_EQ(vx::abnormal_end, 1);
+  EXPECT_EQ(vx::settings_state.abnormal_end, 1);
   EXPECT_TRUE(locked) << "the start without LOCK went straight into run mode";
   std::filesystem::remove_all(drive);
 }
@@ -198,7 +198,7 @@ TEST(SetupEntry, APastedOwnerNameFillsTheField) {
     g.host.wait_ticks(2).paste(c.paste).wait_ticks(1).checkpoint([&] { field = g.host.text(7, 32, 30); });
     g.host.type("\r").wait_ticks(3).type("y").wait_ticks(60);
     g.host.run([&] {
-      vx::settings = vx::builtin_settings();  // no name yet
+      vx::settings_state.record = vx::builtin_settings();  // no name yet
       g.start_guard();
       vx::owner_name_and_title();
     });
@@ -224,13 +224,14 @@ TEST(SetupEntry, TitleBoxCentresTheName) {
     g.start_guard();
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      vxtest::set_owner(vx::settings, c.name.c_str());
+      vxtest::set_owner(vx::settings_state.record, c.name.c_str());
       for (int at = 0; at < 2000; ++at) vx::put_cell(at, '.', 0x07);
       bool name = false, fixed = false;
       g.host.wait_ticks(5).checkpoint([&] {
         name = g.host.text(15, c.column, static_cast<int>(c.name.size())) == c.name &&
                g.host.char_at(15, c.column - 1) == ' ' &&
-               g.host.attr_at(15, c.column) == (vx::settings.colors.entry[vx::colour_dialog_data] & 0xFF);
+               g.host.attr_at(15, c.column) ==
+                   (vx::settings_state.record.colors.entry[vx::colour_dialog_data] & 0xFF);
         fixed = g.host.text(9, 22, 35) == "           V i g i l o x           " &&
                 g.host.text(10, 22, 35) == "            Version 2.0            " &&
                 g.host.text(13, 22, 35) == std::string(35, '\xC4') &&
@@ -250,12 +251,14 @@ TEST(SetupEntry, DiskErrorSummaryNamesCountDateTimeAndError) {
   vxtest::GuardPc g;
   g.host.run([&] {
     g.start_guard();
-    vx::message_save_errors = 3;
-    std::memcpy(vx::last_message_error.stamp, "000  12/20/26  09:31:05 ", vx::kStampSize);
-    vx::last_message_error.code = 2;
-    vx::violation_save_errors = 12;
-    std::memcpy(vx::last_violation_error.stamp, "000  01/02/27  23:59:58 ", vx::kStampSize);
-    vx::last_violation_error.code = 10;
+    vx::message_state.message_save_errors = 3;
+    std::memcpy(vx::message_state.last_message_error.stamp, "000  12/20/26  09:31:05 ",
+                vx::kStampSize);
+    vx::message_state.last_message_error.code = 2;
+    vx::violation_state.violation_save_errors = 12;
+    std::memcpy(vx::violation_state.last_violation_error.stamp, "000  01/02/27  23:59:58 ",
+                vx::kStampSize);
+    vx::violation_state.last_violation_error.code = 10;
     for (int round = 0; round < 2; ++round) {  // shown again at every redraw
       SCOPED_TRACE(round);
       bool messages = false, violations = false;
@@ -298,7 +301,7 @@ TEST(SetupEntry, FailedViolationSaveIsReportedAfterLock) {
   g.host.key(kEnter);
   g.run_guard({"LOCK"});
   EXPECT_TRUE(reported);
-  EXPECT_FALSE(g.exists("VIGILOX.003") && vx::violation_header.record_count > 0);
+  EXPECT_FALSE(g.exists("VIGILOX.003") && vx::settings_state.violation_header.record_count > 0);
 }
 
 // While either stored password is the built-in one, the console reminds
@@ -356,15 +359,15 @@ TEST(SetupEntry, StatusBoxesShowScreensAndCounts) {
   g.host.run([&] {
     g.start_guard();
     std::memcpy(vx::screen_directory.description[3], "Harbour at night         ", vx::kDescriptionSize);
-    vx::settings.current_screen = 'D';
-    vx::settings.default_screen = 0;
-    vx::settings.new_messages = 4;
-    vx::settings.new_violations = 0;
-    vx::message_header.record_count = 17;
-    vx::violation_header.record_count = 250;
+    vx::settings_state.record.current_screen = 'D';
+    vx::settings_state.record.default_screen = 0;
+    vx::settings_state.record.new_messages = 4;
+    vx::settings_state.record.new_violations = 0;
+    vx::settings_state.message_header.record_count = 17;
+    vx::settings_state.violation_header.record_count = 250;
     vx::draw_setup_background();
     vx::draw_status_boxes();
-    const uint8_t data = vx::settings.colors.entry[vx::colour_status_data] & 0xFF;
+    const uint8_t data = vx::settings_state.record.colors.entry[vx::colour_status_data] & 0xFF;
     EXPECT_EQ(g.host.text(6, 43, 25), "             Last  Total ");
     EXPECT_EQ(g.host.text(7, 43, 25), " Messages     004   017  ");
     EXPECT_EQ(g.host.text(8, 43, 25), " Violations   000   250  ");
@@ -373,11 +376,12 @@ TEST(SetupEntry, StatusBoxesShowScreensAndCounts) {
     EXPECT_EQ(g.host.text(16, 44, 14), "Default Screen");
     EXPECT_EQ(g.host.text(0, 34, 11), "Vigilox 2.0");
     EXPECT_EQ(g.host.char_at(1, 0), 0xB1);
-    EXPECT_EQ(g.host.attr_at(1, 0), vx::settings.colors.entry[vx::colour_main_background] & 0xFF);
-    EXPECT_EQ(vx::time_field_pos, 71);
-    EXPECT_EQ(vx::date_field_pos, 1);
+    EXPECT_EQ(g.host.attr_at(1, 0),
+              vx::settings_state.record.colors.entry[vx::colour_main_background] & 0xFF);
+    EXPECT_EQ(vx::clock_state.time_field_pos, 71);
+    EXPECT_EQ(vx::clock_state.date_field_pos, 1);
     // A letter that names no screen shows no description.
-    vx::settings.current_screen = 200;
+    vx::settings_state.record.current_screen = 200;
     vx::draw_status_boxes();
     EXPECT_EQ(g.host.text(14, 44, 25), std::string(25, ' '));
   });

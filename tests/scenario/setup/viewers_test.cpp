@@ -137,7 +137,7 @@ TEST(Viewers, PagingAnswersAtTheEndsAndClampsTheLastPage) {
 TEST(Viewers, ViolationPageShowsStampAndPasswordAndBlanksTheRowsBelow) {
   GuardPc g;
   vxtest::write_violations(g, 5);
-  const uint8_t data = vx::settings.colors.entry[vx::colour_view_data] & 0xFF;
+  const uint8_t data = vx::settings_state.record.colors.entry[vx::colour_view_data] & 0xFF;
   g.host.checkpoint([&] {
     for (int i = 0; i < 5; ++i) {
       EXPECT_EQ(g.host.text(6 + i, 14, 23), vxtest::stamp_of(i + 1).substr(0, 23));
@@ -174,7 +174,7 @@ TEST(Viewers, MessageViewerShowsStampTextAndCountBox) {
   std::vector<vx::MessageRecord> records;
   for (int i = 1; i <= 7; ++i) records.push_back(vxtest::message_of(i, {"Hello " + std::to_string(i), "", "Bye"}));
   vxtest::write_log(g, "VIGILOX.004", 7, records);
-  const uint8_t count_data = vx::settings.colors.entry[vx::colour_status_data] & 0xFF;
+  const uint8_t count_data = vx::settings_state.record.colors.entry[vx::colour_status_data] & 0xFF;
   g.host.key(kPgDn).wait_ticks(kAfterFlash).checkpoint([&] {
     EXPECT_EQ(g.host.text(6, 14, 23), vxtest::stamp_of(2).substr(0, 23));
     EXPECT_EQ(g.host.text(8, 14, 50), "Hello 2" + std::string(43, ' '));
@@ -187,7 +187,7 @@ TEST(Viewers, MessageViewerShowsStampTextAndCountBox) {
   g.host.key(kEsc).type("x");
   open_viewer(g, Log::Messages);
   EXPECT_TRUE(g.host.script_done());
-  EXPECT_EQ(vx::message_header.record_count, 7);
+  EXPECT_EQ(vx::settings_state.message_header.record_count, 7);
 }
 
 TEST(Viewers, ButtonsWorkWithTheMouse) {
@@ -246,8 +246,8 @@ TEST(Viewers, MissingLogSaysSoAndCloses) {
   for (const Case& c : {Case{Log::Messages, "No messages found!"},
                         Case{Log::Violations, "No password violations found!"}}) {
     GuardPc g;
-    vx::message_header.record_count = 4;
-    vx::violation_header.record_count = 4;
+    vx::settings_state.message_header.record_count = 4;
+    vx::settings_state.violation_header.record_count = 4;
     bool said = false;
     g.host.wait_ticks(kAfterTones).checkpoint([&] { said = shows_text(g.host, c.text); });
     open_viewer(g, c.log);
@@ -256,8 +256,8 @@ TEST(Viewers, MissingLogSaysSoAndCloses) {
     for (const auto& e : g.host.speaker_log()) beeped |= e.on && e.hz() == 600;
     EXPECT_TRUE(beeped) << c.text;
     // Nothing changed, and the screen is as before (the boxes are closed).
-    EXPECT_EQ(vx::message_header.record_count, 4);
-    EXPECT_EQ(vx::violation_header.record_count, 4);
+    EXPECT_EQ(vx::settings_state.message_header.record_count, 4);
+    EXPECT_EQ(vx::settings_state.violation_header.record_count, 4);
     EXPECT_FALSE(shows_text(g.host, c.text));
     EXPECT_FALSE(shows_text(g.host, "View"));
   }
@@ -268,15 +268,15 @@ TEST(Viewers, MissingLogSaysSoAndCloses) {
 TEST(Viewers, HeaderComesFromTheFileAndAFailedReadLeavesTheCountAlone) {
   {
     GuardPc g;
-    vx::message_header.record_count = 0;
+    vx::settings_state.message_header.record_count = 0;
     vxtest::write_messages(g, 3);
     g.host.key(kEsc).type("x");
     open_viewer(g, Log::Messages);
-    EXPECT_EQ(vx::message_header.record_count, 3);
+    EXPECT_EQ(vx::settings_state.message_header.record_count, 3);
   }
   {
     GuardPc g;
-    vx::violation_header.record_count = 2;
+    vx::settings_state.violation_header.record_count = 2;
     vxtest::write_violations(g, 9);
     g.host.fail_nth(pc::DosOp::Read, 1, pc::Fault{EIO});
     bool said = false;
@@ -285,7 +285,7 @@ TEST(Viewers, HeaderComesFromTheFileAndAFailedReadLeavesTheCountAlone) {
     });
     open_viewer(g, Log::Violations);
     EXPECT_TRUE(said);
-    EXPECT_EQ(vx::violation_header.record_count, 2);
+    EXPECT_EQ(vx::settings_state.violation_header.record_count, 2);
     EXPECT_FALSE(shows_text(g.host, "View"));
   }
 }
@@ -351,7 +351,8 @@ TEST(Viewers, HeaderCountingMoreThanTheFileHoldsShowsWhatIsThere) {
                                      (c.log == Log::Messages ? "message" : "violation") +
                                      " shown!"
                                : "");
-    const auto& header = c.log == Log::Messages ? vx::message_header : vx::violation_header;
+    const auto& header = c.log == Log::Messages ? vx::settings_state.message_header
+                                                : vx::settings_state.violation_header;
     EXPECT_EQ(header.record_count, c.records);
   }
 }
@@ -373,8 +374,8 @@ TEST(Viewers, DeleteAsksAndDeletesOnlyOnYes) {
     const char* name = messages ? "VIGILOX.004" : "VIGILOX.003";
     messages ? vxtest::write_messages(g, 6) : vxtest::write_violations(g, 6);
     const auto before = g.bytes(name);
-    vx::settings.new_messages = 2;
-    vx::settings.new_violations = 3;
+    vx::settings_state.record.new_messages = 2;
+    vx::settings_state.record.new_violations = 3;
     bool asked = false, told = false;
     g.host.key(kEsc).type("d").checkpoint([&] {
       asked = shows_text(g.host, messages ? "Delete all messages saved?" : "Delete all violations saved?");
@@ -388,24 +389,27 @@ TEST(Viewers, DeleteAsksAndDeletesOnlyOnYes) {
     EXPECT_EQ(told, c.deleted);
     // The viewer has closed whatever the answer.
     EXPECT_FALSE(shows_text(g.host, "View"));
-    const auto& header = messages ? vx::message_header : vx::violation_header;
+    const auto& header =
+        messages ? vx::settings_state.message_header : vx::settings_state.violation_header;
     if (c.deleted) {
       EXPECT_FALSE(g.exists(name));
       EXPECT_EQ(header.record_count, 0);
-      EXPECT_EQ(messages ? vx::settings.new_messages : vx::settings.new_violations, 0);
+      EXPECT_EQ(messages ? vx::settings_state.record.new_messages
+                         : vx::settings_state.record.new_violations,
+                0);
     } else {
       EXPECT_EQ(g.bytes(name), before);
       EXPECT_EQ(header.record_count, 6);
     }
-    EXPECT_EQ(vx::settings.new_messages, messages && c.deleted ? 0 : 2);
-    EXPECT_EQ(vx::settings.new_violations, !messages && c.deleted ? 0 : 3);
+    EXPECT_EQ(vx::settings_state.record.new_messages, messages && c.deleted ? 0 : 2);
+    EXPECT_EQ(vx::settings_state.record.new_violations, !messages && c.deleted ? 0 : 3);
   }
 }
 
 TEST(Viewers, FailedDeletionKeepsFileAndCounts) {
   GuardPc g;
   vxtest::write_violations(g, 6);
-  vx::settings.new_violations = 3;
+  vx::settings_state.record.new_violations = 3;
   bool said = false;
   g.host.fail_nth(pc::DosOp::Delete, 1, pc::Fault{EACCES});
   g.host.key(kEsc).type("dy").wait_ticks(kAfterFlash + kAfterTones).checkpoint([&] {
@@ -414,8 +418,8 @@ TEST(Viewers, FailedDeletionKeepsFileAndCounts) {
   open_viewer(g, Log::Violations);
   EXPECT_TRUE(said);
   EXPECT_TRUE(g.exists("VIGILOX.003"));
-  EXPECT_EQ(vx::violation_header.record_count, 6);
-  EXPECT_EQ(vx::settings.new_violations, 3);
+  EXPECT_EQ(vx::settings_state.violation_header.record_count, 6);
+  EXPECT_EQ(vx::settings_state.record.new_violations, 3);
 }
 
 }  // namespace

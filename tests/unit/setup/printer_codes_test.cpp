@@ -54,11 +54,13 @@ TEST(PrinterCodes, Lists) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("'") + c.text + "'");
-    std::fill(std::begin(vx::printer_code_bytes), std::end(vx::printer_code_bytes), 0xEE);
+    std::fill(std::begin(vx::printer_code_state.printer_code_bytes),
+              std::end(vx::printer_code_state.printer_code_bytes), 0xEE);
     ASSERT_EQ(vx::parse_printer_codes(c.text), c.count);
     if (c.count < 0) continue;
-    for (int i = 0; i < c.count; ++i) EXPECT_EQ(vx::printer_code_bytes[i], c.codes[i]) << i;
-    EXPECT_EQ(vx::printer_code_bytes[c.count], 0) << "end mark";
+    for (int i = 0; i < c.count; ++i)
+      EXPECT_EQ(vx::printer_code_state.printer_code_bytes[i], c.codes[i]) << i;
+    EXPECT_EQ(vx::printer_code_state.printer_code_bytes[c.count], 0) << "end mark";
   }
   EXPECT_EQ(vx::parse_printer_codes(nullptr), -1);
 }
@@ -70,13 +72,14 @@ TEST(PrinterCodes, SixtyCharacters) {
   for (int i = 0; i < 30; ++i) text += (i ? " " : "") + std::to_string(i % 10);
   text += " ";
   ASSERT_EQ(text.size(), 60u);
-  std::fill(std::begin(vx::printer_code_bytes), std::end(vx::printer_code_bytes), 0xEE);
+  std::fill(std::begin(vx::printer_code_state.printer_code_bytes),
+            std::end(vx::printer_code_state.printer_code_bytes), 0xEE);
   ASSERT_EQ(vx::parse_printer_codes((text + "7 8 9").c_str()), vx::kMaxPrinterCodes);
-  for (int i = 0; i < 30; ++i) EXPECT_EQ(vx::printer_code_bytes[i], i % 10) << i;
-  EXPECT_EQ(vx::printer_code_bytes[30], 0);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(vx::printer_code_state.printer_code_bytes[i], i % 10) << i;
+  EXPECT_EQ(vx::printer_code_state.printer_code_bytes[30], 0);
   EXPECT_EQ(vx::parse_printer_codes((std::string(60, ' ') + "27").c_str()), 0);
   EXPECT_EQ(vx::parse_printer_codes((std::string(58, ' ') + "12345").c_str()), 1);
-  EXPECT_EQ(vx::printer_code_bytes[0], 12);
+  EXPECT_EQ(vx::printer_code_state.printer_code_bytes[0], 12);
   EXPECT_EQ(vx::parse_printer_codes((std::string(59, ' ') + "1x").c_str()), 1);
 }
 
