@@ -59,7 +59,7 @@ void character_chart() {
     put_cell(grid + 80 * i + j, character, plain);
     if (key == 0) {
       key = item_at_mouse(kChartItems);
-      const int r = mouse_row - grid / 80, c = mouse_col - grid % 80;
+      const int r = input_state.mouse_row - grid / 80, c = input_state.mouse_col - grid % 80;
       if (key == 0 && r >= 0 && r < kGridRows && c >= 0 && c < kGridColumns) {
         i = r;
         j = c;

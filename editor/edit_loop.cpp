@@ -35,7 +35,7 @@ void picture_changed() {
 
 void type_character(KeyCode key) {
   uint16_t* row = edit_screen.cells + cursor_row * 80;
-  if (insert_mode == 1) std::memmove(row + cursor_column + 1, row + cursor_column,
+  if (screen_state.insert_mode == 1) std::memmove(row + cursor_column + 1, row + cursor_column,
                                      (kLastColumn - cursor_column) * sizeof *row);
   row[cursor_column] = static_cast<uint16_t>((text_colour & 0xFF) << 8 | key);
   picture_changed();
@@ -126,7 +126,7 @@ void editing_key(KeyCode key) {
       break;
     case kKeyDown: move_down(); break;
     case kKeyIns:
-      insert_mode = insert_mode == 1 ? 0 : 1;
+      screen_state.insert_mode = screen_state.insert_mode == 1 ? 0 : 1;
       show_edit_cursor();
       break;
     case kKeyUndo:
@@ -166,7 +166,7 @@ void show_key_list() {
 void show_field_status(CellOffset cursor) { draw_status_line(0, cursor / 80, cursor % 80); }
 
 void start_edit_loop() {
-  insert_mode = 0;
+  screen_state.insert_mode = 0;
   clear_picture();
   reset_undo_history();
 }
@@ -197,9 +197,9 @@ void run_edit_loop() {
     if (key == 0) {
       key = item_at_mouse(main_status_items);
       if (key == 0) {
-        if (mouse_row >= 0 && mouse_row <= kLastRow) {
-          cursor_row = mouse_row;
-          cursor_column = mouse_col;
+        if (input_state.mouse_row >= 0 && input_state.mouse_row <= kLastRow) {
+          cursor_row = input_state.mouse_row;
+          cursor_column = input_state.mouse_col;
         }
         continue;
       }

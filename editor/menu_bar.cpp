@@ -92,7 +92,7 @@ void draw_screen_note() {
     return;
   }
   put_cell(kNoteLetterAt, static_cast<uint8_t>(screen_letter), bar);
-  const char* description = screen_directory.description[(screen_letter - 'A') % kScreenCount];
+  const char* description = screens_file_state.screen_directory.description[(screen_letter - 'A') % kScreenCount];
   for (int i = 0; i < kDescriptionSize; ++i) {
     put_cell(kNoteDescriptionAt + i, static_cast<uint8_t>(description[i]), bar);
   }

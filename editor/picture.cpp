@@ -26,7 +26,7 @@ void put_placeholder(int16_t at, uint16_t attribute, const char* text) {
 
 void show_picture() {
   // Rows 0-23 of video memory take the picture's cells as they are.
-  std::memcpy(pc::video_memory(video_segment), edit_screen.cells, sizeof edit_screen.cells);
+  std::memcpy(pc::video_memory(screen_state.video_segment), edit_screen.cells, sizeof edit_screen.cells);
   put_placeholder(edit_screen.header.time_pos, edit_screen.header.time_attr, "HH:MM pm");
   put_placeholder(edit_screen.header.date_pos, edit_screen.header.date_attr, "MM/DD/YY");
 }
@@ -46,7 +46,7 @@ void draw_status_line(int with_help, int row, int column) {
   if (with_help == 1) show_help_line("<Esc=Menu> <F1=Key List> \xB3 Vigilox Screen Editor 1.0", 68);
   char corner[13];
   corner[0] = static_cast<char>(kLine);
-  corner[1] = insert_mode == 1 ? 'I' : 'O';
+  corner[1] = screen_state.insert_mode == 1 ? 'I' : 'O';
   corner[2] = static_cast<char>(kLine);
   corner[3] = ' ';
   corner[4] = static_cast<char>(kLine);

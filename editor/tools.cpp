@@ -78,9 +78,9 @@ void run_drag_tool(const DragTool& tool) {
     set_cursor(at);
     KeyCode key = wait_input();
     if (key == 0) {
-      if (mouse_row >= 0 && mouse_row < 24 && mouse_col >= 0 && mouse_col < 80) {
-        s.row = mouse_row;
-        s.column = mouse_col;
+      if (input_state.mouse_row >= 0 && input_state.mouse_row < 24 && input_state.mouse_col >= 0 && input_state.mouse_col < 80) {
+        s.row = input_state.mouse_row;
+        s.column = input_state.mouse_col;
       } else {
         key = item_at_mouse(items.items);
       }

@@ -110,8 +110,8 @@ void once_a_second() {
       ++siren_elapsed_seconds;
     }
   }
-  if (wait_timeout_seconds > 0 && wait_elapsed_seconds < wait_timeout_seconds) {
-    ++wait_elapsed_seconds;
+  if (input_state.wait_timeout_seconds > 0 && input_state.wait_elapsed_seconds < input_state.wait_timeout_seconds) {
+    ++input_state.wait_elapsed_seconds;
   }
   if (clock_hour == 0 && clock_minute == 0 && clock_second == 0) midnight_passed = 1;
   clock_second_busy = 0;
@@ -150,7 +150,7 @@ void clock_tick_handler() {
   } else {
     tick_corrected = 0;
   }
-  if (delay_counting == 1) ++delay_tick_count;
+  if (input_state.delay_counting == 1) ++input_state.delay_tick_count;
   if (siren_sounding == 1 && siren_busy == 0 && tick_count % kTicksPerTone == 0) {
     switch_siren_tone();
   }

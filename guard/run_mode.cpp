@@ -58,8 +58,8 @@ void load_display_screen() {
     std::memcpy(display_screen.cells, record.cells, sizeof record.cells);
   } else {
     beep(600, 2);
-    message_box("Using default display screen\rContinuing...", kBoxTimed, 54, colours.error_box,
-                colours.error_text);
+    message_box("Using default display screen\rContinuing...", kBoxTimed, 54, profile_state.colours.error_box,
+                profile_state.colours.error_text);
   }
 }
 
@@ -114,7 +114,7 @@ void start_siren(uint16_t hold) {
   // The box stays until the display screen is drawn again, which sets
   // the fields anew.
   fields_off_under(area_of(siren_box));
-  draw_box(siren_box, colours.error_box, colours.error_text);
+  draw_box(siren_box, profile_state.colours.error_box, profile_state.colours.error_text);
   hold_then_delay(hold, seconds_to_ticks(settings.siren_time));
 }
 
@@ -153,7 +153,7 @@ void run_mode() {
   if (settings_changed == 1) {
     beep(600, 2);
     const KeyCode answer = message_box("New settings not saved!\rSave them now before running?",
-                                       kBoxYesNo, 0, colours.error_box, colours.error_text);
+                                       kBoxYesNo, 0, profile_state.colours.error_box, profile_state.colours.error_text);
     if (is_yes(answer)) save_settings();
   }
 
@@ -180,7 +180,7 @@ void run_mode() {
 // locked screen is dropped with the type-ahead, so it cannot cancel the
 // password dialog or act in the console that follows.
 static void drop_mouse_presses() {
-  if (mouse_present != 1) return;
+  if (input_state.mouse_present != 1) return;
   uint16_t buttons = 0, x = 0, y = 0;
   pc::mouse_get_status(&buttons, &x, &y);
 }
@@ -251,7 +251,7 @@ int16_t handle_run_key(KeyCode key) {
     beep(600, 2);
     const char* denied = "*** Access Denied ***";
     FieldsOffUnder off(layout_message(denied, kBoxTimed).box);
-    hold_message(denied, hold, 54, colours.error_box, colours.error_text);
+    hold_message(denied, hold, 54, profile_state.colours.error_box, profile_state.colours.error_text);
   }
   return 0;
 }

@@ -90,7 +90,7 @@ void log_violation() {
   if (append_records(violation_log, &violation_header, &record) == -1) {
     violation_save_errors += 1;
     format_stamp(last_violation_error.stamp, 0);
-    last_violation_error.code = static_cast<uint8_t>(last_disk_error);
+    last_violation_error.code = static_cast<uint8_t>(error_state.last_disk_error);
     violation_header.record_count -= 1;
   } else {
     settings.new_violations += 1;

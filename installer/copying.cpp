@@ -95,8 +95,8 @@ int copy_files() {
     const FileEntry& entry = file_table[i];
     for (;;) {
       if (key_pending() && read_key() == kEsc) ask_abort();
-      make_file_name(source, source_path, entry.name);
-      make_file_name(target, target_path, entry.name);
+      make_file_name(source, installer_state.source_path, entry.name);
+      make_file_name(target, installer_state.target_path, entry.name);
       uint32_t size = 0;
       if (find_file_size(source, &size) != 0) {
         if (ask_yes(compose(" File not found! \r", source, "\rRetry?"), error_colour)) continue;

@@ -16,14 +16,10 @@
 
 namespace vx::install {
 
-char source_path[kPathSize];
-char target_path[kPathSize];
-char search_directory[kPathSize];
-char scratch[kScratchSize];
+InstallerState installer_state;
 
 namespace {
 
-constexpr const char* kDefaultTarget = "C:\\VIGILOX\\";
 constexpr const char* kTitle = "Vigilox 2.0 Install";
 
 const StaticText kPathsTexts[] = {
@@ -38,6 +34,7 @@ const BoxSpec kAbortBox{988, 2, 23, nullptr, kAbortTexts, kAbortItems, nullptr};
 
 // scratch = the parts in turn, cut where the next character does not fit.
 const char* assemble(std::initializer_list<const char*> parts) {
+  char* scratch = installer_state.scratch;
   scratch[0] = '\0';
   for (const char* part : parts) {
     if (part) append_text(scratch, part, kScratchSize);
@@ -46,14 +43,6 @@ const char* assemble(std::initializer_list<const char*> parts) {
 }
 
 }  // namespace
-
-void reset_installer_state() {
-  std::memset(source_path, 0, sizeof source_path);
-  std::memset(target_path, 0, sizeof target_path);
-  std::strcpy(target_path, kDefaultTarget);
-  std::memset(search_directory, 0, sizeof search_directory);
-  std::memset(scratch, 0, sizeof scratch);
-}
 
 const char* compose(const char* a, const char* b, const char* c, const char* d, const char* e) {
   return assemble({a, b, c, d, e});
@@ -73,7 +62,7 @@ void draw_boxes() {
   write_text("Esc=Abort", 1841, 0, 1, background_colour);
   draw_box(kPathsBox, dialog_colour);
   draw_box(kCopyBox, dialog_colour);
-  write_field_text(source_path, kPathSize, false, 570, 60, 1, dialog_colour);
+  write_field_text(installer_state.source_path, kPathSize, false, 570, 60, 1, dialog_colour);
 }
 
 void warn(const char* text) {
@@ -119,7 +108,7 @@ uint32_t free_disk_bytes(char drive_letter) {
 }
 
 void install_flow() {
-  insert_mode = 0;
+  screen_state.insert_mode = 0;
   hide_cursor();
   draw_screen();
   const KeyCode start = message_box(
@@ -136,7 +125,7 @@ void install_flow() {
   if (write_settings_file() == -1) ask_abort();
 
   help_line("Checking target disk size");
-  if (space_too_small(free_disk_bytes(target_path[0]))) {
+  if (space_too_small(free_disk_bytes(installer_state.target_path[0]))) {
     beep(600, 2);
     message_box("Not enough free disk space on\rtarget disk to install Vigilox!\rNeed 226,000 bytes free.",
                 kBoxOk, 0, error_colour);

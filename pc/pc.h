@@ -60,6 +60,10 @@ void mouse_get_status(uint16_t* buttons, uint16_t* x, uint16_t* y);
 void mouse_set_position(uint16_t x, uint16_t y);  // 33h/04h
 
 // ------------------------------------------------------------------ timer
+// The interval timer's input clock: the timer tick is kPitHz / 65536 Hz
+// (about 18.2 a second), a tone of PIT channel 2 kPitHz / divisor Hz.
+constexpr uint32_t kPitHz = 1193182;
+constexpr uint32_t kPitTickDivisor = 65536;
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 // 1Ah/00h: ticks since midnight; *midnight is set once after a day rolled.
 uint32_t bios_get_tick_count(bool* midnight);
@@ -77,8 +81,14 @@ void disable_interrupts();  // CLI: no tick handler runs until enabled again
 void enable_interrupts();   // STI
 
 // ------------------------------------------------------------------ ports
-// 42h (PIT channel 2 data), 43h (PIT control), 61h (speaker gate: bit 0
-// timer gate, bit 1 speaker data). Other ports read FFh and ignore writes.
+// Other ports read FFh and ignore writes.
+constexpr uint16_t kPortPitChannel2 = 0x42;  // PIT channel 2 data: the tone's count
+constexpr uint16_t kPortPitControl = 0x43;   // PIT mode and command
+constexpr uint16_t kPortSpeaker = 0x61;      // speaker gate: bit 0 timer gate, bit 1 data
+// Command byte: channel 2, low then high byte, mode 3 (square wave), binary.
+constexpr uint8_t kPitChannel2SquareWave = 0xB6;
+// The two bits of port 61h that sound the speaker.
+constexpr uint8_t kSpeakerOn = 0x03;
 void port_out(uint16_t port, uint8_t value);
 uint8_t port_in(uint16_t port);
 

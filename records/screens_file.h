@@ -34,14 +34,17 @@ static_assert(sizeof(ScreenRecord) == 3848);
 static_assert(kScreensFileSize == 100698);
 
 extern const FileSpec screens_file;
-// The directory as last read (the guard at start-up and for its selection).
-extern ScreenDirectory screen_directory;
+struct ScreensFileState {
+  // The directory as last read (the guard at start-up and for its selection).
+  ScreenDirectory screen_directory{};
+};
+extern ScreensFileState screens_file_state;
 
 // A new screen: no fields (attribute 7), every cell 0720h.
 void new_screen_record(ScreenRecord& record);
 
 // The directory as a program starts with it: all descriptions empty.
-void reset_screens_file_state();
+inline void reset_screens_file_state() { screens_file_state = {}; }
 
 // 650 or -1.
 int read_screen_directory(ScreenDirectory& directory);

@@ -168,12 +168,12 @@ void edit_codes(const BoxSpec& box, char* codes) {
              80, 1, c[colour_setup_help] & 0xFF);
   SavedRegion region;
   open_box(region, box, c[colour_dialog_box] & 0xFF, c[colour_dialog_text] & 0xFF);
-  for (int i = 0; i < kCodesLength; ++i) text_buffer[i] = codes[i];
-  text_buffer[kCodesLength] = '\0';
+  for (int i = 0; i < kCodesLength; ++i) message_state.text_buffer[i] = codes[i];
+  message_state.text_buffer[kCodesLength] = '\0';
   for (;;) {
-    if (input_field(text_buffer, kCodesField, kCodesLength, 1, c[colour_input] & 0xFF) != 13) break;
-    if (parse_printer_codes(text_buffer) != -1) {
-      for (int i = 0; i < kCodesLength; ++i) codes[i] = text_buffer[i];
+    if (input_field(message_state.text_buffer, kCodesField, kCodesLength, 1, c[colour_input] & 0xFF) != 13) break;
+    if (parse_printer_codes(message_state.text_buffer) != -1) {
+      for (int i = 0; i < kCodesLength; ++i) codes[i] = message_state.text_buffer[i];
       settings_changed = 1;
       break;
     }

@@ -21,9 +21,9 @@ template <class Item>
 KeyCode key_at_mouse(const Item* list) {
   if (!list) return 0;
   for (const Item* e = list; e->at != -1; ++e) {
-    if (e->at / 80 != mouse_row) continue;
+    if (e->at / 80 != input_state.mouse_row) continue;
     int column = e->at % 80;
-    if (mouse_col >= column && mouse_col < column + visible_width(e->text)) return e->key;
+    if (input_state.mouse_col >= column && input_state.mouse_col < column + visible_width(e->text)) return e->key;
   }
   return 0;
 }
@@ -34,7 +34,7 @@ int flash_entry(const Item* list, KeyCode key, uint16_t attribute) {
   for (int i = 0; list[i].at != -1; ++i) {
     const Item& e = list[i];
     if (e.key == key || (key < 256 && e.key == (key & ~0x20))) {
-      write_text(e.text, e.at, 0, 1, colours.flash);
+      write_text(e.text, e.at, 0, 1, profile_state.colours.flash);
       delay_ticks(4);
       write_text(e.text, e.at, 0, 1, attribute);
       return i;
@@ -106,14 +106,14 @@ void draw_box(const BoxSpec& box, uint16_t attribute, int text_attribute) {
   if (box.title) {
     const int length = text_length(box.title);
     write_text(box.title, static_cast<CellOffset>(box.origin - 80 + box.width / 2 - length / 2),
-               static_cast<uint16_t>(length), 1, colours.title);
+               static_cast<uint16_t>(length), 1, profile_state.colours.title);
   }
   if (box.texts) {
     for (const StaticText* t = box.texts; t->at != -1; ++t) write_text(t->text, t->at, 0, 1, text_attr);
   }
   if (p.input_areas && box.fields) {
     for (const InputArea* f = box.fields; f->at != -1; ++f) {
-      if (f->width > 0) write_text("", f->at, static_cast<uint16_t>(f->width), 1, colours.input);
+      if (f->width > 0) write_text("", f->at, static_cast<uint16_t>(f->width), 1, profile_state.colours.input);
     }
   }
   if (box.items) {

@@ -41,9 +41,9 @@ const BoxSpec colour_chart_box{kChartOrigin, 13, 36, " Color Chart ", kTexts, kB
 
 int16_t colour_chart(int16_t attribute) {
   const bool editor = profile().chart_in_info_colour;
-  const uint16_t box = editor ? colours.info : colours.dialog_box;
-  const uint16_t text = editor ? colours.info : colours.dialog_text;
-  const uint16_t data = editor ? colours.info : colours.dialog_data;
+  const uint16_t box = editor ? profile_state.colours.info : profile_state.colours.dialog_box;
+  const uint16_t text = editor ? profile_state.colours.info : profile_state.colours.dialog_text;
+  const uint16_t data = editor ? profile_state.colours.info : profile_state.colours.dialog_data;
   SavedRegion region;
   open_box(region, colour_chart_box, box, text);
   for (int y = 0; y < 8; ++y) {
@@ -62,10 +62,10 @@ int16_t colour_chart(int16_t attribute) {
       KeyCode k = item_at_mouse(kButtons);
       if (k != 0) {
         key = k;
-      } else if (mouse_row >= 10 && mouse_row <= 17 && mouse_col >= 24 && mouse_col <= 55) {
+      } else if (input_state.mouse_row >= 10 && input_state.mouse_row <= 17 && input_state.mouse_col >= 24 && input_state.mouse_col <= 55) {
         draw_square(x, y);
-        x = mouse_col - 24;
-        y = mouse_row - 10;
+        x = input_state.mouse_col - 24;
+        y = input_state.mouse_row - 10;
       }
     }
     draw_square(x, y);

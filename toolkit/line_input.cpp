@@ -30,11 +30,11 @@ void close_gap(char* buffer, int position) {
 
 bool click_on_field(CellOffset at, int width) {
   const int column = at % 80;
-  return mouse_row == at / 80 && mouse_col >= column && mouse_col < column + width;
+  return input_state.mouse_row == at / 80 && input_state.mouse_col >= column && input_state.mouse_col < column + width;
 }
 
 void toggle_insert() {
-  insert_mode = insert_mode == 1 ? 0 : 1;
+  screen_state.insert_mode = screen_state.insert_mode == 1 ? 0 : 1;
   show_edit_cursor();
 }
 
@@ -54,11 +54,11 @@ KeyCode input_field(char* buffer, CellOffset at, int16_t width, int16_t show,
       set_cursor(static_cast<CellOffset>(at + d));
       KeyCode key;
       if (editor) {
-        if (hooks.edit_status) hooks.edit_status(static_cast<CellOffset>(at + d));
+        if (profile_state.hooks.edit_status) profile_state.hooks.edit_status(static_cast<CellOffset>(at + d));
         key = wait_input();
         if (key == 0) key = click_on_field(at, width) ? 13 : -1;
       } else {
-        wait_timeout_seconds = 20;
+        input_state.wait_timeout_seconds = 20;
         key = wait_input();
         if (key == 0) key = -1;
       }
@@ -80,7 +80,7 @@ KeyCode input_field(char* buffer, CellOffset at, int16_t width, int16_t show,
         d = 0;
       }
       if (key >= 32 && key <= 255) {
-        if (insert_mode == 1) std::memmove(buffer + d + 1, buffer + d, static_cast<size_t>(width - 1 - d));
+        if (screen_state.insert_mode == 1) std::memmove(buffer + d + 1, buffer + d, static_cast<size_t>(width - 1 - d));
         close_gap(buffer, d);
         buffer[d] = static_cast<char>(key);
         key = kKeyRight;
@@ -153,7 +153,7 @@ KeyCode input_line(char* buffer, CellOffset at, int16_t width, int16_t size,
       if (key >= 32 && key <= 255) {
         const int pos = d + e;
         if (pos >= size - 1) continue;  // the last byte keeps the terminator
-        if (insert_mode == 1) {
+        if (screen_state.insert_mode == 1) {
           std::memmove(buffer + pos + 1, buffer + pos, static_cast<size_t>(size - 1 - pos));
           buffer[size - 1] = '\0';
         }

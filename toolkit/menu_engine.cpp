@@ -9,7 +9,7 @@
 
 namespace vx {
 
-void (*deferred_action)();
+MenuEngineState menu_engine_state;
 
 namespace {
 
@@ -75,7 +75,7 @@ HandlerOutcome run_entry_handler(int16_t mode, void (*handler)(), SavedRegion& r
       handler();
       return HandlerOutcome::closed;
     case mode_defer:
-      deferred_action = handler;
+      menu_engine_state.deferred_action = handler;
       restore_region(region);
       return HandlerOutcome::closed_all;
     case mode_close_all:
@@ -230,12 +230,12 @@ int16_t show_item_value(int16_t type, int16_t value, CellOffset end, uint16_t at
 int16_t edit_item_number(const ValueSpec& value, CellOffset end, uint16_t attribute) {
   if (!value.field) return -1;
   const uint16_t maximum = value.maximum > 0 ? static_cast<uint16_t>(value.maximum) : 1;
-  const int w = format_number(text_buffer, *value.field, maximum, 0, 1);
-  const KeyCode r = input_field(text_buffer, static_cast<CellOffset>(end - w),
+  const int w = format_number(message_state.text_buffer, *value.field, maximum, 0, 1);
+  const KeyCode r = input_field(message_state.text_buffer, static_cast<CellOffset>(end - w),
                                 static_cast<int16_t>(w), 1, attribute);
   if (r != kEnter) return -1;
-  text_buffer[w] = '\0';
-  const int16_t v = parse_number(text_buffer);
+  message_state.text_buffer[w] = '\0';
+  const int16_t v = parse_number(message_state.text_buffer);
   if (v == -1 || v < value.minimum || v > value.maximum) return -1;
   *value.field = static_cast<uint16_t>(v);
   return v;
@@ -252,9 +252,9 @@ int16_t item_under_mouse(const MenuSpec& menu) {
   const int16_t count = entry_count(menu.items);
   for (int16_t i = 0; i < count; ++i) {
     const MenuItem& item = menu.items[i];
-    if (item.at < 0 || item.at / 80 != mouse_row) continue;
+    if (item.at < 0 || item.at / 80 != input_state.mouse_row) continue;
     const int column = item.at % 80;
-    if (mouse_col >= column && mouse_col <= column + visible_width(item.text) - 1) return i;
+    if (input_state.mouse_col >= column && input_state.mouse_col <= column + visible_width(item.text) - 1) return i;
   }
   return kNoEntry;
 }
@@ -400,14 +400,12 @@ MenuChoice run_menu(const MenuSpec& menu, int16_t selection) {
 
 MenuChoice run_root_menu(const MenuSpec& menu, int16_t selection) {
   const MenuChoice choice = run_menu(menu, selection);
-  if (choice.result == MenuResult::close_all && deferred_action) {
-    void (*action)() = deferred_action;
-    deferred_action = nullptr;
+  if (choice.result == MenuResult::close_all && menu_engine_state.deferred_action) {
+    void (*action)() = menu_engine_state.deferred_action;
+    menu_engine_state.deferred_action = nullptr;
     action();
   }
   return choice;
 }
-
-void reset_menu_engine_state() { deferred_action = nullptr; }
 
 }  // namespace vx

@@ -141,7 +141,10 @@ constexpr int16_t kCloseAtOnce = -2;
 
 // A handler left by a mode_defer entry: run_root_menu calls it once every
 // menu has closed, and clears it first.
-extern void (*deferred_action)();
+struct MenuEngineState {
+  void (*deferred_action)() = nullptr;
+};
+extern MenuEngineState menu_engine_state;
 
 // Runs `menu` with entry `selection` selected first (0 for an index
 // outside the list): `chosen` with the entry that closed it, or how else
@@ -182,6 +185,6 @@ int16_t step_item(const MenuItem* items, int16_t index, int16_t direction);
 int16_t item_under_mouse(const MenuSpec& menu);
 
 // Nothing deferred (start-up state).
-void reset_menu_engine_state();
+inline void reset_menu_engine_state() { menu_engine_state = {}; }
 
 }  // namespace vx

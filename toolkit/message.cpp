@@ -9,7 +9,7 @@
 
 namespace vx {
 
-char text_buffer[kTextBufferSize];
+MessageState message_state;
 
 namespace {
 
@@ -86,7 +86,7 @@ KeyCode await_answer(const HotItem* items, bool ok_box, uint16_t attribute, KeyC
       k = item_at_mouse(items);
     }
     if (k == -1 && may_abort && p.cancel_asks_abort) {
-      if (hooks.ask_abort) hooks.ask_abort();
+      if (profile_state.hooks.ask_abort) profile_state.hooks.ask_abort();
       continue;  // after No the box goes on waiting
     }
     if (ok_box && p.ok_key == -1 && k == 13) k = -1;
@@ -152,23 +152,21 @@ const char* disk_error_text(int code) {
 
 KeyCode error_box(const char* text) {
   const Profile& p = profile();
-  if (text != text_buffer) {
-    text_buffer[0] = '\0';
-    append_text(text_buffer, text, kTextBufferSize);
+  if (text != message_state.text_buffer) {
+    message_state.text_buffer[0] = '\0';
+    append_text(message_state.text_buffer, text, kTextBufferSize);
   }
-  if (!p.disk_text_needs_code || last_disk_error >= 0) {
-    append_text(text_buffer, "\r", kTextBufferSize);
-    append_text(text_buffer, disk_error_text(last_disk_error), kTextBufferSize);
+  if (!p.disk_text_needs_code || error_state.last_disk_error >= 0) {
+    append_text(message_state.text_buffer, "\r", kTextBufferSize);
+    append_text(message_state.text_buffer, disk_error_text(error_state.last_disk_error), kTextBufferSize);
   }
-  const bool siren = p.error_tone_siren_check && hooks.siren_sounding && hooks.siren_sounding();
+  const bool siren = p.error_tone_siren_check && profile_state.hooks.siren_sounding && profile_state.hooks.siren_sounding();
   if (!siren) {
     beep(p.error_tone_hz[0], p.error_tone_ticks[0]);
     beep(p.error_tone_hz[1], p.error_tone_ticks[1]);
   }
-  return message_box(text_buffer, kBoxTimed, 72, colours.error_box, colours.error_text);
+  return message_box(message_state.text_buffer, kBoxTimed, 72, profile_state.colours.error_box, profile_state.colours.error_text);
 }
 
-
-void reset_message_box_state() { std::memset(text_buffer, 0, sizeof text_buffer); }
 
 }  // namespace vx

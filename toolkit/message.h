@@ -17,7 +17,10 @@ constexpr int kMaxMessageLines = 20;
 // The program's scratch buffer in which message and error texts are
 // composed; the guard's line inputs also edit in it. One user at a time.
 constexpr int kTextBufferSize = 162;
-extern char text_buffer[kTextBufferSize];
+struct MessageState {
+  char text_buffer[kTextBufferSize] = {};
+};
+extern MessageState message_state;
 
 // Where a message's box, lines and buttons go.
 struct MessageLayout {
@@ -70,6 +73,6 @@ KeyCode error_box(const char* text);
 
 
 // Clears the shared text buffer.
-void reset_message_box_state();
+inline void reset_message_box_state() { message_state = {}; }
 
 }  // namespace vx

@@ -80,7 +80,7 @@ struct Profile {
   // (guard), and restore the cursor shape before the mode (installer) or
   // after the clear (editor); the guard restores it between the two.
   bool restore_mode_always = false;
-  enum class ShapeOrder : uint8_t { BeforeMode, AfterMode, Last } shape_order = ShapeOrder::Last;
+  enum class ShapeOrder : uint8_t { before_mode, after_mode, last } shape_order = ShapeOrder::last;
   bool restore_break_vector = true;
   // Line input as a field of a form (editor): the cursor stays shown, the
   // text is always drawn, no time-out, Tab/Up/Down leave the field with
@@ -113,8 +113,14 @@ struct Hooks {
   void (*poll)() = nullptr;
 };
 
-extern Colours colours;
-extern Hooks hooks;
+// The program's profile (null until toolkit_start: every flag off, every
+// tone, key, position and text zero), its colour table and its hooks.
+struct ProfileState {
+  const Profile* program = nullptr;
+  Colours colours{};
+  Hooks hooks{};
+};
+extern ProfileState profile_state;
 
 // Puts every toolkit module back to its start state, takes the program's
 // profile, loads its built-in colours and clears the hooks. Call once,

@@ -29,7 +29,7 @@ struct SpeakerEvent {
   uint64_t tick;      // machine ticks elapsed when the state changed
   bool on;
   uint32_t divisor;   // 0 when off
-  uint32_t hz() const { return divisor ? 1193180u / divisor : 0; }
+  uint32_t hz() const { return divisor ? kPitHz / divisor : 0; }
 };
 
 class HeadlessHost final : public Host, public FaultInjector {

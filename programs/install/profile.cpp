@@ -27,7 +27,7 @@ const Profile install_profile{
     .memory_tone_hz = {600, 0},
     .memory_tone_ticks = {2, 0},
     .memory_end_key = 13,
-    .shape_order = Profile::ShapeOrder::BeforeMode,
+    .shape_order = Profile::ShapeOrder::before_mode,
     .colours = kInstallerColours,
     .monochrome = &kInstallerMono,
 };

@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto origin = static_cast<vx::CellOffset>(size >= 2 ? (data[0] | data[1] << 8) : 0);
   s.host.set_idle_limit(1000000);
   s.host.run([&] { vx::show_screen_list(origin, 0x1F); });
-  vx::mouse_row = static_cast<int16_t>(size >= 3 ? data[2] : 0);
-  vx::mouse_col = static_cast<int16_t>(size >= 4 ? data[3] : 0);
+  vx::input_state.mouse_row = static_cast<int16_t>(size >= 3 ? data[2] : 0);
+  vx::input_state.mouse_col = static_cast<int16_t>(size >= 4 ? data[3] : 0);
   const char hit = vx::screen_list_hit(origin);
   if (hit != 0 && (hit < 'A' || hit > 'Z')) std::abort();
   return 0;

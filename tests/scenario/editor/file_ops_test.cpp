@@ -192,7 +192,7 @@ TEST(FileOps, DescriptionEditedThenCancelledStaysAndTheDialogStaysOpen) {
   pc.run_loop();
   EXPECT_TRUE(still_open);
   EXPECT_EQ(header, padded("Second"));
-  EXPECT_EQ(std::string(vx::screen_directory.description[1], 25), padded("Second"));
+  EXPECT_EQ(std::string(vx::screens_file_state.screen_directory.description[1], 25), padded("Second"));
   EXPECT_EQ(screen_letter, 0);
 }
 

@@ -550,7 +550,7 @@ TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
         g.host.wait_ticks(100).checkpoint([&] {
           if (vxtest::shows_text(g.host, "Enter Message")) g.host.key(kEsc);
         });
-        vx::insert_mode = 1;
+        vx::screen_state.insert_mode = 1;
         vx::message_editor();
         break;
       case Write::owner_name:
@@ -582,9 +582,9 @@ TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
   });
   if (read_only && !read_only->effective()) GTEST_SKIP() << "this process writes into read-only directories";
 
-  const int16_t disk_error_before = vx::last_disk_error;
+  const int16_t disk_error_before = vx::error_state.last_disk_error;
   g.host.run([&] { attempt(&shown); });
-  const int16_t disk_error = vx::last_disk_error;
+  const int16_t disk_error = vx::error_state.last_disk_error;
   if (c.shown) {
     EXPECT_TRUE(shown) << c.shown;
   }

@@ -35,7 +35,7 @@ int cursor_cell(pc::HeadlessHost& host) {
 void run_editor(GuardPc& g, const std::function<void()>& before = {}) {
   g.host.run([&] {
     g.start_guard();
-    vx::insert_mode = 1;
+    vx::screen_state.insert_mode = 1;
     if (before) before();
     vx::message_editor();
   });

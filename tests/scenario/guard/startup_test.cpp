@@ -111,7 +111,7 @@ TEST(GuardStartup, LogHeadersAndScreenDirectoryLoadWhenPresent) {
   EXPECT_EQ(g.run_guard({"AUTO"}), 0);
   EXPECT_EQ(vx::violation_header.record_count, 7);
   EXPECT_EQ(vx::message_header.record_count, 4);
-  EXPECT_EQ(std::string(vx::screen_directory.description[2], 12), "Third screen");
+  EXPECT_EQ(std::string(vx::screens_file_state.screen_directory.description[2], 12), "Third screen");
 }
 
 TEST(GuardSettings, SaveWritesTheRecordComplemented) {

@@ -138,8 +138,8 @@ TEST(GuardViolations, FailedAppendIsCountedAndTheNumberReused) {
     vx::format_stamp(now, 0);
     EXPECT_EQ(std::string(vx::last_violation_error.stamp, 13), std::string(now, 13));
     EXPECT_EQ(std::string(vx::last_violation_error.stamp, 3), "000");
-    EXPECT_EQ(vx::last_violation_error.code, static_cast<uint8_t>(vx::last_disk_error));
-    EXPECT_EQ(vx::last_disk_error, 10) << "a write fault";
+    EXPECT_EQ(vx::last_violation_error.code, static_cast<uint8_t>(vx::error_state.last_disk_error));
+    EXPECT_EQ(vx::error_state.last_disk_error, 10) << "a write fault";
 
     set_entry("second");
     vx::log_violation();

@@ -22,7 +22,7 @@ struct BatchPc : InstallerPc {
   int update() {
     int result = 99;
     run([&] {
-      std::strcpy(vx::install::target_path, "C:\\VIGILOX\\");
+      std::strcpy(vx::install::installer_state.target_path, "C:\\VIGILOX\\");
       result = vx::install::update_autoexec();
     });
     return result;

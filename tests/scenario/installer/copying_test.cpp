@@ -20,7 +20,7 @@ struct CopyPc : InstallerPc {
   int copy() {
     int result = 99;
     run([&] {
-      std::strcpy(vx::install::target_path, "C:\\VIGILOX\\");
+      std::strcpy(vx::install::installer_state.target_path, "C:\\VIGILOX\\");
       result = vx::install::copy_files();
     });
     return result;

@@ -95,7 +95,7 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
                      {},
                      {{"There were errors in copying Vigilox files!", "n"}},
                      [dos] {
-                       std::strcpy(vx::install::source_path, dos.c_str());
+                       std::strcpy(vx::install::installer_state.source_path, dos.c_str());
                        vx::install::copy_files();
                      }};
        }},
@@ -109,7 +109,7 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
                      {},
                      {{"There were errors in copying Vigilox files!", "n"}},
                      [dos] {
-                       std::strcpy(vx::install::source_path, dos.c_str());
+                       std::strcpy(vx::install::installer_state.source_path, dos.c_str());
                        vx::install::copy_files();
                      }};
        }},
@@ -139,7 +139,7 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
                      {},
                      {},
                      [dos] {
-                       std::strcpy(vx::install::target_path, dos.c_str());
+                       std::strcpy(vx::install::installer_state.target_path, dos.c_str());
                        vx::install::delete_old_files();
                      }};
        }},
@@ -152,7 +152,7 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
                      {},
                      {{"Retry to open source file?", "n"}},
                      [dos] {
-                       vx::last_disk_error = -1;  // a plain failure: the text alone
+                       vx::error_state.last_disk_error = -1;  // a plain failure: the text alone
                        vx::install::copy_file((dos + "README").c_str(), "C:\\README");
                      }};
        }},
@@ -165,7 +165,7 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
                      {},
                      {{"Retry to creat target file?", "n"}},
                      [dos] {
-                       vx::last_disk_error = -1;
+                       vx::error_state.last_disk_error = -1;
                        vx::install::copy_file("A:\\README", (dos + "README").c_str());
                      }};
        }},
@@ -177,7 +177,7 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
                      {{"Do you want to update the AUTOEXEC.BAT", "y"}},
                      {{"AUTOEXEC.BAT file has been updated!", ""}},
                      [] {
-                       std::strcpy(vx::install::target_path, "C:\\VIGILOX\\");
+                       std::strcpy(vx::install::installer_state.target_path, "C:\\VIGILOX\\");
                        vx::install::update_autoexec();
                      }};
        }},

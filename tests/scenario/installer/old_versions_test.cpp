@@ -19,7 +19,7 @@ void put(const fs::path& file) { InstallerPc::write(file, "old"); }
 
 std::string search(InstallerPc& pc) {
   pc.run([] { vx::install::offer_old_version_search(); });
-  return vx::install::target_path;
+  return vx::install::installer_state.target_path;
 }
 
 TEST(OldVersions, FindsTheGuardAndTakesItsDirectory) {
@@ -87,7 +87,7 @@ TEST(OldVersions, CriticalErrorEndsTheSearch) {
   pc.host.fail_nth(pc::DosOp::FindFirst, 1, pc::Fault{EIO});
   pc.say(kOffer, "y").say(kLetter, "c").on(" Search failed! ", {}, [&] { EXPECT_FALSE(vxtest::shows_text(pc.host, "Match Found!")); });
   EXPECT_EQ(search(pc), "C:\\VIGILOX\\");
-  EXPECT_GE(vx::last_disk_error, 0);
+  EXPECT_GE(vx::error_state.last_disk_error, 0);
 }
 
 TEST(OldVersions, NoSearchWithoutYes) {

@@ -114,8 +114,9 @@ TEST(RecordPath, BuiltFromTheProgramsOwnDirectory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
     EXPECT_EQ(vx::set_program_path(c.program), c.usable);
-    EXPECT_EQ(vx::make_record_path(kSettings), c.usable);
-    EXPECT_STREQ(vx::record_path, c.expected);
+    const vx::RecordPath path = vx::make_record_path(kSettings);
+    EXPECT_EQ(static_cast<bool>(path), c.usable);
+    EXPECT_STREQ(path.text, c.expected);
   }
 }
 
@@ -135,8 +136,9 @@ TEST(RecordPath, TooLongFailsEveryOperation) {
   // A name that makes the path overflow is refused, not cut.
   ASSERT_TRUE(vx::set_program_path(kProgram));
   const std::string name(75, 'N');
-  EXPECT_FALSE(vx::make_record_path(vx::FileSpec{name.c_str(), "001", 332, 0, 0, 0}));
-  EXPECT_STREQ(vx::record_path, "");
+  const vx::RecordPath path = vx::make_record_path(vx::FileSpec{name.c_str(), "001", 332, 0, 0, 0});
+  EXPECT_FALSE(path);
+  EXPECT_STREQ(path.text, "");
 }
 
 // ------------------------------------------------------------ on-disk form
@@ -155,7 +157,7 @@ TEST(RecordFile, HeaderIsStoredComplementedAndReadBackPlain) {
   ASSERT_EQ(vx::read_header(kSettings, back.data()), 332);
   EXPECT_EQ(back, pattern(332, 5));
   EXPECT_EQ(d.names(), (std::set<std::string>{"VIGILOX.001"})) << "no temporary left";
-  EXPECT_EQ(vx::record_file_handle, -1);
+  EXPECT_EQ(vx::record_file_state.record_file_handle, -1);
 }
 
 TEST(RecordFile, ReadHeaderNeedsTheWholeHeader) {

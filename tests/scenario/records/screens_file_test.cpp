@@ -70,7 +70,7 @@ TEST(ScreensFile, NewFileIsAnEmptyDirectoryAndTwentySixBlankScreens) {
   int result = 0;
   e.host.run([&] {
     e.start();
-    std::memset(&vx::screen_directory, 'x', sizeof vx::screen_directory);
+    std::memset(&vx::screens_file_state.screen_directory, 'x', sizeof vx::screens_file_state.screen_directory);
     // A picture with changes in a colour of its own: creation clears it as New does.
     vx::paint::edit_screen.cells[5] = 0x4E41;
     vx::paint::screen_changed = 1;
@@ -85,7 +85,7 @@ TEST(ScreensFile, NewFileIsAnEmptyDirectoryAndTwentySixBlankScreens) {
   EXPECT_EQ(vx::paint::screen_letter, 0);
   EXPECT_EQ(vx::paint::text_colour, 0x07);
   EXPECT_EQ(e.host.cell(5), 0x0720);
-  for (const auto& d : vx::screen_directory.description) {
+  for (const auto& d : vx::screens_file_state.screen_directory.description) {
     for (char c : d) EXPECT_EQ(c, '\0');
   }
   EXPECT_FALSE(fs::exists(e.dir() / "VIGILOX.$CR"));

@@ -325,7 +325,7 @@ TEST(SetupEntry, StatusBoxesShowScreensAndCounts) {
   vxtest::GuardPc g;
   g.host.run([&] {
     g.start_guard();
-    std::memcpy(vx::screen_directory.description[3], "Harbour at night         ", vx::kDescriptionSize);
+    std::memcpy(vx::screens_file_state.screen_directory.description[3], "Harbour at night         ", vx::kDescriptionSize);
     vx::settings.current_screen = 'D';
     vx::settings.default_screen = 0;
     vx::settings.new_messages = 4;

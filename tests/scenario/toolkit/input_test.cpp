@@ -56,8 +56,8 @@ TEST(WaitInput, ResultsOfKeysAndButtons) {
     c.script(host);
     EXPECT_EQ(vx::wait_input(), c.result);
     if (c.result == 0) {
-      EXPECT_EQ(vx::mouse_row, c.row);
-      EXPECT_EQ(vx::mouse_col, c.col);
+      EXPECT_EQ(vx::input_state.mouse_row, c.row);
+      EXPECT_EQ(vx::input_state.mouse_col, c.col);
     }
     EXPECT_FALSE(host.machine().pointer_visible()) << "the pointer shows only while waiting";
   }
@@ -70,7 +70,7 @@ TEST(WaitInput, ClickEndsTheWaitOnlyAfterRelease) {
   host.press(5, 10).wait_ticks(10).checkpoint([&] { released = true; }).release(5, 10);
   EXPECT_EQ(vx::wait_input(), 0);
   EXPECT_TRUE(released);
-  EXPECT_EQ(vx::mouse_buttons, 1);
+  EXPECT_EQ(vx::input_state.mouse_buttons, 1);
 }
 
 TEST(WaitInput, APressWithoutItsReleaseHoldsUpNeitherKeysNorTime) {
@@ -112,14 +112,14 @@ TEST(WaitInput, APressWithoutItsReleaseHoldsUpNeitherKeysNorTime) {
     // Let go and pressed again, it is a click again.
     host.release(5, 10).wait_ticks(2).click(6, 11);
     EXPECT_EQ(vx::wait_input(), 0);
-    EXPECT_EQ(vx::mouse_row, 6);
+    EXPECT_EQ(vx::input_state.mouse_row, 6);
   }
 }
 
 TEST(WaitInput, TheGuardsTimeoutRunsOnWhileAButtonIsHeld) {
   pc::HeadlessHost host;
   vxtest::start(ProgramKind::Guard);
-  vx::wait_timeout_seconds = 1;
+  vx::input_state.wait_timeout_seconds = 1;
   host.wait_ticks(10).press(5, 10).wait_ticks(30);
   const uint64_t t0 = host.machine().ticks_elapsed();
   EXPECT_EQ(vx::wait_input(), -1);
@@ -133,7 +133,7 @@ TEST(WaitInput, PointerShownWhileWaiting) {
   host.checkpoint([&] { shown = host.machine().pointer_visible(); }).type("a");
   EXPECT_EQ(vx::wait_input(), 'a');
   EXPECT_TRUE(shown);
-  EXPECT_EQ(vx::mouse_shown, 0);
+  EXPECT_EQ(vx::input_state.mouse_shown, 0);
 }
 
 TEST(WaitInput, GuardTimeoutIsOneShot) {
@@ -141,13 +141,13 @@ TEST(WaitInput, GuardTimeoutIsOneShot) {
     pc::HeadlessHost host(vxtest::options(0x03, mouse));
     vxtest::start(ProgramKind::Guard);
     SCOPED_TRACE(mouse ? "with mouse" : "without mouse");
-    vx::wait_timeout_seconds = 20;
+    vx::input_state.wait_timeout_seconds = 20;
     const uint64_t t0 = host.machine().ticks_elapsed();
     EXPECT_EQ(vx::wait_input(), -1);
     const uint64_t spent = host.machine().ticks_elapsed() - t0;
     EXPECT_GE(spent, 20u * 18u - 18u);
     EXPECT_LE(spent, 20u * 18u + 2u);
-    EXPECT_EQ(vx::wait_timeout_seconds, 0);
+    EXPECT_EQ(vx::input_state.wait_timeout_seconds, 0);
     // The next wait has no limit: a key typed a minute later still ends it.
     host.wait_ticks(18 * 60).type("k");
     EXPECT_EQ(vx::wait_input(), 'k');
@@ -158,7 +158,7 @@ TEST(WaitInput, GuardTimeoutIsOneShot) {
 TEST(WaitInput, EditorIgnoresTheTimeout) {
   pc::HeadlessHost host(vxtest::options(0x03, false));
   vxtest::start(ProgramKind::Editor);
-  vx::wait_timeout_seconds = 2;
+  vx::input_state.wait_timeout_seconds = 2;
   host.wait_ticks(18 * 10).type("z");
   EXPECT_EQ(vx::wait_input(), 'z');
 }
@@ -176,7 +176,7 @@ TEST(MouseDetect, PresenceAndStartPosition) {
   for (const Case& c : cases) {
     pc::HeadlessHost host(vxtest::options(0x03, c.mouse));
     vxtest::start(c.kind);
-    EXPECT_EQ(vx::mouse_present, c.present);
+    EXPECT_EQ(vx::input_state.mouse_present, c.present);
     if (!c.mouse) continue;
     uint16_t b = 0, x = 99, y = 99;
     pc::mouse_get_status(&b, &x, &y);
@@ -207,7 +207,7 @@ TEST(DelayTicks, GuardEndsOnAPendingKeyOthersRunTheFullTime) {
     EXPECT_GE(spent, c.min_ticks);
     EXPECT_LE(spent, c.max_ticks);
     EXPECT_EQ(host.machine().keys_waiting(), c.key_waiting ? 1u : 0u) << "the key is not read";
-    EXPECT_EQ(vx::delay_counting, 0);
+    EXPECT_EQ(vx::input_state.delay_counting, 0);
   }
 }
 
@@ -239,7 +239,7 @@ bool setting_off() { return false; }
 TEST(Beep, GuardSettingOffIsSilentAndTakesNoTime) {
   pc::HeadlessHost host;
   vxtest::start(ProgramKind::Guard);
-  vx::hooks.beep_on_errors = setting_off;
+  vx::profile_state.hooks.beep_on_errors = setting_off;
   const uint64_t t0 = host.machine().ticks_elapsed();
   vx::beep(800, 9);
   EXPECT_TRUE(host.speaker_log().empty());
@@ -255,7 +255,7 @@ TEST(Beep, OnlyTheGuardConsultsTheSettingAndAKeyCutsOnlyItsTone) {
     pc::HeadlessHost host;
     vxtest::start(c.kind);
     SCOPED_TRACE(vxtest::kind_name(c.kind));
-    vx::hooks.beep_on_errors = c.kind == ProgramKind::Guard ? nullptr : setting_off;
+    vx::profile_state.hooks.beep_on_errors = c.kind == ProgramKind::Guard ? nullptr : setting_off;
     host.machine().push_key(pc::keys::for_char('k'));
     vx::beep(600, 9);
     const auto& log = host.speaker_log();

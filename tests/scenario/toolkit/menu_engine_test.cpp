@@ -104,7 +104,7 @@ TEST(MenuEngine, ModesAroundTheHandler) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " keys " << c.keys);
     probe_calls = 0;
     probe_saw_menu = false;
-    vx::deferred_action = nullptr;
+    vx::menu_engine_state.deferred_action = nullptr;
     TestMenu menu(c.mode);
     EngineRun m;
     m.host.type(c.keys);
@@ -113,7 +113,7 @@ TEST(MenuEngine, ModesAroundTheHandler) {
     if (c.calls) {
       EXPECT_EQ(probe_saw_menu, c.menu_on_screen);
     }
-    EXPECT_EQ(vx::deferred_action == probe, c.deferred);
+    EXPECT_EQ(vx::menu_engine_state.deferred_action == probe, c.deferred);
     EXPECT_EQ(vxtest::screen_copy(m.host), m.before) << "the menu's area is restored";
   }
 }
@@ -376,7 +376,7 @@ TEST(MenuEngine, ClicksBesideTheEntries) {
 bool deferred_saw_menus, deferred_saw_itself;
 void deferred_probe() {
   deferred_saw_menus = (vx::read_cell(2 * 80 + 2) & 0xFF) == 'A';
-  deferred_saw_itself = vx::deferred_action != nullptr;
+  deferred_saw_itself = vx::menu_engine_state.deferred_action != nullptr;
   opened = 3;
 }
 
@@ -403,9 +403,9 @@ TEST(MenuEngine, RootMenuRunsTheDeferredHandlerOnceTheMenusAreClosed) {
     if (root) {
       EXPECT_FALSE(deferred_saw_menus);
       EXPECT_FALSE(deferred_saw_itself);
-      EXPECT_EQ(vx::deferred_action, nullptr);
+      EXPECT_EQ(vx::menu_engine_state.deferred_action, nullptr);
     } else {
-      EXPECT_EQ(vx::deferred_action, &deferred_probe);
+      EXPECT_EQ(vx::menu_engine_state.deferred_action, &deferred_probe);
     }
   }
 }
