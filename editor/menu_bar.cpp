@@ -15,9 +15,9 @@ constexpr int kNoteAt = 29;
 constexpr int kNoteLetterAt = 47;
 constexpr int kNoteDescriptionAt = 49;
 
-constexpr MenuItem kEnd{-1, "", "", 0, kind_none, nullptr, nullptr, nullptr};
+constexpr MenuItem kEnd{-1, "", "", mode_stay, kind_none, nullptr, nullptr, nullptr};
 
-constexpr MenuItem handler_item(CellOffset at, const char* text, const char* help, int16_t mode,
+constexpr MenuItem handler_item(CellOffset at, const char* text, const char* help, MenuMode mode,
                                 void (*handler)()) {
   return {at, text, help, mode, kind_handler, nullptr, handler, nullptr};
 }
@@ -56,9 +56,9 @@ const MenuItem kOptionsItems[] = {
 };
 
 const MenuItem kBarItems[] = {
-    {0, " ~File ", "<Esc=cancel> ", 0, kind_submenu, &file_menu, nullptr, nullptr},
-    {6, " ~Draw ", "<Esc=cancel> ", 0, kind_submenu, &draw_menu, nullptr, nullptr},
-    {12, " ~Options ", "<Esc=cancel> ", 0, kind_submenu, &options_menu, nullptr, nullptr},
+    {0, " ~File ", "<Esc=cancel> ", mode_stay, kind_submenu, &file_menu, nullptr, nullptr},
+    {6, " ~Draw ", "<Esc=cancel> ", mode_stay, kind_submenu, &draw_menu, nullptr, nullptr},
+    {12, " ~Options ", "<Esc=cancel> ", mode_stay, kind_submenu, &options_menu, nullptr, nullptr},
     kEnd,
 };
 

@@ -17,7 +17,7 @@ constexpr int kProgressWidth = 76;
 constexpr uint16_t kChunk = 10000;
 constexpr KeyCode kEsc = 27;
 
-CellOffset progress_cell(int index) { return static_cast<CellOffset>(kFirstProgressLine + index * 80); }
+CellOffset progress_cell(int index) { return static_cast<CellOffset>(kFirstProgressLine + index * pc::kColumns); }
 
 // A progress line: names are shown as they are, `~` included.
 void progress(int index, const char* text) {

@@ -21,22 +21,22 @@ uint8_t printer_code_bytes[kPrinterCodeBytes];
 
 namespace {
 
-constexpr MenuItem kEnd{-1, "", "", 0, 0, nullptr, nullptr, nullptr};
+constexpr MenuItem kEnd{-1, "", "", mode_stay, kind_none, nullptr, nullptr, nullptr};
 
 constexpr MenuItem submenu(CellOffset at, const char* text, const char* help,
                            const MenuSpec* menu) {
-  return {at, text, help, 0, kind_submenu, menu, nullptr, nullptr};
+  return {at, text, help, mode_stay, kind_submenu, menu, nullptr, nullptr};
 }
-constexpr MenuItem handler(CellOffset at, const char* text, const char* help, int16_t mode,
+constexpr MenuItem handler(CellOffset at, const char* text, const char* help, MenuMode mode,
                            void (*routine)()) {
   return {at, text, help, mode, kind_handler, nullptr, routine, nullptr};
 }
 constexpr MenuItem value(CellOffset at, const char* text, const char* help, const ValueSpec* v) {
-  return {at, text, help, 0, kind_value, nullptr, nullptr, v};
+  return {at, text, help, mode_stay, kind_value, nullptr, nullptr, v};
 }
 // A value of the settings record in the range the plausibility check of a
 // stored record allows as well.
-constexpr ValueSpec ranged(int16_t type, uint16_t* field, ValueRange range) {
+constexpr ValueSpec ranged(ValueType type, uint16_t* field, ValueRange range) {
   return {type, field, range.minimum, range.maximum};
 }
 

@@ -76,7 +76,7 @@ constexpr CellOffset kDefaultScreenAt = 1322;  // row 16, column 42
 // A log holding more than this many records is reported at every entry.
 constexpr uint16_t kLogWarning = 240;
 
-void error_message(const char* text, int16_t kind, uint16_t ticks) {
+void error_message(const char* text, BoxKind kind, uint16_t ticks) {
   message_box(text, kind, ticks, profile_state.colours.error_box, profile_state.colours.error_text);
 }
 

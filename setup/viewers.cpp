@@ -68,7 +68,7 @@ const MenuItem message_menu_items[] = {
      print_messages, nullptr},
     {1654, "  E~xit    ", "Return to previous menu", mode_close_after, kind_handler, nullptr,
      no_action, nullptr},
-    {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
+    {-1, "", "", mode_stay, kind_none, nullptr, nullptr, nullptr},
 };
 const MenuItem violation_menu_items[] = {
     {1494, "  ~Delete  ", "Delete all violations in the file", mode_close_after, kind_handler,
@@ -77,7 +77,7 @@ const MenuItem violation_menu_items[] = {
      print_violations, nullptr},
     {1654, "  E~xit    ", "Return to previous menu", mode_close_after, kind_handler, nullptr,
      no_action, nullptr},
-    {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
+    {-1, "", "", mode_stay, kind_none, nullptr, nullptr, nullptr},
 };
 
 // The record buffers: one message, one page of violations.

@@ -14,13 +14,13 @@ namespace {
 // Until a program hands over its profile: every flag off, every tone,
 // key, position and text zero, no colours (not the programs' defaults).
 constexpr Profile kNoProgram{
-    .ok_key = 0,
+    .ok_key = kNoKey,
     .error_tone_hz = {0, 0},
     .error_tone_ticks = {0, 0},
     .bad_request_text = nullptr,
     .memory_tone_hz = {0, 0},
     .memory_tone_ticks = {0, 0},
-    .memory_end_key = 0,
+    .memory_end_key = kNoKey,
     .mouse_start_y = 0,
     .shape_order = Profile::ShapeOrder::before_mode,
     .restore_break_vector = false,

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "toolkit/keys.h"
 #include "toolkit/types.h"
 
 namespace vx {
@@ -57,7 +58,7 @@ struct Profile {
   // an answer is awaited; whether a cancel asks the abort question and a
   // typed y/n is folded to Y/N; whether a box without buttons and without
   // ticks waits for a key (all installer).
-  KeyCode ok_key = -1;
+  KeyCode ok_key = kCancel;
   bool flush_before_wait = false;
   bool cancel_asks_abort = false;
   bool fold_yes_no = false;
@@ -70,10 +71,11 @@ struct Profile {
   bool disk_text_needs_code = false;
   const char* bad_request_text = "Bad request struct length";  // disk error description 5
   // memory_error: its tones (a zero frequency is no tone) and the key
-  // that ends it (-1: Enter, Esc, a right click or OK; 13: Enter or OK).
+  // that ends it (kCancel: Enter, Esc, a right click or OK; kKeyEnter:
+  // Enter or OK).
   uint16_t memory_tone_hz[2] = {1000, 400};
   uint16_t memory_tone_ticks[2] = {2, 2};
-  KeyCode memory_end_key = -1;
+  KeyCode memory_end_key = kCancel;
   // Where mouse_detect places the pointer, in driver units (8 a cell).
   uint16_t mouse_start_x = 0, mouse_start_y = 192;
   // video_restore: set the start-up mode again even when it was 03h

@@ -27,7 +27,7 @@ int show_screen_list(CellOffset origin, uint16_t attribute) {
   const auto attr = static_cast<uint8_t>(attribute);
   for (int n = 0; n < kScreenCount; ++n) {
     const int column = n / kListRows, row = n % kListRows;
-    const int p = origin + (column == 0 ? kListColumn0 : kListColumn1) + 80 * row;
+    const int p = origin + (column == 0 ? kListColumn0 : kListColumn1) + pc::kColumns * row;
     put_cell(p - 2, static_cast<uint8_t>('A' + n), attr);
     put_cell(p - 1, ' ', attr);
     for (int i = 0; i < kDescriptionSize; ++i) {
@@ -41,8 +41,8 @@ int show_screen_list(CellOffset origin, uint16_t attribute) {
 char screen_list_hit(CellOffset origin) {
   const int first = origin + kListColumn0;
   if (first < 0) return 0;
-  const int row = input_state.mouse_row - first / 80;
-  const int p0 = first % 80;
+  const int row = input_state.mouse_row - first / pc::kColumns;
+  const int p0 = first % pc::kColumns;
   if (row < 0 || row >= kListRows) return 0;
   if (input_state.mouse_col >= p0 - 2 && input_state.mouse_col <= p0 + 24) return static_cast<char>('A' + row);
   if (input_state.mouse_col >= p0 + 27 && input_state.mouse_col <= p0 + 54) return static_cast<char>('N' + row);

@@ -18,7 +18,7 @@ constexpr Colours kInstallerMono{
 
 const Profile install_profile{
     .input_areas = true,
-    .ok_key = 13,
+    .ok_key = kKeyEnter,
     .flush_before_wait = true,
     .cancel_asks_abort = true,
     .fold_yes_no = true,
@@ -26,7 +26,7 @@ const Profile install_profile{
     .disk_text_needs_code = true,
     .memory_tone_hz = {600, 0},
     .memory_tone_ticks = {2, 0},
-    .memory_end_key = 13,
+    .memory_end_key = kKeyEnter,
     .shape_order = Profile::ShapeOrder::before_mode,
     .colours = kInstallerColours,
     .monochrome = &kInstallerMono,

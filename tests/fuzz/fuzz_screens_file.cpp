@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/every_module.h"
 #include "support/programs.h"
 #include "records/screens_file.h"
 #include "pc/headless/headless_host.h"
@@ -27,8 +28,8 @@ struct Sandbox {
   // The editor's start state for every input, so an input gives the same
   // result whatever ran before it.
   void start() {
+    vxtest::reset_every_module();
     vxtest::toolkit_start(vxtest::ProgramKind::Editor);
-    vx::reset_screens_file_state();
     vx::set_program_path("C:\\VIGILOX\\VXPAINT.EXE");
     vx::video_init();
   }

@@ -21,7 +21,7 @@ TEST(MessageLayout, SizesAndPlacesBoxLinesAndButtons) {
   struct Case {
     const char* name;
     std::string text;
-    int16_t kind;
+    vx::BoxKind kind;
     int lines, height, width;
     CellOffset origin;
     CellOffset first_button;
@@ -97,7 +97,7 @@ TEST(MessageBox, AnswersPerProgram) {
   struct Case {
     const char* name;
     ProgramKind kind;
-    int16_t box_kind;
+    vx::BoxKind box_kind;
     Script script;
     KeyCode result;
   } cases[] = {
