@@ -36,9 +36,6 @@ pc::InterruptHandler old_timer_vector = nullptr;
 
 namespace {
 
-constexpr uint16_t kPitChannel2 = 0x42;
-constexpr uint16_t kSpeakerGate = 0x61;
-constexpr uint32_t kPitInputHz = 1193180;
 constexpr int16_t kSirenHigh = 1000, kSirenLow = 600;
 constexpr int kTicksPerSecond = 18;
 constexpr int kTicksPerTone = 6;
@@ -79,9 +76,9 @@ void write_date_field() {
 void switch_siren_tone() {
   siren_busy = 1;
   siren_tone_hz = siren_tone_hz == kSirenHigh ? kSirenLow : kSirenHigh;
-  const uint32_t divisor = kPitInputHz / static_cast<uint32_t>(siren_tone_hz);
-  pc::port_out(kPitChannel2, static_cast<uint8_t>(divisor & 0xFF));
-  pc::port_out(kPitChannel2, static_cast<uint8_t>((divisor >> 8) & 0xFF));
+  const uint32_t divisor = pc::kPitHz / static_cast<uint32_t>(siren_tone_hz);
+  pc::port_out(pc::kPortPitChannel2, static_cast<uint8_t>(divisor & 0xFF));
+  pc::port_out(pc::kPortPitChannel2, static_cast<uint8_t>((divisor >> 8) & 0xFF));
   siren_busy = 0;
 }
 
@@ -104,7 +101,7 @@ void once_a_second() {
   if (siren_sounding == 1) {
     if (static_cast<uint16_t>(siren_elapsed_seconds) >= settings.siren_time) {
       siren_sounding = 0;
-      pc::port_out(kSpeakerGate, pc::port_in(kSpeakerGate) & 0xFC);
+      pc::port_out(pc::kPortSpeaker, pc::port_in(pc::kPortSpeaker) & ~pc::kSpeakerOn);
       siren_elapsed_seconds = 0;
     } else {
       ++siren_elapsed_seconds;

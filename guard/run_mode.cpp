@@ -28,7 +28,6 @@ namespace {
 constexpr StaticText kSirenTexts[] = {{988, " *** Access Denied *** "}, {-1, nullptr}};
 
 constexpr CellOffset kHelpRow = 1920;
-constexpr uint8_t kPortTimerControl = 0x43, kPortSpeaker = 0x61;
 
 // A delay of `seconds` in ticks of the software clock (18 a second), kept
 // inside the 16-bit tick count.
@@ -108,8 +107,8 @@ class FieldsOffUnder {
 // is typed) and the siren time (a key ends what is left of it).
 void start_siren(uint16_t hold) {
   siren_elapsed_seconds = 0;
-  pc::port_out(kPortTimerControl, 0xB6);
-  pc::port_out(kPortSpeaker, static_cast<uint8_t>(pc::port_in(kPortSpeaker) | 0x03));
+  pc::port_out(pc::kPortPitControl, pc::kPitChannel2SquareWave);
+  pc::port_out(pc::kPortSpeaker, static_cast<uint8_t>(pc::port_in(pc::kPortSpeaker) | pc::kSpeakerOn));
   siren_sounding = 1;
   // The box stays until the display screen is drawn again, which sets
   // the fields anew.
@@ -120,7 +119,7 @@ void start_siren(uint16_t hold) {
 
 void stop_siren() {
   siren_sounding = 0;
-  pc::port_out(kPortSpeaker, static_cast<uint8_t>(pc::port_in(kPortSpeaker) & 0xFC));
+  pc::port_out(pc::kPortSpeaker, static_cast<uint8_t>(pc::port_in(pc::kPortSpeaker) & ~pc::kSpeakerOn));
   siren_elapsed_seconds = 0;
 }
 

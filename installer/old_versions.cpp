@@ -33,7 +33,7 @@ bool offer_matches(char* pattern, pc::FindRecord& record) {
                               pc::kAttrVolume | pc::kAttrArchive;
   for (int r = pc::dos_find_first(pattern, attributes, &record); r == 0;
        r = pc::dos_find_next(&record)) {
-    if (confirm_match(installer_state.search_directory, record.name) == 89) return true;
+    if (confirm_match(installer_state.search_directory, record.name) == kYes) return true;
   }
   return false;
 }
@@ -53,7 +53,7 @@ KeyCode confirm_match(const char* directory, const char* name) {
   const KeyCode answer = message_box(
       compose("Match Found!\r", directory, name, "\rDo you wish to use this path?"), kBoxYesNo, 0,
       dialog_colour);
-  if (answer == 89) {
+  if (answer == kYes) {
     installer_state.target_path[0] = '\0';
     append_text(installer_state.target_path, directory, kPathSize);
   }
@@ -112,19 +112,19 @@ void offer_old_version_search() {
   if (!ask_yes("Target path\rDo you wish to search for\ra old version of VIGILOX?", dialog_colour)) {
     return;
   }
-  KeyCode letter = 0;
+  KeyCode letter = kNoKey;
   for (;;) {
     letter = message_box("Please enter drive letter to search: _ ", kBoxTimed, 0, dialog_colour);
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<KeyCode>(letter - 32);
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<KeyCode>(letter - 'a' + 'A');
     if (letter >= 'A' && letter <= 'Z' && drive_exists(letter - 64) == 1) break;
     warn(" Invalid Drive! ");
   }
   installer_state.search_directory[0] = static_cast<char>(letter);
   installer_state.search_directory[1] = '\0';
   append_text(installer_state.search_directory, ":\\", kPathSize);
-  error_state.last_disk_error = -1;
+  error_state.last_disk_error = kNoDiskError;
   search_drive();
-  if (error_state.last_disk_error == -1) {
+  if (error_state.last_disk_error == kNoDiskError) {
     note(" Search completed! ", 54);
   } else {
     error_box(" Search failed! ");

@@ -14,7 +14,7 @@ namespace vx::install {
 
 namespace {
 
-constexpr CellOffset kTargetField = 730;
+constexpr CellOffset kTargetField = at(9, 10);  // 730
 constexpr int kFieldWidth = 60;
 // The longest directory part DOS keeps ("\" ... "\"), so that the target
 // path and a file name stay a DOS path.

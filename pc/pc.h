@@ -103,51 +103,47 @@ uint8_t bios_printer_status(uint16_t printer);               // 17h/02h: AH
 
 // ------------------------------------------------------------ DOS errors
 // DOS error codes of the failed calls below (dos_last_error()).
-enum DosError : uint16_t {
-  kDosOk = 0,
-  kDosInvalidFunction = 1,
-  kDosFileNotFound = 2,
-  kDosPathNotFound = 3,
-  kDosTooManyOpenFiles = 4,
-  kDosAccessDenied = 5,
-  kDosInvalidHandle = 6,
-  kDosNotEnoughMemory = 8,
-  kDosBadFormat = 11,
-  kDosInvalidAccess = 12,
-  kDosInvalidDrive = 15,
-  kDosNotSameDevice = 17,
-  kDosNoMoreFiles = 18,
-  kDosWriteProtect = 19,
-  kDosNotReady = 21,
-  kDosWriteFault = 29,
-  kDosReadFault = 30,
-  kDosGeneralFailure = 31,
-  kDosLockViolation = 33,
-  kDosDiskFull = 39,        // not a DOS code of its own on a PC; used for ENOSPC
-  kDosFileExists = 80,
-  kDosFailOnInt24 = 83,
-};
+constexpr uint16_t kDosOk = 0;
+constexpr uint16_t kDosInvalidFunction = 1;
+constexpr uint16_t kDosFileNotFound = 2;
+constexpr uint16_t kDosPathNotFound = 3;
+constexpr uint16_t kDosTooManyOpenFiles = 4;
+constexpr uint16_t kDosAccessDenied = 5;
+constexpr uint16_t kDosInvalidHandle = 6;
+constexpr uint16_t kDosNotEnoughMemory = 8;
+constexpr uint16_t kDosBadFormat = 11;
+constexpr uint16_t kDosInvalidAccess = 12;
+constexpr uint16_t kDosInvalidDrive = 15;
+constexpr uint16_t kDosNotSameDevice = 17;
+constexpr uint16_t kDosNoMoreFiles = 18;
+constexpr uint16_t kDosWriteProtect = 19;
+constexpr uint16_t kDosNotReady = 21;
+constexpr uint16_t kDosWriteFault = 29;
+constexpr uint16_t kDosReadFault = 30;
+constexpr uint16_t kDosGeneralFailure = 31;
+constexpr uint16_t kDosLockViolation = 33;
+constexpr uint16_t kDosDiskFull = 39;        // not a DOS code of its own on a PC; used for ENOSPC
+constexpr uint16_t kDosFileExists = 80;
+constexpr uint16_t kDosFailOnInt24 = 83;
 uint16_t dos_last_error();
 
 // Critical errors (interrupt 24h). The handler gets the device error word
 // (bit 15 set: not a disk) and the error code (0-0Ch) and answers
 // 0 ignore, 1 retry, 2 abort, 3 fail. Without a handler a critical error
 // fails the call. Codes the PC layer reports:
-enum CriticalCode : uint16_t {
-  kCritWriteProtected = 0,
-  kCritUnknownUnit = 1,
-  kCritNotReady = 2,
-  kCritUnknownCommand = 3,
-  kCritCrc = 4,
-  kCritBadRequest = 5,
-  kCritSeek = 6,
-  kCritUnknownMedia = 7,
-  kCritSectorNotFound = 8,
-  kCritOutOfPaper = 9,
-  kCritWriteFault = 10,
-  kCritReadFault = 11,
-  kCritGeneralFailure = 12,
-};
+constexpr uint16_t kCritWriteProtected = 0;
+constexpr uint16_t kCritUnknownUnit = 1;
+constexpr uint16_t kCritNotReady = 2;
+constexpr uint16_t kCritUnknownCommand = 3;
+constexpr uint16_t kCritCrc = 4;
+constexpr uint16_t kCritBadRequest = 5;
+constexpr uint16_t kCritSeek = 6;
+constexpr uint16_t kCritUnknownMedia = 7;
+constexpr uint16_t kCritSectorNotFound = 8;
+constexpr uint16_t kCritOutOfPaper = 9;
+constexpr uint16_t kCritWriteFault = 10;
+constexpr uint16_t kCritReadFault = 11;
+constexpr uint16_t kCritGeneralFailure = 12;
 constexpr uint16_t kActionIgnore = 0, kActionRetry = 1, kActionAbort = 2,
                    kActionFail = 3;
 using CriticalErrorHandler = int (*)(uint16_t device_error, uint16_t error_code,

@@ -57,7 +57,7 @@ fs::path HeadlessHost::host_path(std::string_view dos_path) const {
 // ------------------------------------------------------------------ script
 
 HeadlessHost& HeadlessHost::key(uint16_t bios_word) {
-  Step s{Step::Key};
+  Step s{Step::Kind::key};
   s.key = bios_word;
   script_.push_back(std::move(s));
   return *this;
@@ -69,7 +69,7 @@ HeadlessHost& HeadlessHost::type(std::string_view text) {
 }
 
 HeadlessHost& HeadlessHost::press(int row, int column, uint16_t buttons) {
-  Step s{Step::Mouse};
+  Step s{Step::Kind::mouse};
   s.row = row;
   s.column = column;
   s.buttons = buttons;
@@ -85,21 +85,21 @@ HeadlessHost& HeadlessHost::click(int row, int column, uint16_t buttons) {
 }
 
 HeadlessHost& HeadlessHost::wait_ticks(uint32_t ticks) {
-  Step s{Step::Wait};
+  Step s{Step::Kind::wait};
   s.ticks = ticks;
   script_.push_back(std::move(s));
   return *this;
 }
 
 HeadlessHost& HeadlessHost::checkpoint(std::function<void()> callback) {
-  Step s{Step::Checkpoint};
+  Step s{Step::Kind::checkpoint};
   s.callback = std::move(callback);
   script_.push_back(std::move(s));
   return *this;
 }
 
 HeadlessHost& HeadlessHost::hang_up() {
-  script_.push_back(Step{Step::HangUp});
+  script_.push_back(Step{Step::Kind::hang_up});
   return *this;
 }
 
@@ -170,28 +170,28 @@ void HeadlessHost::pump(Machine& m, int64_t deadline_ns) {
   while (!script_.empty()) {
     Step& s = script_.front();
     switch (s.kind) {
-      case Step::Checkpoint: {
+      case Step::Kind::checkpoint: {
         auto cb = std::move(s.callback);
         script_.pop_front();
         cb();
         continue;
       }
-      case Step::Key: {
+      case Step::Kind::key: {
         uint16_t k = s.key;
         script_.pop_front();
         m.push_key(k);
         return;
       }
-      case Step::Mouse: {
+      case Step::Kind::mouse: {
         Step copy = s;
         script_.pop_front();
         m.mouse_event(copy.row, copy.column, copy.buttons);
         return;
       }
-      case Step::HangUp:
+      case Step::Kind::hang_up:
         script_.pop_front();
         m.stop("hang-up");  // does not return
-      case Step::Wait:
+      case Step::Kind::wait:
         if (s.ticks == 0) {
           script_.pop_front();
           continue;

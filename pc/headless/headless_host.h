@@ -125,7 +125,7 @@ class HeadlessHost final : public Host, public FaultInjector {
 
  private:
   struct Step {
-    enum Kind { Key, Mouse, Wait, Checkpoint, HangUp } kind;
+    enum class Kind : uint8_t { key, mouse, wait, checkpoint, hang_up } kind;
     uint16_t key = 0;
     int row = 0, column = 0;
     uint16_t buttons = 0;

@@ -573,10 +573,10 @@ TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
         read_only = std::make_unique<ReadOnlyDirectory>(g.dir());
         break;
       case Failure::full_on_write:
-        g.host.fail_nth(pc::DosOp::Write, 1, pc::Fault{ENOSPC});
+        g.host.fail_nth(pc::DosOp::write, 1, pc::Fault{ENOSPC});
         break;
       case Failure::full_on_create:
-        g.host.fail_nth(pc::DosOp::Create, 1, pc::Fault{ENOSPC});
+        g.host.fail_nth(pc::DosOp::create, 1, pc::Fault{ENOSPC});
         break;
     }
   });

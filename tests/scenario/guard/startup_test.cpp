@@ -139,7 +139,7 @@ TEST(GuardSettings, FailedSaveKeepsTheOldFileAndTheChangedFlag) {
     g.start_guard();
     vx::settings.on_time = 45;
     vx::settings_changed = 1;
-    g.host.fail_nth(pc::DosOp::Write, 1, pc::Fault{ENOSPC});
+    g.host.fail_nth(pc::DosOp::write, 1, pc::Fault{ENOSPC});
     vx::save_settings();
   });
   EXPECT_EQ(vx::settings_changed, 1);

@@ -129,7 +129,7 @@ TEST(GuardViolations, FailedAppendIsCountedAndTheNumberReused) {
     ASSERT_EQ(vx::violation_header.record_count, 1);
 
     set_entry("lost");
-    g.host.fail_nth(pc::DosOp::Write, 1, pc::Fault{EIO, -1});
+    g.host.fail_nth(pc::DosOp::write, 1, pc::Fault{EIO, -1});
     vx::log_violation();
     EXPECT_EQ(vx::violation_header.record_count, 1);
     EXPECT_EQ(vx::settings.new_violations, 1);

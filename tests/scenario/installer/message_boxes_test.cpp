@@ -147,7 +147,7 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
        [](InstallerPc& pc) {
          const auto [dir, dos] = long_directory(pc, pc.drive('A'));
          InstallerPc::write(dir / "README", "text");
-         pc.host.fail_nth(pc::DosOp::Open, 1, pc::Fault{EACCES});
+         pc.host.fail_nth(pc::DosOp::open, 1, pc::Fault{EACCES});
          return Plan{{"Error opening source file!" + dos + "README"},
                      {},
                      {{"Retry to open source file?", "n"}},
@@ -160,7 +160,7 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
        [](InstallerPc& pc) {
          const auto [dir, dos] = long_directory(pc, pc.host.drive_c());
          InstallerPc::write(pc.drive('A') / "README", "text");
-         pc.host.fail_nth(pc::DosOp::Create, 1, pc::Fault{ENOSPC});
+         pc.host.fail_nth(pc::DosOp::create, 1, pc::Fault{ENOSPC});
          return Plan{{"Error creating target file!" + dos + "README"},
                      {},
                      {{"Retry to creat target file?", "n"}},

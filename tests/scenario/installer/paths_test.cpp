@@ -130,7 +130,7 @@ TEST(Paths, RefusedCreationGivesTwoMessages) {
 
 TEST(Paths, FailedCreationIsReported) {
   InstallerPc pc;
-  pc.host.fail_nth(pc::DosOp::MakeDirectory, 1, pc::Fault{EACCES});
+  pc.host.fail_nth(pc::DosOp::make_directory, 1, pc::Fault{EACCES});
   pc.say("a old version of VIGILOX?", "n")
       .on("Target Drive/Path:", {keys::kEnter})
       .say("Directory Not Found!", "y")

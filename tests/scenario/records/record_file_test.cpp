@@ -517,12 +517,12 @@ void PrintTo(const SafetyCase& c, std::ostream* out) { *out << c.name; }
 class FailingDosCall : public ::testing::TestWithParam<SafetyCase> {};
 
 constexpr pc::DosOp kAllOps[] = {
-    pc::DosOp::Open,          pc::DosOp::Create,          pc::DosOp::Read,
-    pc::DosOp::Write,         pc::DosOp::Seek,            pc::DosOp::Close,
-    pc::DosOp::Delete,        pc::DosOp::Rename,          pc::DosOp::Commit,
-    pc::DosOp::Attributes,    pc::DosOp::MakeDirectory,   pc::DosOp::ChangeDirectory,
-    pc::DosOp::FindFirst,     pc::DosOp::FindNext,        pc::DosOp::FreeSpace,
-    pc::DosOp::FileTime,      pc::DosOp::Exec,            pc::DosOp::Alloc,
+    pc::DosOp::open,          pc::DosOp::create,          pc::DosOp::read,
+    pc::DosOp::write,         pc::DosOp::seek,            pc::DosOp::close,
+    pc::DosOp::delete_file,        pc::DosOp::rename,          pc::DosOp::commit,
+    pc::DosOp::attributes,    pc::DosOp::make_directory,   pc::DosOp::change_directory,
+    pc::DosOp::find_first,     pc::DosOp::find_next,        pc::DosOp::free_space,
+    pc::DosOp::file_time,      pc::DosOp::exec,            pc::DosOp::alloc,
 };
 
 TEST_P(FailingDosCall, LeavesTheFilesAsPromised) {
@@ -540,7 +540,7 @@ TEST_P(FailingDosCall, LeavesTheFilesAsPromised) {
   ASSERT_FALSE(calls.empty());
   for (auto [op, n] : calls) {
     std::vector<pc::Fault> faults = {pc::Fault{EIO}};
-    if (op == pc::DosOp::Write || op == pc::DosOp::Read) faults.push_back(pc::Fault{EIO, 1});
+    if (op == pc::DosOp::write || op == pc::DosOp::read) faults.push_back(pc::Fault{EIO, 1});
     for (const pc::Fault& fault : faults) {
       SCOPED_TRACE(testing::Message() << c.name << ": call " << n << " of op "
                                       << static_cast<int>(op) << " fails"
@@ -556,7 +556,7 @@ TEST_P(FailingDosCall, LeavesTheFilesAsPromised) {
         EXPECT_TRUE(result == -1 || result == c.success) << result;
       }
       if (c.is_read) {
-        if (op == pc::DosOp::Close) {
+        if (op == pc::DosOp::close) {
           EXPECT_EQ(result, c.success);
         } else if (fault.partial >= 0) {
           EXPECT_EQ(result, c.short_read);

@@ -123,7 +123,7 @@ TEST(ScreensFile, FreeSpaceQueryFailureAsksToRetry) {
     EditorPc e;
     bool asked = false;
     uint32_t got = 0;
-    e.host.fail_nth(pc::DosOp::FreeSpace, 1, pc::Fault{EIO});
+    e.host.fail_nth(pc::DosOp::free_space, 1, pc::Fault{EIO});
     e.host.checkpoint([&] { asked = vxtest::shows_text(e.host, "Error reading disk drive!"); });
     e.host.type(answer);
     e.host.run([&] {
@@ -135,7 +135,7 @@ TEST(ScreensFile, FreeSpaceQueryFailureAsksToRetry) {
       EXPECT_EQ(got, 0xFFFFFFFFu);
     } else {
       EXPECT_NE(got, 0xFFFFFFFFu);
-      EXPECT_EQ(e.host.calls(pc::DosOp::FreeSpace), 2);
+      EXPECT_EQ(e.host.calls(pc::DosOp::free_space), 2);
     }
   }
 }
@@ -202,10 +202,10 @@ TEST(ScreensFile, FailedCreationLeavesTheOldFile) {
     pc::DosOp op;
     int nth;
     pc::Fault fault;
-  } cases[] = {{pc::DosOp::Create, 1, {EACCES}},
-               {pc::DosOp::Write, 1, {ENOSPC}},
-               {pc::DosOp::Write, 9, {0, 100}},
-               {pc::DosOp::Rename, 1, {EIO}}};
+  } cases[] = {{pc::DosOp::create, 1, {EACCES}},
+               {pc::DosOp::write, 1, {ENOSPC}},
+               {pc::DosOp::write, 9, {0, 100}},
+               {pc::DosOp::rename, 1, {EIO}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.op) * 100 + c.nth);
     EditorPc e;

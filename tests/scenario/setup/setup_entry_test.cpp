@@ -256,7 +256,7 @@ TEST(SetupEntry, FailedViolationSaveIsReportedAfterLock) {
   settings_with_owner(g);
   bool reported = false;
   g.host.wait_ticks(kShown).checkpoint([&] {
-    g.host.fail_nth(pc::DosOp::Create, 1, pc::Fault{EROFS});
+    g.host.fail_nth(pc::DosOp::create, 1, pc::Fault{EROFS});
   });
   vxtest::give_password(g.host, "WRONG");
   g.host.wait_ticks(8);

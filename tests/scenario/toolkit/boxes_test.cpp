@@ -230,7 +230,7 @@ TEST(HotItems, FindHotKeyMatchesTheLetterAfterTheFirstMark) {
 TEST(SaveRegion, FailedAllocationShowsTheMemoryBoxAndEnds) {
   pc::HeadlessHost host;
   vxtest::start(ProgramKind::Guard);
-  host.fail_nth(pc::DosOp::Alloc, 1, {});
+  host.fail_nth(pc::DosOp::alloc, 1, {});
   vx::SavedRegion region;
   host.type("\r");
   EXPECT_THROW(vx::open_box(region, {810, 3, 20, nullptr, nullptr, nullptr, nullptr}, 0x1F, 0x1B),

@@ -51,11 +51,11 @@ TEST(CriticalErrorHandler, NamesTheCauseOfAFailedFileOperation) {
   ASSERT_TRUE(vx::set_program_path("C:\\VIGILOX\\VIGILOX.EXE"));
   uint8_t record[332] = {};
 
-  host.fail_nth(pc::DosOp::Create, 1, pc::Fault{EROFS});
+  host.fail_nth(pc::DosOp::create, 1, pc::Fault{EROFS});
   EXPECT_EQ(vx::write_header(kSettings, record), -1);
   EXPECT_EQ(vx::error_state.last_disk_error, pc::kCritWriteProtected);
 
-  host.fail_nth(pc::DosOp::Read, 1, pc::Fault{EIO});
+  host.fail_nth(pc::DosOp::read, 1, pc::Fault{EIO});
   ASSERT_EQ(vx::write_header(kSettings, record), 332);
   EXPECT_EQ(vx::read_header(kSettings, record), -1);
   EXPECT_EQ(vx::error_state.last_disk_error, pc::kCritReadFault);

@@ -256,7 +256,7 @@ TEST(ErrorBox, NamesTheCriticalErrorOfAFailedDosCall) {
   pc::HeadlessHost host;
   vxtest::start(ProgramKind::Guard);
   vx::install_error_handlers();
-  host.fail_nth(pc::DosOp::Create, 1, {EROFS});
+  host.fail_nth(pc::DosOp::create, 1, {EROFS});
   std::string before, after;
   host.wait_ticks(20).checkpoint([&] { before = host.row_text(12); });
   vx::error_box("Can not save!");
