@@ -10,7 +10,7 @@ namespace vx {
 
 constexpr int kScreenCount = 26;
 constexpr int kDescriptionSize = 25;
-constexpr int kPictureCells = 1920;  // rows 0-23
+constexpr int kPictureCells = (pc::kRows - 1) * pc::kColumns;  // 1920: rows 0-23
 constexpr uint32_t kScreensFileSize = 650 + 26 * 3848;
 
 #pragma pack(push, 1)
