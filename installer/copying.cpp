@@ -17,7 +17,9 @@ constexpr CellOffset kFirstProgressLine = at(14, 2);  // 1122: inside the Copy F
 constexpr int kProgressWidth = 76;
 constexpr uint16_t kChunk = 10000;
 
-CellOffset progress_cell(int index) { return static_cast<CellOffset>(kFirstProgressLine + index * pc::kColumns); }
+CellOffset progress_cell(int index) {
+  return static_cast<CellOffset>(kFirstProgressLine + index * pc::kColumns);
+}
 
 // A progress line: names are shown as they are, `~` included.
 void progress(int index, const char* text) {

@@ -28,7 +28,9 @@ constexpr int kPathWidth = 60;
 const StaticText kPathsTexts[] = {{at(6, 10), "Source Drive/Path: "},  // 490
                                   {at(8, 10), "Target Drive/Path: "},  // 650
                                   {-1, nullptr}};
-const InputArea kPathsFields[] = {{kSourceField, kPathWidth}, {at(9, 10), kPathWidth}, {-1, 0}};  // 730
+const InputArea kPathsFields[] = {{kSourceField, kPathWidth},
+                                   {at(9, 10), kPathWidth},  // 730
+                                   {-1, 0}};
 const BoxSpec kPathsBox{at(6, 8), 4, 64, " Paths ", kPathsTexts, nullptr, kPathsFields};  // 488
 const BoxSpec kCopyBox{at(14, 2), 7, 76, " Copy Files ", nullptr, nullptr, nullptr};     // 1122
 

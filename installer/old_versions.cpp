@@ -44,7 +44,8 @@ bool enters(const pc::FindRecord& record, int depth) {
   if ((record.attribute & pc::kAttrDirectory) == 0 || record.name[0] == '.') return false;
   if (depth >= kMaxSearchDepth) return false;
   // The child's pattern must still fit: its name, a backslash and a file name.
-  return text_length(installer_state.search_directory) + text_length(record.name) + 1 + 12 < kPathSize;
+  return text_length(installer_state.search_directory) + text_length(record.name) + 1 + 12 <
+         kPathSize;
 }
 
 }  // namespace
@@ -61,9 +62,10 @@ KeyCode confirm_match(const char* directory, const char* name) {
 }
 
 void search_drive() {
-  MessageLayout layout = layout_message(
-      compose("Searching drive ", installer_state.search_directory, " for ", kGuardFile, "\rOne moment please..."),
-      kBoxTimed);
+  MessageLayout layout =
+      layout_message(compose("Searching drive ", installer_state.search_directory, " for ",
+                             kGuardFile, "\rOne moment please..."),
+                     kBoxTimed);
   SavedRegion box;
   open_box(box, layout.box, dialog_colour);
   draw_message(layout, dialog_colour, dialog_colour);

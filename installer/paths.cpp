@@ -143,9 +143,12 @@ int ensure_directories(char* path) {
 int enter_paths() {
   for (;;) {
     offer_old_version_search();
-    if (input_line(installer_state.target_path, kTargetField, kFieldWidth, kPathSize, input_colour) == -1) return -1;
+    if (input_line(installer_state.target_path, kTargetField, kFieldWidth, kPathSize,
+                   input_colour) == -1)
+      return -1;
     to_capitals(installer_state.target_path, kPathSize);
-    write_field_text(installer_state.target_path, kPathSize, false, kTargetField, kFieldWidth, 1, input_colour);
+    write_field_text(installer_state.target_path, kPathSize, false, kTargetField, kFieldWidth, 1,
+                     input_colour);
     if (installer_state.target_path[0] == installer_state.source_path[0]) {
       warn("Source and Target drives\rcannot be the same!");
       continue;

@@ -72,7 +72,8 @@ int unshift_entry(const uint8_t entry[kPasswordSize], char out[kPasswordSize + 1
   return length;
 }
 
-bool hash_password_field(uint8_t field[kPasswordSize], const uint8_t entry[kPasswordSize], const uint8_t salt[kSaltSize]) {
+bool hash_password_field(uint8_t field[kPasswordSize], const uint8_t entry[kPasswordSize],
+                         const uint8_t salt[kSaltSize]) {
   char plain[kPasswordSize + 1];
   const int length = unshift_entry(entry, plain);
   uint8_t result[kPasswordSize];
@@ -86,7 +87,8 @@ bool hash_password_field(uint8_t field[kPasswordSize], const uint8_t entry[kPass
   return ok;
 }
 
-int hashed_field_matches(const uint8_t field[kPasswordSize], const uint8_t entry[kPasswordSize], bool case_sensitive) {
+int hashed_field_matches(const uint8_t field[kPasswordSize], const uint8_t entry[kPasswordSize],
+                         bool case_sensitive) {
   if (field[0] != kHashedMarker) return 0;
   char plain[kPasswordSize + 1];
   const int length = unshift_entry(entry, plain);

@@ -17,12 +17,14 @@ int unshift_entry(const uint8_t entry[kPasswordSize], char out[kPasswordSize + 1
 
 // Fills `field` (25 bytes) with the marker, `salt` and the two hashes of
 // the shifted entry. False when libsodium could not hash (out of memory).
-bool hash_password_field(uint8_t field[kPasswordSize], const uint8_t entry[kPasswordSize], const uint8_t salt[kSaltSize]);
+bool hash_password_field(uint8_t field[kPasswordSize], const uint8_t entry[kPasswordSize],
+                         const uint8_t salt[kSaltSize]);
 
 // Whether the shifted entry matches a hashed field: the exact hash when
 // case_sensitive, else the folded one. 1 it does, 0 it does not, -1 the
 // hash could not be computed (out of memory): no answer either way.
-int hashed_field_matches(const uint8_t field[kPasswordSize], const uint8_t entry[kPasswordSize], bool case_sensitive);
+int hashed_field_matches(const uint8_t field[kPasswordSize], const uint8_t entry[kPasswordSize],
+                         bool case_sensitive);
 
 // Makes sure a password can be checked for the rest of the run: computes
 // one hash, then holds back the memory the next ones need (see

@@ -137,7 +137,8 @@ void follow_disk_count(int handle, const FileSpec& desc, void* header, const voi
   if (desc.count_offset < 0 || desc.count_offset + 2 > desc.header_size) return;
   const int32_t length = append_length(desc);
   std::vector<uint8_t> disk(std::max<size_t>(desc.header_size, length < 0 ? 0 : length));
-  if (!seek_to(handle, 0) || pc::dos_read(handle, disk.data(), desc.header_size) != desc.header_size) {
+  if (!seek_to(handle, 0) ||
+      pc::dos_read(handle, disk.data(), desc.header_size) != desc.header_size) {
     return;
   }
   invert_bytes(disk.data(), desc.header_size);

@@ -109,7 +109,8 @@ void draw_box(const BoxSpec& box, uint16_t attribute, int text_attribute) {
   draw_frame(box, attribute);
   if (box.title) {
     const int length = text_length(box.title);
-    write_text(box.title, static_cast<CellOffset>(box.origin - pc::kColumns + box.width / 2 - length / 2),
+    write_text(box.title,
+               static_cast<CellOffset>(box.origin - pc::kColumns + box.width / 2 - length / 2),
                static_cast<uint16_t>(length), 1, profile_state.colours.title);
   }
   if (box.texts) {
@@ -117,7 +118,8 @@ void draw_box(const BoxSpec& box, uint16_t attribute, int text_attribute) {
   }
   if (p.input_areas && box.fields) {
     for (const InputArea* f = box.fields; f->at != -1; ++f) {
-      if (f->width > 0) write_text("", f->at, static_cast<uint16_t>(f->width), 1, profile_state.colours.input);
+      if (f->width > 0)
+        write_text("", f->at, static_cast<uint16_t>(f->width), 1, profile_state.colours.input);
     }
   }
   if (box.items) {

@@ -22,7 +22,7 @@ const StaticText kTexts[] = {
 };
 
 const HotItem kButtons[] = {
-    {at(19, 30), "~<Esc=Cancel~>", kCancel},     // 1550
+    {at(19, 30), "~<Esc=Cancel~>", kCancel},      // 1550
     {at(19, 44), "~<Enter=Select~>", kKeyEnter},  // 1564
     {-1, nullptr, kNoKey},
 };
@@ -64,7 +64,8 @@ int16_t colour_chart(int16_t attribute) {
     KeyCode key = wait_input();
     if (key == kClick) {
       KeyCode k = item_at_mouse(kButtons);
-      const int row = input_state.mouse_row - kGridRow, column = input_state.mouse_col - kGridColumn;
+      const int row = input_state.mouse_row - kGridRow,
+                column = input_state.mouse_col - kGridColumn;
       if (k != kNoKey) {
         key = k;
       } else if (row >= 0 && row < kGridRows && column >= 0 && column < kGridColumns) {
@@ -85,9 +86,13 @@ int16_t colour_chart(int16_t attribute) {
     }
     switch (key) {
       case kKeyLeft: x = std::max(x - 1, 0); break;
-      case kKeyRight: x = std::min(x + 1, kGridColumns - 1); break;
+      case kKeyRight:
+        x = std::min(x + 1, kGridColumns - 1);
+        break;
       case kKeyUp: y = std::max(y - 1, 0); break;
-      case kKeyDown: y = std::min(y + 1, kGridRows - 1); break;
+      case kKeyDown:
+        y = std::min(y + 1, kGridRows - 1);
+        break;
       default: break;
     }
     a = kGridRows * x + y;

@@ -59,5 +59,4 @@ void restore_error_vectors() {
   pc::enable_interrupts();
 }
 
-
 }  // namespace vx

@@ -169,8 +169,9 @@ ReleaseWait mouse_wait_release() {
     const uint32_t waited = now >= start ? now - start : now + pc::kTicksPerDay - start;
     if (key || timed_out() || waited >= kReleaseWaitTicks) {
       input_state.stuck_buttons = buttons;
-      return key ? ReleaseWait::key_first
-                 : timed_out() ? ReleaseWait::timed_out : ReleaseWait::released;
+      return key           ? ReleaseWait::key_first
+             : timed_out() ? ReleaseWait::timed_out
+                           : ReleaseWait::released;
     }
   }
 }
@@ -201,7 +202,9 @@ uint16_t tone_divisor(uint16_t frequency) {
 }
 
 void beep(uint16_t frequency, uint16_t ticks) {
-  if (profile().beep_setting && profile_state.hooks.beep_on_errors && !profile_state.hooks.beep_on_errors()) return;
+  if (profile().beep_setting && profile_state.hooks.beep_on_errors &&
+      !profile_state.hooks.beep_on_errors())
+    return;
   pc::port_out(pc::kPortPitControl, pc::kPitChannel2SquareWave);
   uint16_t divisor = tone_divisor(frequency);
   pc::port_out(pc::kPortPitChannel2, static_cast<uint8_t>(divisor & 0xFF));
@@ -210,6 +213,5 @@ void beep(uint16_t frequency, uint16_t ticks) {
   delay_ticks(ticks);
   pc::port_out(pc::kPortSpeaker, pc::port_in(pc::kPortSpeaker) & ~pc::kSpeakerOn);
 }
-
 
 }  // namespace vx

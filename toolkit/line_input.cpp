@@ -60,7 +60,8 @@ KeyCode input_field(char* buffer, CellOffset at, int16_t width, int16_t show,
       set_cursor(static_cast<CellOffset>(at + d));
       KeyCode key;
       if (editor) {
-        if (profile_state.hooks.edit_status) profile_state.hooks.edit_status(static_cast<CellOffset>(at + d));
+        if (profile_state.hooks.edit_status)
+          profile_state.hooks.edit_status(static_cast<CellOffset>(at + d));
         key = wait_input();
         if (key == kClick) key = click_on_field(at, width) ? kKeyEnter : kCancel;
       } else {
@@ -81,12 +82,14 @@ KeyCode input_field(char* buffer, CellOffset at, int16_t width, int16_t show,
         result = key;
         break;
       }
-      if (!touched && (editor ? key < kExtendedKey : (key >= kFirstClearingKey && key < kExtendedKey))) {
+      if (!touched &&
+          (editor ? key < kExtendedKey : (key >= kFirstClearingKey && key < kExtendedKey))) {
         std::memset(buffer, ' ', static_cast<size_t>(width));
         d = 0;
       }
       if (is_character(key)) {
-        if (screen_state.insert_mode) std::memmove(buffer + d + 1, buffer + d, static_cast<size_t>(width - 1 - d));
+        if (screen_state.insert_mode)
+          std::memmove(buffer + d + 1, buffer + d, static_cast<size_t>(width - 1 - d));
         close_gap(buffer, d);
         buffer[d] = static_cast<char>(key);
         key = kKeyRight;

@@ -15,7 +15,8 @@ namespace vx {
 // Esc or any click give kCancel; Enter on an untouched empty field only
 // touches it. Editor: no timeout, a click on the field is Enter, elsewhere
 // kCancel; it also ends on Tab, Up and Down, returning that key, and Enter
-// at the first cell does not end it. Characters are shown as stored: `~` is not a hot-key mark here.
+// at the first cell does not end it. Characters are shown as stored: `~` is not a hot-key mark
+// here.
 KeyCode input_field(char* buffer, CellOffset at, int16_t width, int16_t show,
                     uint16_t attribute);
 // The editor's form (always plain).

@@ -112,7 +112,8 @@ SavedRegion region_of(const MenuSpec& menu) {
         ++rows;
         previous = item->at / pc::kColumns;
       }
-      region.origin = static_cast<CellOffset>(menu.origin >= kFrameCorner ? menu.origin - kFrameCorner : 0);
+      region.origin =
+          static_cast<CellOffset>(menu.origin >= kFrameCorner ? menu.origin - kFrameCorner : 0);
       region.last_row = static_cast<int16_t>(rows + 2 - 1);
       region.last_col = static_cast<int16_t>(text_length(menu.items[0].text) + 5 - 1);
       break;
@@ -254,7 +255,9 @@ int16_t item_under_mouse(const MenuSpec& menu) {
     const MenuItem& item = menu.items[i];
     if (item.at < 0 || item.at / pc::kColumns != input_state.mouse_row) continue;
     const int column = item.at % pc::kColumns;
-    if (input_state.mouse_col >= column && input_state.mouse_col <= column + visible_width(item.text) - 1) return i;
+    if (input_state.mouse_col >= column &&
+        input_state.mouse_col <= column + visible_width(item.text) - 1)
+      return i;
   }
   return kNoEntry;
 }
@@ -287,7 +290,8 @@ void draw_menu(const MenuSpec& menu) {
   draw_menu_frame(menu);
   if (menu.title && menu.kind != MenuKind::bar) {
     const int n = text_size(menu.title);
-    write_text(menu.title, static_cast<CellOffset>(menu.origin - pc::kColumns + frame_width(menu) / 2 - n / 2),
+    write_text(menu.title,
+               static_cast<CellOffset>(menu.origin - pc::kColumns + frame_width(menu) / 2 - n / 2),
                static_cast<uint16_t>(n), 1, attribute_of(colours.title));
   }
   const uint16_t entry = attribute_of(colours.entry);

@@ -71,7 +71,8 @@ void draw_message(const MessageLayout& m, uint16_t attribute, uint16_t text_attr
   // takes as many cells as it has characters, as the layout counted.
   for (int i = 0; i < m.lines; ++i) {
     write_field_text(m.line[i], m.length[i], false,
-                     static_cast<CellOffset>((first_row + i) * pc::kColumns + m.centre % pc::kColumns - m.length[i] / 2),
+                     static_cast<CellOffset>((first_row + i) * pc::kColumns +
+                                             m.centre % pc::kColumns - m.length[i] / 2),
                      0, 1, a);
   }
 }
@@ -158,15 +159,17 @@ KeyCode error_box(const char* text) {
   }
   if (!p.disk_text_needs_code || error_state.last_disk_error >= 0) {
     append_text(message_state.text_buffer, "\r", kTextBufferSize);
-    append_text(message_state.text_buffer, disk_error_text(error_state.last_disk_error), kTextBufferSize);
+    append_text(message_state.text_buffer, disk_error_text(error_state.last_disk_error),
+                kTextBufferSize);
   }
-  const bool siren = p.error_tone_siren_check && profile_state.hooks.siren_sounding && profile_state.hooks.siren_sounding();
+  const bool siren = p.error_tone_siren_check && profile_state.hooks.siren_sounding &&
+                     profile_state.hooks.siren_sounding();
   if (!siren) {
     beep(p.error_tone_hz[0], p.error_tone_ticks[0]);
     beep(p.error_tone_hz[1], p.error_tone_ticks[1]);
   }
-  return message_box(message_state.text_buffer, kBoxTimed, 72, profile_state.colours.error_box, profile_state.colours.error_text);
+  return message_box(message_state.text_buffer, kBoxTimed, 72, profile_state.colours.error_box,
+                     profile_state.colours.error_text);
 }
-
 
 }  // namespace vx

@@ -168,5 +168,4 @@ int text_length(const char* text) {
   return n;
 }
 
-
 }  // namespace vx

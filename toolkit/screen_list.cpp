@@ -31,7 +31,8 @@ int show_screen_list(CellOffset origin, uint16_t attribute) {
     put_cell(p - 2, static_cast<uint8_t>('A' + n), attr);
     put_cell(p - 1, ' ', attr);
     for (int i = 0; i < kDescriptionSize; ++i) {
-      put_cell(p + i, static_cast<uint8_t>(screens_file_state.screen_directory.description[n][i]), attr);
+      put_cell(p + i, static_cast<uint8_t>(screens_file_state.screen_directory.description[n][i]),
+               attr);
     }
     if (column == 0) put_cell(p + 26, kVerticalLine, attr);
   }
@@ -44,8 +45,10 @@ char screen_list_hit(CellOffset origin) {
   const int row = input_state.mouse_row - first / pc::kColumns;
   const int p0 = first % pc::kColumns;
   if (row < 0 || row >= kListRows) return 0;
-  if (input_state.mouse_col >= p0 - 2 && input_state.mouse_col <= p0 + 24) return static_cast<char>('A' + row);
-  if (input_state.mouse_col >= p0 + 27 && input_state.mouse_col <= p0 + 54) return static_cast<char>('N' + row);
+  if (input_state.mouse_col >= p0 - 2 && input_state.mouse_col <= p0 + 24)
+    return static_cast<char>('A' + row);
+  if (input_state.mouse_col >= p0 + 27 && input_state.mouse_col <= p0 + 54)
+    return static_cast<char>('N' + row);
   return 0;
 }
 

@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "records/screens_file.h"
 #include "guard/clock.h"
 #include "guard/passwords.h"
 #include "guard/settings.h"
-#include "programs/vigilox/startup.h"
 #include "pc/headless/headless_host.h"
 #include "pc/keymap.h"
+#include "programs/vigilox/startup.h"
+#include "records/screens_file.h"
 #include "setup/menu.h"
 #include "support/every_module.h"
 #include "toolkit/profile.h"

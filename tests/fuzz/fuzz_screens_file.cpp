@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/every_module.h"
-#include "support/programs.h"
-#include "records/screens_file.h"
 #include "pc/headless/headless_host.h"
 #include "pc/pc.h"
 #include "records/record_file.h"
+#include "records/screens_file.h"
+#include "support/every_module.h"
+#include "support/programs.h"
 #include "toolkit/input.h"
 #include "toolkit/profile.h"
 #include "toolkit/screen.h"

@@ -10,9 +10,9 @@
 namespace vxtest {
 
 inline void reset_every_module() {
-  vx::toolkit_reset();               // the toolkit and the record files
-  vx::reset_program_state();         // the screens file, the guard, the setup console
-  vx::paint::reset_editor_state();   // the editor
+  vx::toolkit_reset();              // the toolkit and the record files
+  vx::reset_program_state();        // the screens file, the guard, the setup console
+  vx::paint::reset_editor_state();  // the editor
   vx::install::reset_installer_state();
 }
 

@@ -28,7 +28,8 @@ inline void guard_tick() {
   if (vx::input_state.delay_counting == 1) ++vx::input_state.delay_tick_count;
   if (++tick_in_second >= 18) {
     tick_in_second = 0;
-    if (vx::input_state.wait_timeout_seconds > 0 && vx::input_state.wait_elapsed_seconds < vx::input_state.wait_timeout_seconds) {
+    if (vx::input_state.wait_timeout_seconds > 0 &&
+        vx::input_state.wait_elapsed_seconds < vx::input_state.wait_timeout_seconds) {
       ++vx::input_state.wait_elapsed_seconds;
     }
   }

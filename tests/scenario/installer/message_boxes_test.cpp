@@ -105,7 +105,8 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
          InstallerPc::fill_distribution(dir);
          InstallerPc::write(dir / "README", "short");
          fs::create_directories(pc.host.drive_c() / "VIGILOX");
-         return Plan{{"File size don't match!", dos + "README", "File may be corrupt", "Copy this file anyway?"},
+         return Plan{{"File size don't match!", dos + "README", "File may be corrupt",
+                      "Copy this file anyway?"},
                      {},
                      {{"There were errors in copying Vigilox files!", "n"}},
                      [dos] {
@@ -134,14 +135,15 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
       {"the delete question", false, true, "n",
        [](InstallerPc& pc) {
          const auto [dir, dos] = long_directory(pc, pc.host.drive_c());
-         return Plan{{"Old Vigilox files are not compatible with", "this new version and should be deleted!", dos,
-                      "Delete these files if any exists?"},
-                     {},
-                     {},
-                     [dos] {
-                       std::strcpy(vx::install::installer_state.target_path, dos.c_str());
-                       vx::install::delete_old_files();
-                     }};
+         return Plan{
+             {"Old Vigilox files are not compatible with",
+              "this new version and should be deleted!", dos, "Delete these files if any exists?"},
+             {},
+             {},
+             [dos] {
+               std::strcpy(vx::install::installer_state.target_path, dos.c_str());
+               vx::install::delete_old_files();
+             }};
        }},
       {"Error opening source file!", true, false, "",
        [](InstallerPc& pc) {
@@ -173,7 +175,8 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
        [](InstallerPc& pc) {
          const auto [dir, dos] = long_directory(pc, pc.host.drive_c());
          InstallerPc::write(pc.host.drive_c() / "AUTOEXEC.BAT", dos + "VIGILOX.EXE LOCK\r\n");
-         return Plan{{"Found this line in the AUTOEXEC.BAT file!", dos + "VIGILOX.EXE LOCK", "Remove this line?"},
+         return Plan{{"Found this line in the AUTOEXEC.BAT file!", dos + "VIGILOX.EXE LOCK",
+                      "Remove this line?"},
                      {{"Do you want to update the AUTOEXEC.BAT", "y"}},
                      {{"AUTOEXEC.BAT file has been updated!", ""}},
                      [] {

@@ -178,7 +178,8 @@ TEST(Paths, LongPasteIntoTheField) {
       .on("Target Drive/Path:", paste)
       .on("Please do not specify a file name!");
   EXPECT_EQ(leave_after_refusal(pc), -1);
-  EXPECT_EQ(std::string(vx::install::installer_state.target_path).size(), static_cast<size_t>(vx::install::kPathSize - 1));
+  EXPECT_EQ(std::string(vx::install::installer_state.target_path).size(),
+            static_cast<size_t>(vx::install::kPathSize - 1));
   EXPECT_TRUE(fs::is_empty(pc.host.drive_c()));
 }
 

@@ -517,12 +517,12 @@ void PrintTo(const SafetyCase& c, std::ostream* out) { *out << c.name; }
 class FailingDosCall : public ::testing::TestWithParam<SafetyCase> {};
 
 constexpr pc::DosOp kAllOps[] = {
-    pc::DosOp::open,          pc::DosOp::create,          pc::DosOp::read,
-    pc::DosOp::write,         pc::DosOp::seek,            pc::DosOp::close,
-    pc::DosOp::delete_file,        pc::DosOp::rename,          pc::DosOp::commit,
-    pc::DosOp::attributes,    pc::DosOp::make_directory,   pc::DosOp::change_directory,
-    pc::DosOp::find_first,     pc::DosOp::find_next,        pc::DosOp::free_space,
-    pc::DosOp::file_time,      pc::DosOp::exec,            pc::DosOp::alloc,
+    pc::DosOp::open,        pc::DosOp::create,         pc::DosOp::read,
+    pc::DosOp::write,       pc::DosOp::seek,           pc::DosOp::close,
+    pc::DosOp::delete_file, pc::DosOp::rename,         pc::DosOp::commit,
+    pc::DosOp::attributes,  pc::DosOp::make_directory, pc::DosOp::change_directory,
+    pc::DosOp::find_first,  pc::DosOp::find_next,      pc::DosOp::free_space,
+    pc::DosOp::file_time,   pc::DosOp::exec,           pc::DosOp::alloc,
 };
 
 TEST_P(FailingDosCall, LeavesTheFilesAsPromised) {

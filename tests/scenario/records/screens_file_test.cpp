@@ -70,7 +70,8 @@ TEST(ScreensFile, NewFileIsAnEmptyDirectoryAndTwentySixBlankScreens) {
   int result = 0;
   e.host.run([&] {
     e.start();
-    std::memset(&vx::screens_file_state.screen_directory, 'x', sizeof vx::screens_file_state.screen_directory);
+    std::memset(&vx::screens_file_state.screen_directory, 'x',
+                sizeof vx::screens_file_state.screen_directory);
     // A picture with changes in a colour of its own: creation clears it as New does.
     vx::paint::edit_screen.cells[5] = 0x4E41;
     vx::paint::screen_changed = 1;

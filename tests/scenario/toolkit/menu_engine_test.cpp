@@ -98,7 +98,8 @@ TEST(MenuEngine, ModesAroundTheHandler) {
       {vx::mode_close_before, "p", vxtest::chosen(0), 1, false, false},
       {vx::mode_defer, "p", vxtest::close_all, 0, false, true},
       {vx::mode_close_all, "p", vxtest::close_all, 1, true, false},
-      {static_cast<vx::MenuMode>(7), "pb", vxtest::chosen(1), 0, false, false},  // an unknown mode does nothing
+      {static_cast<vx::MenuMode>(7), "pb", vxtest::chosen(1), 0, false,
+       false},  // an unknown mode does nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " keys " << c.keys);
@@ -253,8 +254,7 @@ const vx::MenuItem kFirstItems[] = {
     {-1, "", "", vx::mode_stay, vx::kind_none, nullptr, nullptr, nullptr},
 };
 const vx::MenuItem kSecondItems[] = {
-    {166, " ~Gamma ", "gamma", vx::mode_close_all, vx::kind_handler, nullptr, open_second,
-     nullptr},
+    {166, " ~Gamma ", "gamma", vx::mode_close_all, vx::kind_handler, nullptr, open_second, nullptr},
     {-1, "", "", vx::mode_stay, vx::kind_none, nullptr, nullptr, nullptr},
 };
 const vx::MenuSpec kBar{vx::MenuKind::bar, 0, 0, 0, nullptr, kBarItems, nullptr, &kBarLook};
