@@ -63,7 +63,7 @@ void character_chart() {
     put_cell(grid + pc::kColumns * i + j, character, plain);
     if (key == kClick) {
       key = item_at_mouse(kChartItems);
-      const int r = mouse_row - grid / pc::kColumns, c = mouse_col - grid % pc::kColumns;
+      const int r = input_state.mouse_row - grid / pc::kColumns, c = input_state.mouse_col - grid % pc::kColumns;
       if (key == kClick && r >= 0 && r < kGridRows && c >= 0 && c < kGridColumns) {
         i = r;
         j = c;

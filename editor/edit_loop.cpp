@@ -37,7 +37,7 @@ void picture_changed() {
 void type_character(KeyCode key) {
   uint16_t* row = editor_state.edit_screen.cells + at(editor_state.cursor_row, 0);
   const int cursor_column = editor_state.cursor_column;
-  if (insert_mode == 1) std::memmove(row + cursor_column + 1, row + cursor_column,
+  if (screen_state.insert_mode == 1) std::memmove(row + cursor_column + 1, row + cursor_column,
                                      (kLastColumn - cursor_column) * sizeof *row);
   row[cursor_column] = static_cast<uint16_t>((text_colour & 0xFF) << 8 | key);
   picture_changed();
@@ -86,7 +86,7 @@ bool function_key(KeyCode key) {
 void editing_key(KeyCode key) {
   int16_t& cursor_row = editor_state.cursor_row;
   int16_t& cursor_column = editor_state.cursor_column;
-  if (key >= kKeySpace && key <= kLastCharacterKey) {
+  if (key >= kKeySpace && key <= kLastCharacter) {
     type_character(key);
     move_right();
     return;
@@ -135,7 +135,7 @@ void editing_key(KeyCode key) {
       break;
     case kKeyDown: move_down(); break;
     case kKeyIns:
-      insert_mode = insert_mode == 1 ? 0 : 1;
+      screen_state.insert_mode = screen_state.insert_mode == 1 ? 0 : 1;
       show_edit_cursor();
       break;
     case kKeyUndo:
@@ -177,7 +177,7 @@ void show_field_status(CellOffset cursor) {
 }
 
 void start_edit_loop() {
-  insert_mode = 0;
+  screen_state.insert_mode = 0;
   clear_picture();
   reset_undo_history();
 }
@@ -214,9 +214,9 @@ void run_edit_loop() {
     if (key == kClick) {
       key = item_at_mouse(main_status_items);
       if (key == kClick) {
-        if (mouse_row >= 0 && mouse_row <= kLastRow) {
-          editor_state.cursor_row = mouse_row;
-          editor_state.cursor_column = mouse_col;
+        if (input_state.mouse_row >= 0 && input_state.mouse_row <= kLastRow) {
+          editor_state.cursor_row = input_state.mouse_row;
+          editor_state.cursor_column = input_state.mouse_col;
         }
         continue;
       }

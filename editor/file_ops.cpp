@@ -63,16 +63,16 @@ void show_header(int k, const char* description) {
 // directory.
 bool edit_description(int k) {
   char work[kDescriptionSize];
-  std::memcpy(work, screen_directory.description[k], sizeof work);
+  std::memcpy(work, screens_file_state.screen_directory.description[k], sizeof work);
   put_cell(kLetterAt, static_cast<uint8_t>('A' + k), static_cast<uint8_t>(info_colour));
   mark_entry(k, select_colour);
-  mouse_row = -1;  // tells a click that ends the field from a cancel by key
+  input_state.mouse_row = -1;  // tells a click that ends the field from a cancel by key
   const KeyCode result = input_field(work, kDescriptionAt, kDescriptionSize, input_colour);
   const bool on_select =
-      result == kCancel && mouse_buttons == 1 && item_at_mouse(screen_selection_items) == kKeyEnter;
+      result == kCancel && input_state.mouse_buttons == 1 && item_at_mouse(screen_selection_items) == kKeyEnter;
   mark_entry(k, info_colour);
   if (result != kKeyEnter && !on_select) return false;
-  std::memcpy(screen_directory.description[k], work, sizeof work);
+  std::memcpy(screens_file_state.screen_directory.description[k], work, sizeof work);
   return true;
 }
 
@@ -80,7 +80,7 @@ bool edit_description(int k) {
 void store(int16_t k, const char* failure) {
   // A copy goes to the file: the picture itself is never seen complemented.
   ScreenRecord copy = editor_state.edit_screen;
-  if (save_screen(static_cast<uint16_t>(k), screen_directory, copy) == -1) {
+  if (save_screen(static_cast<uint16_t>(k), screens_file_state.screen_directory, copy) == -1) {
     beep(600, 9);
     error_box(failure);
     return;
@@ -162,7 +162,8 @@ void file_exit() { editor_state.exit_requested = true; }
 
 int16_t choose_screen() {
   uint16_t attributes = 0;
-  if (!make_record_path(screens_file) || pc::dos_get_attributes(record_path, &attributes) != 0) {
+  const RecordPath path = make_record_path(screens_file);
+  if (!path || pc::dos_get_attributes(path.text, &attributes) != 0) {
     beep(600, 9);
     message_box("Display screens not found!", kBoxTimed, 54, error_colour);
     return kNothingChosen;
@@ -178,7 +179,7 @@ int16_t choose_screen() {
   int column = k / kRowsPerColumn, row = k % kRowsPerColumn;
   for (;;) {
     k = kRowsPerColumn * column + row;
-    show_header(k, screen_directory.description[k]);
+    show_header(k, screens_file_state.screen_directory.description[k]);
     mark_entry(k, select_colour);
     KeyCode key = wait_input();
     mark_entry(k, info_colour);

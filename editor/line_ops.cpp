@@ -57,9 +57,9 @@ int pick_cell(const CellPicker& picker) {
     show_pick(picker, row, column);
     KeyCode key = wait_input();
     if (key == kClick) {
-      if (mouse_row >= 0 && mouse_row < kPictureRows && mouse_col >= 0) {
-        row = mouse_row;
-        column = std::min<int>(mouse_col, picker.last_column);
+      if (input_state.mouse_row >= 0 && input_state.mouse_row < kPictureRows && input_state.mouse_col >= 0) {
+        row = input_state.mouse_row;
+        column = std::min<int>(input_state.mouse_col, picker.last_column);
       } else {
         key = item_at_mouse(kPickItems);
       }

@@ -14,9 +14,9 @@ constexpr CellOffset kNoteAt = at(0, 29);
 constexpr CellOffset kNoteLetterAt = at(0, 47);
 constexpr CellOffset kNoteDescriptionAt = at(0, 49);
 
-constexpr MenuItem kEnd{-1, "", "", 0, kind_none, nullptr, nullptr, nullptr};
+constexpr MenuItem kEnd{-1, "", "", mode_stay, kind_none, nullptr, nullptr, nullptr};
 
-constexpr MenuItem handler_item(CellOffset at, const char* text, const char* help, int16_t mode,
+constexpr MenuItem handler_item(CellOffset at, const char* text, const char* help, MenuMode mode,
                                 void (*handler)()) {
   return {at, text, help, mode, kind_handler, nullptr, handler, nullptr};
 }
@@ -57,9 +57,9 @@ const MenuItem kOptionsItems[] = {
 };
 
 const MenuItem kBarItems[] = {
-    {at(0, 0), " ~File ", "<Esc=cancel> ", 0, kind_submenu, &file_menu, nullptr, nullptr},
-    {at(0, 6), " ~Draw ", "<Esc=cancel> ", 0, kind_submenu, &draw_menu, nullptr, nullptr},
-    {at(0, 12), " ~Options ", "<Esc=cancel> ", 0, kind_submenu, &options_menu, nullptr, nullptr},
+    {at(0, 0), " ~File ", "<Esc=cancel> ", mode_stay, kind_submenu, &file_menu, nullptr, nullptr},
+    {at(0, 6), " ~Draw ", "<Esc=cancel> ", mode_stay, kind_submenu, &draw_menu, nullptr, nullptr},
+    {at(0, 12), " ~Options ", "<Esc=cancel> ", mode_stay, kind_submenu, &options_menu, nullptr, nullptr},
     kEnd,
 };
 
@@ -94,7 +94,7 @@ void draw_screen_note() {
     return;
   }
   put_cell(kNoteLetterAt, static_cast<uint8_t>(letter), bar);
-  const char* description = screen_directory.description[(letter - 'A') % kScreenCount];
+  const char* description = screens_file_state.screen_directory.description[(letter - 'A') % kScreenCount];
   for (int i = 0; i < kDescriptionSize; ++i) {
     put_cell(kNoteDescriptionAt + i, static_cast<uint8_t>(description[i]), bar);
   }

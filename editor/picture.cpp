@@ -27,7 +27,7 @@ void put_placeholder(int16_t at, uint16_t attribute, const char* text) {
 void show_picture() {
   // Rows 0-23 of video memory take the picture's cells as they are.
   const ScreenRecord& picture = editor_state.edit_screen;
-  std::memcpy(pc::video_memory(video_segment), picture.cells, sizeof picture.cells);
+  std::memcpy(pc::video_memory(screen_state.video_segment), picture.cells, sizeof picture.cells);
   put_placeholder(picture.header.time_pos, picture.header.time_attr, "HH:MM pm");
   put_placeholder(picture.header.date_pos, picture.header.date_attr, "MM/DD/YY");
 }
@@ -47,7 +47,7 @@ void draw_status_line(bool with_help, int row, int column) {
   if (with_help) show_help_line("<Esc=Menu> <F1=Key List> \xB3 Vigilox Screen Editor 1.0", kHelpWidth);
   char corner[13];
   corner[0] = static_cast<char>(kLine);
-  corner[1] = insert_mode == 1 ? 'I' : 'O';
+  corner[1] = screen_state.insert_mode == 1 ? 'I' : 'O';
   corner[2] = static_cast<char>(kLine);
   corner[3] = ' ';
   corner[4] = static_cast<char>(kLine);

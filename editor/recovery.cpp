@@ -46,7 +46,7 @@ void offer_recovery() {
     reset_undo_history();
     show_picture();
   }
-  if (make_record_path(recovery_file)) pc::dos_delete(record_path);
+  if (const RecordPath path = make_record_path(recovery_file)) pc::dos_delete(path.text);
 }
 
 }  // namespace vx::paint

@@ -19,7 +19,7 @@ constexpr uint32_t kGaveUp = 0xFFFFFFFFu;
 constexpr uint32_t kSpaceNeeded = kScreensFileSize + 2;
 
 KeyCode ask(const char* question) {
-  return message_box(question, kBoxYesNo, 0, colours.error_box);
+  return message_box(question, kBoxYesNo, 0, profile_state.colours.error_box);
 }
 
 // The new file's content: an empty directory and 26 blank screens.
@@ -36,7 +36,8 @@ bool fill_new_file(int handle, void*) {
 
 int check_screens_file() {
   uint16_t attributes = 0;
-  if (!make_record_path(screens_file) || pc::dos_get_attributes(record_path, &attributes) != 0) {
+  const RecordPath path = make_record_path(screens_file);
+  if (!path || pc::dos_get_attributes(path.text, &attributes) != 0) {
     beep(600, 9);
     if (!is_yes(ask("Display screen file not found!\rCreat?"))) return -1;
     if (create_screens_file() == -1) {
@@ -45,7 +46,7 @@ int check_screens_file() {
     }
   }
   pc::FindRecord found;
-  if (!make_record_path(screens_file) || pc::dos_find_first(record_path, 0, &found) != 0) {
+  if (!path || pc::dos_find_first(path.text, 0, &found) != 0) {
     error_box("Error reading display screen file!Can not continue");
     pc::dos_exit(0);
   }
@@ -59,7 +60,7 @@ int check_screens_file() {
 }
 
 int create_screens_file() {
-  std::memset(&screen_directory, 0, sizeof screen_directory);
+  std::memset(&screens_file_state.screen_directory, 0, sizeof screens_file_state.screen_directory);
   clear_picture();
   uint32_t (*const query)() = editor_state.screens_file_free_bytes;
   uint32_t free_bytes = query ? query() : free_disk_bytes();
@@ -67,7 +68,7 @@ int create_screens_file() {
   if (free_bytes < kSpaceNeeded) {
     beep(600, 9);
     message_box("Not enough disk space to creat file!\rNeed 100,698 free bytes", kBoxTimed, 54,
-                colours.error_box);
+                profile_state.colours.error_box);
     pc::dos_exit(0);
   }
   // The old file (one of the wrong size, say) stays until the new one is
@@ -77,7 +78,7 @@ int create_screens_file() {
 }
 
 uint32_t free_disk_bytes() {
-  char letter = program_drive[0];
+  char letter = record_file_state.program_drive[0];
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   const uint8_t drive = (letter >= 'A' && letter <= 'Z') ? static_cast<uint8_t>(letter - 0x40) : 0;
   for (;;) {

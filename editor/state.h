@@ -51,15 +51,15 @@ extern EditorState editor_state;
 
 // The colour variables. The editor's profile starts them at its colour or
 // monochrome values; F7 and F8 change the first two.
-inline uint16_t& background_colour = colours.background;
-inline uint16_t& text_colour = colours.text;
-inline uint16_t& bar_colour = colours.bar;
-inline uint16_t& info_colour = colours.info;
-inline uint16_t& error_colour = colours.error_box;
-inline uint16_t& select_colour = colours.flash;
-inline uint16_t& input_colour = colours.input;
-inline uint16_t& title_colour = colours.title;
-inline uint16_t& hot_colour = colours.hot_key;
+inline uint16_t& background_colour = profile_state.colours.background;
+inline uint16_t& text_colour = profile_state.colours.text;
+inline uint16_t& bar_colour = profile_state.colours.bar;
+inline uint16_t& info_colour = profile_state.colours.info;
+inline uint16_t& error_colour = profile_state.colours.error_box;
+inline uint16_t& select_colour = profile_state.colours.flash;
+inline uint16_t& input_colour = profile_state.colours.input;
+inline uint16_t& title_colour = profile_state.colours.title;
+inline uint16_t& hot_colour = profile_state.colours.hot_key;
 
 // The cell of the picture at the cursor.
 inline int cursor_cell() { return editor_state.cursor_row * pc::kColumns + editor_state.cursor_column; }

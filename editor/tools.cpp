@@ -76,9 +76,9 @@ void run_drag_tool(const DragTool& tool) {
     set_cursor(cursor);
     KeyCode key = wait_input();
     if (key == kClick) {
-      if (mouse_row >= 0 && mouse_row < kPictureRows && mouse_col >= 0 && mouse_col < pc::kColumns) {
-        s.row = mouse_row;
-        s.column = mouse_col;
+      if (input_state.mouse_row >= 0 && input_state.mouse_row < kPictureRows && input_state.mouse_col >= 0 && input_state.mouse_col < pc::kColumns) {
+        s.row = input_state.mouse_row;
+        s.column = input_state.mouse_col;
       } else {
         key = item_at_mouse(items.items);
       }

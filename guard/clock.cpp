@@ -16,9 +16,6 @@ ClockState clock_state;
 
 namespace {
 
-constexpr uint16_t kPitChannel2 = 0x42;
-constexpr uint16_t kSpeakerGate = 0x61;
-constexpr uint32_t kPitInputHz = 1193180;
 constexpr int16_t kSirenHigh = 1000, kSirenLow = 600;
 constexpr int kTicksPerSecond = 18;
 constexpr int kTicksPerTone = 6;
@@ -56,9 +53,9 @@ void write_date_field() {
 void switch_siren_tone() {
   clock_state.siren_busy = true;
   clock_state.siren_tone_hz = clock_state.siren_tone_hz == kSirenHigh ? kSirenLow : kSirenHigh;
-  const uint32_t divisor = kPitInputHz / static_cast<uint32_t>(clock_state.siren_tone_hz);
-  pc::port_out(kPitChannel2, static_cast<uint8_t>(divisor & 0xFF));
-  pc::port_out(kPitChannel2, static_cast<uint8_t>((divisor >> 8) & 0xFF));
+  const uint32_t divisor = pc::kPitHz / static_cast<uint32_t>(clock_state.siren_tone_hz);
+  pc::port_out(pc::kPortPitChannel2, static_cast<uint8_t>(divisor & 0xFF));
+  pc::port_out(pc::kPortPitChannel2, static_cast<uint8_t>((divisor >> 8) & 0xFF));
   clock_state.siren_busy = false;
 }
 
@@ -82,14 +79,14 @@ void once_a_second() {
     if (static_cast<uint16_t>(clock_state.siren_elapsed_seconds) >=
         settings_state.record.siren_time) {
       clock_state.siren_sounding = false;
-      pc::port_out(kSpeakerGate, pc::port_in(kSpeakerGate) & 0xFC);
+      pc::port_out(pc::kPortSpeaker, pc::port_in(pc::kPortSpeaker) & ~pc::kSpeakerOn);
       clock_state.siren_elapsed_seconds = 0;
     } else {
       ++clock_state.siren_elapsed_seconds;
     }
   }
-  if (wait_timeout_seconds > 0 && wait_elapsed_seconds < wait_timeout_seconds) {
-    ++wait_elapsed_seconds;
+  if (input_state.wait_timeout_seconds > 0 && input_state.wait_elapsed_seconds < input_state.wait_timeout_seconds) {
+    ++input_state.wait_elapsed_seconds;
   }
   if (clock_state.clock_hour == 0 && clock_state.clock_minute == 0 &&
       clock_state.clock_second == 0) {
@@ -131,7 +128,7 @@ void clock_tick_handler() {
   } else {
     clock_state.tick_corrected = false;
   }
-  if (delay_counting == 1) ++delay_tick_count;
+  if (input_state.delay_counting == 1) ++input_state.delay_tick_count;
   if (clock_state.siren_sounding && !clock_state.siren_busy &&
       clock_state.tick_count % kTicksPerTone == 0) {
     switch_siren_tone();

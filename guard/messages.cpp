@@ -54,8 +54,8 @@ int clamp_pos(int pos) { return pos < 0 ? 0 : (pos > kLast ? kLast : pos); }
 bool save_message(MessageRecord& record) {
   if (settings_state.message_header.record_count >= kLogLimit) {
     beep(600, 2);
-    message_box("Message log is full!\rMessage not saved", kBoxTimed, 54, colours.error_box,
-                colours.error_text);
+    message_box("Message log is full!\rMessage not saved", kBoxTimed, 54, profile_state.colours.error_box,
+                profile_state.colours.error_text);
     return true;
   }
   settings_state.message_header.record_count += 1;
@@ -64,12 +64,12 @@ bool save_message(MessageRecord& record) {
     settings_state.message_header.record_count -= 1;
     message_state.message_save_errors += 1;
     format_stamp(message_state.last_message_error.stamp, 0);
-    message_state.last_message_error.code = static_cast<uint8_t>(last_disk_error);
+    message_state.last_message_error.code = static_cast<uint8_t>(error_state.last_disk_error);
     error_box("Disk Error!\rMessage not saved");
     return false;
   }
   settings_state.record.new_messages += 1;
-  message_box("Message saved!", kBoxTimed, 54, colours.dialog_box, colours.dialog_text);
+  message_box("Message saved!", kBoxTimed, 54, profile_state.colours.dialog_box, profile_state.colours.dialog_text);
   return true;
 }
 
@@ -175,7 +175,7 @@ void message_editor() {
 
   for (;;) {
     wrap_message(text);
-    text_end = show_message_text(text, kTextAt, colours.input);
+    text_end = show_message_text(text, kTextAt, profile_state.colours.input);
     if (pos > text_end) {
       beep(600, 2);
       for (int k = pos, n = 0; k < kLast && n < kTextColumns && printable(text[k]); ++k, ++n) {
@@ -187,7 +187,7 @@ void message_editor() {
     const int line = cell / pc::kColumns, column = cell % pc::kColumns;
     set_cursor(static_cast<CellOffset>(kTextAt + cell));
 
-    wait_timeout_seconds = 20;
+    input_state.wait_timeout_seconds = 20;
     KeyCode key = wait_input();
     if (key == kClick) key = item_at_mouse(dialog_items);
     flash_item(dialog_items, key, scheme_colour(colour_view_box));
@@ -198,7 +198,7 @@ void message_editor() {
       continue;
     }
     if (key >= kKeySpace && key <= kLastCharacter) {
-      if (insert_mode == 1 || !printable(text[pos])) {
+      if (screen_state.insert_mode == 1 || !printable(text[pos])) {
         insert_message_char(text, static_cast<int16_t>(pos), static_cast<uint8_t>(key));
       } else {
         text[pos] = static_cast<uint8_t>(key);
@@ -217,7 +217,7 @@ void message_editor() {
         if (pos > 0) --pos;
         break;
       case kKeyIns:
-        insert_mode = insert_mode == 1 ? 0 : 1;
+        screen_state.insert_mode = screen_state.insert_mode == 1 ? 0 : 1;
         show_edit_cursor();
         break;
       case kKeyBackspace:

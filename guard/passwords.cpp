@@ -47,20 +47,20 @@ uint8_t folded(uint8_t stored, int position) {
 KeyCode enter_password(uint8_t* buffer, int16_t caption) {
   if (caption < 0 || caption > 2) caption = 0;
   SavedRegion region;
-  open_box(region, password_dialog, colours.dialog_box, colours.dialog_text);
-  write_text(captions[caption], kCaptionAt, 20, 1, colours.dialog_text);
+  open_box(region, password_dialog, profile_state.colours.dialog_box, profile_state.colours.dialog_text);
+  write_text(captions[caption], kCaptionAt, 20, 1, profile_state.colours.dialog_text);
   pc::keyboard_drop_paste();  // a paste from before the dialog does not run into it
 
   std::memset(buffer, ' ', kPasswordSize);
-  std::memset(text_buffer, 0, kEditSize);
-  const KeyCode result = input_field(text_buffer, kFieldAt, kPasswordSize, 0, colours.input);
+  std::memset(message_box_state.text_buffer, 0, kEditSize);
+  const KeyCode result = input_field(message_box_state.text_buffer, kFieldAt, kPasswordSize, 0, profile_state.colours.input);
   if (result == kKeyEnter) {
     for (int j = 0; j < kPasswordSize; ++j) {
-      const auto c = static_cast<uint8_t>(text_buffer[j]);
+      const auto c = static_cast<uint8_t>(message_box_state.text_buffer[j]);
       if (!blank_or_nul(c)) buffer[j] = static_cast<uint8_t>(c - j);
     }
   }
-  wipe_entry(text_buffer, kEditSize);
+  wipe_entry(message_box_state.text_buffer, kEditSize);
   pc::keyboard_drop_paste();  // nor the rest of one into what follows
   restore_region(region);
   return result;
@@ -101,8 +101,8 @@ PasswordCheck check_given_password(const uint8_t* entry) {
 }
 
 void show_check_failed() {
-  message_box("Password check failed!\rNot enough memory", kBoxTimed, 54, colours.error_box,
-              colours.error_text);
+  message_box("Password check failed!\rNot enough memory", kBoxTimed, 54, profile_state.colours.error_box,
+              profile_state.colours.error_text);
 }
 
 void ensure_password_checks() {

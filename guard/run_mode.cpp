@@ -60,8 +60,8 @@ void load_display_screen() {
     std::memcpy(run_mode_state.display_screen.cells, record.cells, sizeof record.cells);
   } else {
     beep(600, 2);
-    message_box("Using default display screen\rContinuing...", kBoxTimed, 54, colours.error_box,
-                colours.error_text);
+    message_box("Using default display screen\rContinuing...", kBoxTimed, 54, profile_state.colours.error_box,
+                profile_state.colours.error_text);
   }
 }
 
@@ -117,7 +117,7 @@ void start_siren(uint16_t hold) {
   // The box stays until the display screen is drawn again, which sets
   // the fields anew.
   fields_off_under(area_of(siren_box));
-  draw_box(siren_box, colours.error_box, colours.error_text);
+  draw_box(siren_box, profile_state.colours.error_box, profile_state.colours.error_text);
   hold_then_delay(hold, seconds_to_ticks(settings_state.record.siren_time));
 }
 
@@ -156,7 +156,7 @@ void run_mode() {
   if (settings_state.settings_changed) {
     beep(600, 2);
     const KeyCode answer = message_box("New settings not saved!\rSave them now before running?",
-                                       kBoxYesNo, 0, colours.error_box, colours.error_text);
+                                       kBoxYesNo, 0, profile_state.colours.error_box, profile_state.colours.error_text);
     if (is_yes(answer)) save_settings();
   }
 
@@ -262,7 +262,7 @@ bool handle_run_key(KeyCode key) {
     beep(600, 2);
     const char* denied = "*** Access Denied ***";
     FieldsOffUnder off(layout_message(denied, kBoxTimed).box);
-    hold_message(denied, hold, 54, colours.error_box, colours.error_text);
+    hold_message(denied, hold, 54, profile_state.colours.error_box, profile_state.colours.error_text);
   }
   return false;
 }

@@ -13,19 +13,19 @@ void apply_settings_colours() {
   auto at = [](char letter) -> uint16_t {
     return settings_state.record.colors.entry[letter - 'A'] & 0xFF;
   };
-  colours.background = at('O');
-  colours.flash = at('C');
-  colours.dialog_box = at('D');
-  colours.dialog_text = at('E');
-  colours.dialog_data = at('F');
-  colours.error_box = at('G');
-  colours.error_text = at('H');
-  colours.hot_key = at('P');
-  colours.input = at('Q');
-  colours.title = at('R');
-  colours.help_line = at('S');
-  colours.info = at('D');
-  colours.bar = at('C');
+  profile_state.colours.background = at('O');
+  profile_state.colours.flash = at('C');
+  profile_state.colours.dialog_box = at('D');
+  profile_state.colours.dialog_text = at('E');
+  profile_state.colours.dialog_data = at('F');
+  profile_state.colours.error_box = at('G');
+  profile_state.colours.error_text = at('H');
+  profile_state.colours.hot_key = at('P');
+  profile_state.colours.input = at('Q');
+  profile_state.colours.title = at('R');
+  profile_state.colours.help_line = at('S');
+  profile_state.colours.info = at('D');
+  profile_state.colours.bar = at('C');
 }
 
 uint16_t scheme_colour(int entry) {

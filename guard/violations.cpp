@@ -89,7 +89,7 @@ void log_violation() {
   if (append_records(violation_log, &settings_state.violation_header, &record) == -1) {
     violation_state.violation_save_errors += 1;
     format_stamp(violation_state.last_violation_error.stamp, 0);
-    violation_state.last_violation_error.code = static_cast<uint8_t>(last_disk_error);
+    violation_state.last_violation_error.code = static_cast<uint8_t>(error_state.last_disk_error);
     settings_state.violation_header.record_count -= 1;
   } else {
     settings_state.record.new_violations += 1;

@@ -86,10 +86,10 @@ int update_autoexec() {
   char batch[16] = "C:\\AUTOEXEC.BAT";
   char backup[16] = "C:\\AUTOEXEC.BAC";
   char temporary[16] = "C:\\AUTOEXEC.$$$";
-  batch[0] = backup[0] = temporary[0] = target_path[0];
+  batch[0] = backup[0] = temporary[0] = installer_state.target_path[0];
   char line[kPathSize];
   line[0] = '\0';
-  append_text(line, target_path, kPathSize);
+  append_text(line, installer_state.target_path, kPathSize);
   append_text(line, "VIGILOX.EXE LOCK\r\n", kPathSize);
   const int line_length = text_length(line);
 

@@ -5,6 +5,7 @@
 #include "pc/pc.h"
 #include "toolkit/errors.h"
 #include "toolkit/input.h"
+#include "toolkit/keys.h"
 #include "toolkit/message.h"
 #include "toolkit/screen.h"
 
@@ -12,12 +13,13 @@ namespace vx::install {
 
 namespace {
 
-constexpr CellOffset kFirstProgressLine = 1122;
+constexpr CellOffset kFirstProgressLine = at(14, 2);  // 1122: inside the Copy Files box
 constexpr int kProgressWidth = 76;
 constexpr uint16_t kChunk = 10000;
-constexpr KeyCode kEsc = 27;
 
-CellOffset progress_cell(int index) { return static_cast<CellOffset>(kFirstProgressLine + index * 80); }
+CellOffset progress_cell(int index) {
+  return static_cast<CellOffset>(kFirstProgressLine + index * pc::kColumns);
+}
 
 // A progress line: names are shown as they are, `~` included.
 void progress(int index, const char* text) {
@@ -94,9 +96,9 @@ int copy_files() {
   for (int i = 0; file_table[i].expected_size != kTableEnd; ++i) {
     const FileEntry& entry = file_table[i];
     for (;;) {
-      if (key_pending() && read_key() == kEsc) ask_abort();
-      make_file_name(source, source_path, entry.name);
-      make_file_name(target, target_path, entry.name);
+      if (key_pending() && read_key() == kKeyEsc) ask_abort();
+      make_file_name(source, installer_state.source_path, entry.name);
+      make_file_name(target, installer_state.target_path, entry.name);
       uint32_t size = 0;
       if (find_file_size(source, &size) != 0) {
         if (ask_yes(compose(" File not found! \r", source, "\rRetry?"), error_colour)) continue;

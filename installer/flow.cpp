@@ -16,28 +16,34 @@
 
 namespace vx::install {
 
-char source_path[kPathSize];
-char target_path[kPathSize];
-char search_directory[kPathSize];
-char scratch[kScratchSize];
+InstallerState installer_state;
 
 namespace {
 
-constexpr const char* kDefaultTarget = "C:\\VIGILOX\\";
 constexpr const char* kTitle = "Vigilox 2.0 Install";
 
-const StaticText kPathsTexts[] = {
-    {490, "Source Drive/Path: "}, {650, "Target Drive/Path: "}, {-1, nullptr}};
-const InputArea kPathsFields[] = {{570, 60}, {730, 60}, {-1, 0}};
-const BoxSpec kPathsBox{488, 4, 64, " Paths ", kPathsTexts, nullptr, kPathsFields};
-const BoxSpec kCopyBox{1122, 7, 76, " Copy Files ", nullptr, nullptr, nullptr};
+constexpr CellOffset kSourceField = at(7, 10);  // 570
+constexpr int kPathWidth = 60;
 
-const StaticText kAbortTexts[] = {{990, "Abort Installation?"}, {-1, nullptr}};
-const HotItem kAbortItems[] = {{1072, "~< ~Yes ~>", 'Y'}, {1081, "~< ~No ~>", 'N'}, {-1, nullptr, 0}};
-const BoxSpec kAbortBox{988, 2, 23, nullptr, kAbortTexts, kAbortItems, nullptr};
+const StaticText kPathsTexts[] = {{at(6, 10), "Source Drive/Path: "},  // 490
+                                  {at(8, 10), "Target Drive/Path: "},  // 650
+                                  {-1, nullptr}};
+const InputArea kPathsFields[] = {{kSourceField, kPathWidth},
+                                   {at(9, 10), kPathWidth},  // 730
+                                   {-1, 0}};
+const BoxSpec kPathsBox{at(6, 8), 4, 64, " Paths ", kPathsTexts, nullptr, kPathsFields};  // 488
+const BoxSpec kCopyBox{at(14, 2), 7, 76, " Copy Files ", nullptr, nullptr, nullptr};     // 1122
+
+const StaticText kAbortTexts[] = {{at(12, 30), "Abort Installation?"}, {-1, nullptr}};  // 990
+const HotItem kAbortItems[] = {{at(13, 32), "~< ~Yes ~>", kYes},  // 1072
+                               {at(13, 41), "~< ~No ~>", kNo},    // 1081
+                               {-1, nullptr, kNoKey}};
+const BoxSpec kAbortBox{at(12, 28), 2, 23, nullptr, kAbortTexts, kAbortItems, nullptr};  // 988
+constexpr CellOffset kAbortHint = at(23, 1);  // 1841: "Esc=Abort"
 
 // scratch = the parts in turn, cut where the next character does not fit.
 const char* assemble(std::initializer_list<const char*> parts) {
+  char* scratch = installer_state.scratch;
   scratch[0] = '\0';
   for (const char* part : parts) {
     if (part) append_text(scratch, part, kScratchSize);
@@ -47,33 +53,27 @@ const char* assemble(std::initializer_list<const char*> parts) {
 
 }  // namespace
 
-void reset_installer_state() {
-  std::memset(source_path, 0, sizeof source_path);
-  std::memset(target_path, 0, sizeof target_path);
-  std::strcpy(target_path, kDefaultTarget);
-  std::memset(search_directory, 0, sizeof search_directory);
-  std::memset(scratch, 0, sizeof scratch);
-}
-
 const char* compose(const char* a, const char* b, const char* c, const char* d, const char* e) {
   return assemble({a, b, c, d, e});
 }
 
-void help_line(const char* text) { write_text(text, kBottomLine, 80, 1, help_colour); }
+void help_line(const char* text) { write_text(text, kBottomLine, pc::kColumns, 1, help_colour); }
 
 void draw_screen() {
   const uint8_t shade = static_cast<uint8_t>(background_colour);
-  for (int cell = 80; cell < 1920; ++cell) put_cell(cell, 0xB1, shade);
-  write_text("", 0, 80, 1, title_colour);
-  write_text(kTitle, static_cast<CellOffset>(40 - text_length(kTitle) / 2), 0, 1, title_colour);
+  for (int cell = at(1, 0); cell < kBottomLine; ++cell) put_cell(cell, 0xB1, shade);
+  write_text("", 0, pc::kColumns, 1, title_colour);
+  write_text(kTitle, static_cast<CellOffset>(pc::kColumns / 2 - text_length(kTitle) / 2), 0, 1,
+             title_colour);
   help_line("");
 }
 
 void draw_boxes() {
-  write_text("Esc=Abort", 1841, 0, 1, background_colour);
+  write_text("Esc=Abort", kAbortHint, 0, 1, background_colour);
   draw_box(kPathsBox, dialog_colour);
   draw_box(kCopyBox, dialog_colour);
-  write_field_text(source_path, kPathSize, false, 570, 60, 1, dialog_colour);
+  write_field_text(installer_state.source_path, kPathSize, false, kSourceField, kPathWidth, 1,
+                   dialog_colour);
 }
 
 void warn(const char* text) {
@@ -84,7 +84,7 @@ void warn(const char* text) {
 void note(const char* text, uint16_t ticks) { message_box(text, kBoxTimed, ticks, dialog_colour); }
 
 bool ask_yes(const char* text, uint16_t attribute) {
-  return message_box(text, kBoxYesNo, 0, attribute) == 89;
+  return message_box(text, kBoxYesNo, 0, attribute) == kYes;
 }
 
 void ask_abort() {
@@ -93,15 +93,15 @@ void ask_abort() {
   flush_keys();
   for (;;) {
     KeyCode key = wait_input();
-    if (key == 0) key = item_at_mouse(kAbortItems);
-    if (key == 'y') key = 'Y';
-    if (key == 'n') key = 'N';
+    if (key == kClick) key = item_at_mouse(kAbortItems);
+    if (key == 'y') key = kYes;
+    if (key == 'n') key = kNo;
     flash_item(kAbortItems, key, error_colour);
-    if (key == 'Y') {
+    if (key == kYes) {
       restore_region(region);
       pc::dos_exit(0);
     }
-    if (key == 'N') break;
+    if (key == kNo) break;
   }
   restore_region(region);
 }
@@ -119,13 +119,13 @@ uint32_t free_disk_bytes(char drive_letter) {
 }
 
 void install_flow() {
-  insert_mode = 0;
+  screen_state.insert_mode = false;
   hide_cursor();
   draw_screen();
   const KeyCode start = message_box(
       "Vigilox v2.0 Installation Program\r\rDo you wish to install Vigilox now?", kBoxYesNo, 0,
       dialog_colour, -1, kCentre);
-  if (start == 78) pc::dos_exit(0);
+  if (start == kNo) pc::dos_exit(0);
 
   draw_boxes();
 
@@ -136,7 +136,7 @@ void install_flow() {
   if (write_settings_file() == -1) ask_abort();
 
   help_line("Checking target disk size");
-  if (space_too_small(free_disk_bytes(target_path[0]))) {
+  if (space_too_small(free_disk_bytes(installer_state.target_path[0]))) {
     beep(600, 2);
     message_box("Not enough free disk space on\rtarget disk to install Vigilox!\rNeed 226,000 bytes free.",
                 kBoxOk, 0, error_colour);

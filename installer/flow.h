@@ -12,33 +12,36 @@ namespace vx::install {
 constexpr int kPathSize = 144;
 constexpr int kScratchSize = 512;
 
-// The drive and directory the installer was started from, with a trailing
-// backslash: the distribution directory. Shown, never edited.
-extern char source_path[kPathSize];
-// Where the files go; "C:\VIGILOX\" until the Paths step or the old-version
-// search changes it.
-extern char target_path[kPathSize];
-// The directory the old-version search is in, ending in a backslash.
-extern char search_directory[kPathSize];
-// Messages are assembled here.
-extern char scratch[kScratchSize];
+struct InstallerState {
+  // The drive and directory the installer was started from, with a
+  // trailing backslash: the distribution directory. Shown, never edited.
+  char source_path[kPathSize] = {};
+  // Where the files go; "C:\VIGILOX\" until the Paths step or the
+  // old-version search changes it.
+  char target_path[kPathSize] = "C:\\VIGILOX\\";
+  // The directory the old-version search is in, ending in a backslash.
+  char search_directory[kPathSize] = {};
+  // Messages are assembled here.
+  char scratch[kScratchSize] = {};
+};
+extern InstallerState installer_state;
 
 // Bytes the target drive must have free.
 constexpr uint32_t kSpaceNeeded = 226000;
 
 // The colour variables: the toolkit's colour table under the installer's
 // names. The profile starts them at their colour or monochrome values.
-inline uint16_t& background_colour = colours.background;
-inline uint16_t& help_colour = colours.help_line;
-inline uint16_t& dialog_colour = colours.dialog_box;
-inline uint16_t& error_colour = colours.error_box;
-inline uint16_t& flash_colour = colours.flash;
-inline uint16_t& input_colour = colours.input;
-inline uint16_t& title_colour = colours.title;
+inline uint16_t& background_colour = profile_state.colours.background;
+inline uint16_t& help_colour = profile_state.colours.help_line;
+inline uint16_t& dialog_colour = profile_state.colours.dialog_box;
+inline uint16_t& error_colour = profile_state.colours.error_box;
+inline uint16_t& flash_colour = profile_state.colours.flash;
+inline uint16_t& input_colour = profile_state.colours.input;
+inline uint16_t& title_colour = profile_state.colours.title;
 
-// Every variable above back to its start value. Called by the installer's
+// The installer's state back to its start value. Called by the installer's
 // start-up and by every test that runs installer code.
-void reset_installer_state();
+inline void reset_installer_state() { installer_state = {}; }
 
 // The whole installation, step by step; returns after "Done!".
 void install_flow();

@@ -28,12 +28,12 @@ struct SearchFrame {
 
 // Offers every VIGILOX.EXE of search_directory; true after a Yes.
 bool offer_matches(char* pattern, pc::FindRecord& record) {
-  if (!make_file_name(pattern, search_directory, kGuardFile)) return false;
+  if (!make_file_name(pattern, installer_state.search_directory, kGuardFile)) return false;
   const uint16_t attributes = pc::kAttrReadOnly | pc::kAttrHidden | pc::kAttrSystem |
                               pc::kAttrVolume | pc::kAttrArchive;
   for (int r = pc::dos_find_first(pattern, attributes, &record); r == 0;
        r = pc::dos_find_next(&record)) {
-    if (confirm_match(search_directory, record.name) == 89) return true;
+    if (confirm_match(installer_state.search_directory, record.name) == kYes) return true;
   }
   return false;
 }
@@ -44,7 +44,8 @@ bool enters(const pc::FindRecord& record, int depth) {
   if ((record.attribute & pc::kAttrDirectory) == 0 || record.name[0] == '.') return false;
   if (depth >= kMaxSearchDepth) return false;
   // The child's pattern must still fit: its name, a backslash and a file name.
-  return text_length(search_directory) + text_length(record.name) + 1 + 12 < kPathSize;
+  return text_length(installer_state.search_directory) + text_length(record.name) + 1 + 12 <
+         kPathSize;
 }
 
 }  // namespace
@@ -53,17 +54,18 @@ KeyCode confirm_match(const char* directory, const char* name) {
   const KeyCode answer = message_box(
       compose("Match Found!\r", directory, name, "\rDo you wish to use this path?"), kBoxYesNo, 0,
       dialog_colour);
-  if (answer == 89) {
-    target_path[0] = '\0';
-    append_text(target_path, directory, kPathSize);
+  if (answer == kYes) {
+    installer_state.target_path[0] = '\0';
+    append_text(installer_state.target_path, directory, kPathSize);
   }
   return answer;
 }
 
 void search_drive() {
-  MessageLayout layout = layout_message(
-      compose("Searching drive ", search_directory, " for ", kGuardFile, "\rOne moment please..."),
-      kBoxTimed);
+  MessageLayout layout =
+      layout_message(compose("Searching drive ", installer_state.search_directory, " for ",
+                             kGuardFile, "\rOne moment please..."),
+                     kBoxTimed);
   SavedRegion box;
   open_box(box, layout.box, dialog_colour);
   draw_message(layout, dialog_colour, dialog_colour);
@@ -77,8 +79,8 @@ void search_drive() {
   bool walking = true;
   while (walking) {
     // A directory: its matches first, then its subdirectories in order.
-    if (offer_matches(pattern, record) || last_disk_error != -1) break;
-    int r = make_file_name(pattern, search_directory, "*.*")
+    if (offer_matches(pattern, record) || error_state.last_disk_error != -1) break;
+    int r = make_file_name(pattern, installer_state.search_directory, "*.*")
                 ? pc::dos_find_first(pattern, everything, &record)
                 : -1;
     for (;;) {
@@ -90,16 +92,16 @@ void search_drive() {
         }
         --depth;
         std::memcpy(record.reserved, stack[depth].continuation, kContinuation);
-        std::memcpy(search_directory, stack[depth].directory, kPathSize);
+        std::memcpy(installer_state.search_directory, stack[depth].directory, kPathSize);
         r = pc::dos_find_next(&record);
         continue;
       }
       if (enters(record, depth)) {
         std::memcpy(stack[depth].continuation, record.reserved, kContinuation);
-        std::memcpy(stack[depth].directory, search_directory, kPathSize);
+        std::memcpy(stack[depth].directory, installer_state.search_directory, kPathSize);
         ++depth;
-        append_text(search_directory, record.name, kPathSize);
-        append_text(search_directory, "\\", kPathSize);
+        append_text(installer_state.search_directory, record.name, kPathSize);
+        append_text(installer_state.search_directory, "\\", kPathSize);
         break;
       }
       r = pc::dos_find_next(&record);
@@ -112,19 +114,19 @@ void offer_old_version_search() {
   if (!ask_yes("Target path\rDo you wish to search for\ra old version of VIGILOX?", dialog_colour)) {
     return;
   }
-  KeyCode letter = 0;
+  KeyCode letter = kNoKey;
   for (;;) {
     letter = message_box("Please enter drive letter to search: _ ", kBoxTimed, 0, dialog_colour);
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<KeyCode>(letter - 32);
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<KeyCode>(letter - 'a' + 'A');
     if (letter >= 'A' && letter <= 'Z' && drive_exists(letter - 64) == 1) break;
     warn(" Invalid Drive! ");
   }
-  search_directory[0] = static_cast<char>(letter);
-  search_directory[1] = '\0';
-  append_text(search_directory, ":\\", kPathSize);
-  last_disk_error = -1;
+  installer_state.search_directory[0] = static_cast<char>(letter);
+  installer_state.search_directory[1] = '\0';
+  append_text(installer_state.search_directory, ":\\", kPathSize);
+  error_state.last_disk_error = kNoDiskError;
   search_drive();
-  if (last_disk_error == -1) {
+  if (error_state.last_disk_error == kNoDiskError) {
     note(" Search completed! ", 54);
   } else {
     error_box(" Search failed! ");
@@ -134,14 +136,14 @@ void offer_old_version_search() {
 int delete_old_files() {
   if (!ask_yes(compose("Old Vigilox files are not compatible with\rthis new version and should be "
                        "deleted!\r",
-                       target_path, "\rDelete these files if any exists?"),
+                       installer_state.target_path, "\rDelete these files if any exists?"),
                dialog_colour)) {
     return -1;
   }
   int count = 0;
   char path[kPathSize];
   for (const char* name : kOldFiles) {
-    if (!make_file_name(path, target_path, name)) continue;
+    if (!make_file_name(path, installer_state.target_path, name)) continue;
     uint16_t attributes = 0;
     if (pc::dos_get_attributes(path, &attributes) != 0) continue;
     ++count;

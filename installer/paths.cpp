@@ -14,7 +14,7 @@ namespace vx::install {
 
 namespace {
 
-constexpr CellOffset kTargetField = 730;
+constexpr CellOffset kTargetField = at(9, 10);  // 730
 constexpr int kFieldWidth = 60;
 // The longest directory part DOS keeps ("\" ... "\"), so that the target
 // path and a file name stay a DOS path.
@@ -116,9 +116,9 @@ int ensure_directories(char* path) {
   for (int i = 3; i < kPathSize && path[i] != '\0' && result != -1; ++i) {
     if (path[i] != '\\') continue;
     path[i] = '\0';
-    last_disk_error = -1;
+    error_state.last_disk_error = -1;
     if (pc::dos_change_directory(path) != 0) {
-      if (last_disk_error != -1) {
+      if (error_state.last_disk_error != -1) {
         error_box("Disk Error!");
         result = -1;
       } else if (ask_yes(compose("Directory Not Found!\r", path, "\\\rCreat?"), dialog_colour)) {
@@ -143,15 +143,18 @@ int ensure_directories(char* path) {
 int enter_paths() {
   for (;;) {
     offer_old_version_search();
-    if (input_line(target_path, kTargetField, kFieldWidth, kPathSize, input_colour) == -1) return -1;
-    to_capitals(target_path, kPathSize);
-    write_field_text(target_path, kPathSize, false, kTargetField, kFieldWidth, 1, input_colour);
-    if (target_path[0] == source_path[0]) {
+    if (input_line(installer_state.target_path, kTargetField, kFieldWidth, kPathSize,
+                   input_colour) == -1)
+      return -1;
+    to_capitals(installer_state.target_path, kPathSize);
+    write_field_text(installer_state.target_path, kPathSize, false, kTargetField, kFieldWidth, 1,
+                     input_colour);
+    if (installer_state.target_path[0] == installer_state.source_path[0]) {
       warn("Source and Target drives\rcannot be the same!");
       continue;
     }
-    if (validate_target(target_path) >= 0) {
-      const int r = ensure_directories(target_path);
+    if (validate_target(installer_state.target_path) >= 0) {
+      const int r = ensure_directories(installer_state.target_path);
       if (r != -1) return r;
     }
   }

@@ -30,7 +30,7 @@ int set_file_stamp(const char* name, uint16_t date, uint16_t time) {
 
 int write_settings_file() {
   char name[kPathSize];
-  if (!make_file_name(name, source_path, "VIGILOX.001")) return -1;
+  if (!make_file_name(name, installer_state.source_path, "VIGILOX.001")) return -1;
   uint16_t date = 0, time = 0;
   if (get_file_stamp(name, &date, &time) != 0) return -1;
   // The record file's own writer replaces the file whole (a temporary file

@@ -76,14 +76,14 @@ bool critical_error(uint16_t code, bool writing, int drive, int* tries) {
 }
 
 bool host_error(int err, IoKind kind, int drive, int* tries, uint16_t not_found) {
-  bool writing = kind != IoKind::Read;
+  bool writing = kind != IoKind::read;
   switch (err) {
     case EROFS:
       return critical_error(kCritWriteProtected, true, drive, tries);
     case EACCES:
     case EPERM:
       // A directory that may not be changed looks like a write-protected disk.
-      if (kind == IoKind::DirChange) return critical_error(kCritWriteProtected, true, drive, tries);
+      if (kind == IoKind::dir_change) return critical_error(kCritWriteProtected, true, drive, tries);
       fail(kDosAccessDenied);
       return false;
     case ENOMEDIUM:
@@ -223,8 +223,8 @@ bool resolve_path(const char* path, DosOp op, Resolved* out, int* tries) {
   std::string root;
   for (;;) {
     DriveStatus st = drive_status(machine().drives(), drive, &root);
-    if (st == DriveStatus::Unmapped) return fail(kDosPathNotFound), false;
-    if (st == DriveStatus::Ready) break;
+    if (st == DriveStatus::unmapped) return fail(kDosPathNotFound), false;
+    if (st == DriveStatus::ready) break;
     if (!critical_error(kCritNotReady, false, drive, tries)) return false;
   }
 

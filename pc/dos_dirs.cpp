@@ -31,12 +31,12 @@ std::string dos_dir_text(const std::vector<std::string>& parts) {
 // ------------------------------------------------------------ directories
 
 int dos_make_directory(const char* path) {
-  auto fault = begin_call(DosOp::MakeDirectory);
+  auto fault = begin_call(DosOp::make_directory);
   Resolved r;
   int tries = 0;
-  if (!resolve_path(path, DosOp::MakeDirectory, &r, &tries)) return -1;
+  if (!resolve_path(path, DosOp::make_directory, &r, &tries)) return -1;
   if (r.exists || r.is_root()) return fail(kDosAccessDenied);
-  if (attempt(fault, IoKind::DirChange, r.drive, kDosPathNotFound, [&] {
+  if (attempt(fault, IoKind::dir_change, r.drive, kDosPathNotFound, [&] {
         return static_cast<long>(::mkdir(r.host_path.c_str(), 0700));
       }, tries) < 0) {
     return -1;
@@ -45,13 +45,13 @@ int dos_make_directory(const char* path) {
 }
 
 int dos_change_directory(const char* path) {
-  auto fault = begin_call(DosOp::ChangeDirectory);
+  auto fault = begin_call(DosOp::change_directory);
   Resolved r;
   int tries = 0;
-  if (!resolve_path(path, DosOp::ChangeDirectory, &r, &tries)) return -1;
+  if (!resolve_path(path, DosOp::change_directory, &r, &tries)) return -1;
   if (!r.exists) return fail(kDosPathNotFound);
   struct stat st;
-  if (attempt(fault, IoKind::Read, r.drive, kDosPathNotFound, [&] {
+  if (attempt(fault, IoKind::read, r.drive, kDosPathNotFound, [&] {
         return static_cast<long>(::stat(r.host_path.c_str(), &st));
       }, tries) < 0) {
     return -1;
@@ -69,7 +69,7 @@ int dos_get_current_directory(uint8_t drive, char* buffer) {
   DosState& s = dos_state();
   int d = drive == 0 ? s.current_drive : drive - 1;
   if (d < 0 || d >= kDrives ||
-      drive_status(machine().drives(), d, nullptr) == DriveStatus::Unmapped) {
+      drive_status(machine().drives(), d, nullptr) == DriveStatus::unmapped) {
     return fail(kDosInvalidDrive);
   }
   if (!buffer) return fail(kDosInvalidFunction);
@@ -94,7 +94,7 @@ uint8_t dos_select_drive(uint8_t drive) {
   // Selecting a drive does not touch its medium: a drive whose link
   // points nowhere can still be selected, like an empty floppy drive.
   if (drive < kDrives &&
-      drive_status(machine().drives(), drive, nullptr) != DriveStatus::Unmapped) {
+      drive_status(machine().drives(), drive, nullptr) != DriveStatus::unmapped) {
     dos_state().current_drive = drive;
   }
   return kDrives;
@@ -102,7 +102,7 @@ uint8_t dos_select_drive(uint8_t drive) {
 
 uint16_t dos_get_free_space(uint8_t drive, uint16_t* free_clusters, uint16_t* bytes_per_sector,
                             uint16_t* total_clusters) {
-  auto fault = begin_call(DosOp::FreeSpace);
+  auto fault = begin_call(DosOp::free_space);
   if (fault && fault->host_errno == 0 && fault->free_space[0] != 0) {
     if (bytes_per_sector) *bytes_per_sector = fault->free_space[1];
     if (free_clusters) *free_clusters = fault->free_space[2];
@@ -116,16 +116,16 @@ uint16_t dos_get_free_space(uint8_t drive, uint16_t* free_clusters, uint16_t* by
   int tries = 0;
   for (;;) {
     DriveStatus st = d >= 0 && d < kDrives ? drive_status(machine().drives(), d, &root)
-                                           : DriveStatus::Unmapped;
-    if (st == DriveStatus::Unmapped) {
+                                           : DriveStatus::unmapped;
+    if (st == DriveStatus::unmapped) {
       fail(kDosInvalidDrive);
       return 0xFFFF;
     }
-    if (st == DriveStatus::Ready) break;
+    if (st == DriveStatus::ready) break;
     if (!critical_error(kCritNotReady, false, d, &tries)) return 0xFFFF;
   }
   struct statvfs v;
-  if (attempt(fault, IoKind::Read, d, kDosInvalidDrive,
+  if (attempt(fault, IoKind::read, d, kDosInvalidDrive,
               [&] { return static_cast<long>(statvfs(root.c_str(), &v)); }, tries) < 0) {
     return 0xFFFF;
   }

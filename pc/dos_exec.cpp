@@ -9,16 +9,16 @@ namespace pc {
 // ------------------------------------------------------------ exec
 
 int dos_exec(const char* program, const char* const* args) {
-  auto fault = begin_call(DosOp::Exec);
+  auto fault = begin_call(DosOp::exec);
   if (fault && fault->host_errno != 0) {
     int tries = 3;
-    host_error(fault->host_errno, IoKind::Read, dos_state().current_drive, &tries);
+    host_error(fault->host_errno, IoKind::read, dos_state().current_drive, &tries);
     return dos_state().last_error;
   }
   Resolved r;
   int tries = 0;
   if (!program) return fail(kDosFileNotFound), kDosFileNotFound;
-  if (!resolve_path(program, DosOp::Exec, &r, &tries)) return dos_state().last_error;
+  if (!resolve_path(program, DosOp::exec, &r, &tries)) return dos_state().last_error;
   struct stat st;
   if (!r.exists || r.is_root() || stat(r.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     fail(kDosFileNotFound);

@@ -63,12 +63,12 @@ void apply_time(const OpenFile& f) {
 }  // namespace
 
 int dos_create(const char* path, uint8_t attributes) {
-  auto fault = begin_call(DosOp::Create);
+  auto fault = begin_call(DosOp::create);
   if (free_handle() < 0) return fail(kDosTooManyOpenFiles);
   if (attributes & (kAttrVolume | kAttrDirectory)) return fail(kDosAccessDenied);
   Resolved r;
   int tries = 0;
-  if (!resolve_path(path, DosOp::Create, &r, &tries)) return -1;
+  if (!resolve_path(path, DosOp::create, &r, &tries)) return -1;
   if (r.is_root()) return fail(kDosAccessDenied);
   struct stat st;
   // A name that is a symbolic link is not created through: the link could
@@ -81,7 +81,7 @@ int dos_create(const char* path, uint8_t attributes) {
   }
   mode_t mode = is_program_name(r.host_name) ? 0700 : 0600;
   if (attributes & kAttrReadOnly) mode &= ~static_cast<mode_t>(0222);
-  IoKind kind = r.exists ? IoKind::Write : IoKind::DirChange;
+  IoKind kind = r.exists ? IoKind::write : IoKind::dir_change;
   long fd = attempt(fault, kind, r.drive, kDosPathNotFound, [&] {
     return static_cast<long>(::open(r.host_path.c_str(),
                                     O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, mode));
@@ -97,13 +97,13 @@ int dos_create(const char* path, uint8_t attributes) {
 }
 
 int dos_open(const char* path, uint8_t mode) {
-  auto fault = begin_call(DosOp::Open);
+  auto fault = begin_call(DosOp::open);
   uint8_t access = mode & 7;
   if (access > kOpenReadWrite) return fail(kDosInvalidAccess);
   if (free_handle() < 0) return fail(kDosTooManyOpenFiles);
   Resolved r;
   int tries = 0;
-  if (!resolve_path(path, DosOp::Open, &r, &tries)) return -1;
+  if (!resolve_path(path, DosOp::open, &r, &tries)) return -1;
   if (!r.exists) return fail(kDosFileNotFound);
   if (r.is_root()) return fail(kDosAccessDenied);
   struct stat st;
@@ -111,7 +111,7 @@ int dos_open(const char* path, uint8_t mode) {
   if (!S_ISREG(st.st_mode)) return fail(kDosAccessDenied);
   if (access != kOpenRead && read_only(st)) return fail(kDosAccessDenied);
   int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
-  long fd = attempt(fault, access == kOpenRead ? IoKind::Read : IoKind::Write, r.drive,
+  long fd = attempt(fault, access == kOpenRead ? IoKind::read : IoKind::write, r.drive,
                     kDosFileNotFound, [&] {
                       return static_cast<long>(
                           ::open(r.host_path.c_str(), flags | O_CLOEXEC | O_NONBLOCK));
@@ -126,7 +126,7 @@ int dos_open(const char* path, uint8_t mode) {
 }
 
 int dos_close(int handle) {
-  auto fault = begin_call(DosOp::Close);
+  auto fault = begin_call(DosOp::close);
   OpenFile* f = file_of(handle);
   if (!f) return fail(kDosInvalidHandle);
   if (f->time_set) apply_time(*f);
@@ -134,7 +134,7 @@ int dos_close(int handle) {
   int drive = f->drive;
   *f = OpenFile{};
   // The handle is gone whatever close says; a retry cannot help.
-  long r = attempt(fault, IoKind::Write, drive, kDosInvalidHandle,
+  long r = attempt(fault, IoKind::write, drive, kDosInvalidHandle,
                    [&] { return static_cast<long>(::close(fd)); }, 3);
   if (r < 0) return -1;
   dos_state().last_error = kDosOk;
@@ -142,7 +142,7 @@ int dos_close(int handle) {
 }
 
 int dos_read(int handle, void* buffer, uint16_t count) {
-  auto fault = begin_call(DosOp::Read);
+  auto fault = begin_call(DosOp::read);
   OpenFile* f = file_of(handle);
   if (!f) return fail(kDosInvalidHandle);
   if (f->mode == kOpenWrite) return fail(kDosAccessDenied);
@@ -154,7 +154,7 @@ int dos_read(int handle, void* buffer, uint16_t count) {
   }
   size_t done = 0;
   while (done < want) {
-    long r = attempt(fault, IoKind::Read, f->drive, kDosFileNotFound, [&] {
+    long r = attempt(fault, IoKind::read, f->drive, kDosFileNotFound, [&] {
       return static_cast<long>(::read(f->fd, static_cast<char*>(buffer) + done, want - done));
     });
     if (r < 0) {
@@ -169,13 +169,13 @@ int dos_read(int handle, void* buffer, uint16_t count) {
 }
 
 int dos_write(int handle, const void* buffer, uint16_t count) {
-  auto fault = begin_call(DosOp::Write);
+  auto fault = begin_call(DosOp::write);
   OpenFile* f = file_of(handle);
   if (!f) return fail(kDosInvalidHandle);
   if (f->mode == kOpenRead) return fail(kDosAccessDenied);
   if (count == 0) {
     // Writing nothing cuts the file at the current position.
-    long r = attempt(fault, IoKind::Write, f->drive, kDosFileNotFound, [&] {
+    long r = attempt(fault, IoKind::write, f->drive, kDosFileNotFound, [&] {
       off_t pos = lseek(f->fd, 0, SEEK_CUR);
       if (pos < 0) return -1L;
       return static_cast<long>(ftruncate(f->fd, pos));
@@ -200,7 +200,7 @@ int dos_write(int handle, const void* buffer, uint16_t count) {
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) break;
     } else {
-      r = attempt(fault, IoKind::Write, f->drive, kDosFileNotFound, [&] {
+      r = attempt(fault, IoKind::write, f->drive, kDosFileNotFound, [&] {
         return static_cast<long>(
             ::write(f->fd, static_cast<const char*>(buffer) + done, want - done));
       });
@@ -214,7 +214,7 @@ int dos_write(int handle, const void* buffer, uint16_t count) {
 }
 
 int32_t dos_seek(int handle, int32_t offset, uint8_t whence) {
-  auto fault = begin_call(DosOp::Seek);
+  auto fault = begin_call(DosOp::seek);
   OpenFile* f = file_of(handle);
   if (!f) return fail(kDosInvalidHandle);
   if (whence > kSeekEnd) return fail(kDosInvalidFunction);
@@ -230,7 +230,7 @@ int32_t dos_seek(int handle, int32_t offset, uint8_t whence) {
   }
   int64_t target = base + offset;
   if (target < 0 || target > INT32_MAX) return fail(kDosInvalidFunction);
-  long r = attempt(fault, IoKind::Read, f->drive, kDosFileNotFound, [&] {
+  long r = attempt(fault, IoKind::read, f->drive, kDosFileNotFound, [&] {
     return static_cast<long>(lseek(f->fd, static_cast<off_t>(target), SEEK_SET));
   });
   if (r < 0) return -1;
@@ -239,10 +239,10 @@ int32_t dos_seek(int handle, int32_t offset, uint8_t whence) {
 }
 
 int dos_commit(int handle) {
-  auto fault = begin_call(DosOp::Commit);
+  auto fault = begin_call(DosOp::commit);
   OpenFile* f = file_of(handle);
   if (!f) return fail(kDosInvalidHandle);
-  long r = attempt(fault, IoKind::Write, f->drive, kDosFileNotFound,
+  long r = attempt(fault, IoKind::write, f->drive, kDosFileNotFound,
                    [&] { return static_cast<long>(fsync(f->fd)); });
   if (r < 0) return -1;
   dos_state().last_error = kDosOk;
@@ -262,10 +262,10 @@ int dos_lock(int handle, bool lock) {
 }
 
 int dos_delete(const char* path) {
-  auto fault = begin_call(DosOp::Delete);
+  auto fault = begin_call(DosOp::delete_file);
   Resolved r;
   int tries = 0;
-  if (!resolve_path(path, DosOp::Delete, &r, &tries)) return -1;
+  if (!resolve_path(path, DosOp::delete_file, &r, &tries)) return -1;
   if (!r.exists) return fail(kDosFileNotFound);
   if (r.is_root()) return fail(kDosAccessDenied);
   struct stat st;
@@ -273,7 +273,7 @@ int dos_delete(const char* path) {
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && read_only(st))) {
     return fail(kDosAccessDenied);
   }
-  long rc = attempt(fault, IoKind::DirChange, r.drive, kDosFileNotFound,
+  long rc = attempt(fault, IoKind::dir_change, r.drive, kDosFileNotFound,
                     [&] { return static_cast<long>(::unlink(r.host_path.c_str())); }, tries);
   if (rc < 0) return -1;
   dos_state().last_error = kDosOk;
@@ -281,13 +281,13 @@ int dos_delete(const char* path) {
 }
 
 int dos_get_attributes(const char* path, uint16_t* attributes) {
-  auto fault = begin_call(DosOp::Attributes);
+  auto fault = begin_call(DosOp::attributes);
   Resolved r;
   int tries = 0;
-  if (!resolve_path(path, DosOp::Attributes, &r, &tries)) return -1;
+  if (!resolve_path(path, DosOp::attributes, &r, &tries)) return -1;
   if (!r.exists) return fail(kDosFileNotFound);
   struct stat st;
-  long rc = attempt(fault, IoKind::Read, r.drive, kDosFileNotFound,
+  long rc = attempt(fault, IoKind::read, r.drive, kDosFileNotFound,
                     [&] { return static_cast<long>(::stat(r.host_path.c_str(), &st)); }, tries);
   if (rc < 0) return -1;
   uint16_t a = 0;
@@ -308,11 +308,11 @@ namespace {
 // The source (which must exist) and the target of a rename on one drive;
 // false with the error set when either cannot take part.
 bool resolve_rename(const char* from, const char* to, Resolved* a, Resolved* b, int* tries) {
-  if (!resolve_path(from, DosOp::Rename, a, tries)) return false;
+  if (!resolve_path(from, DosOp::rename, a, tries)) return false;
   uint16_t error = kDosOk;
   if (!a->exists) {
     error = kDosFileNotFound;
-  } else if (!resolve_path(to, DosOp::Rename, b, tries)) {
+  } else if (!resolve_path(to, DosOp::rename, b, tries)) {
     return false;
   } else if (a->is_root() || b->is_root()) {
     error = kDosAccessDenied;
@@ -327,12 +327,12 @@ bool resolve_rename(const char* from, const char* to, Resolved* a, Resolved* b, 
 }  // namespace
 
 int dos_rename(const char* from, const char* to) {
-  auto fault = begin_call(DosOp::Rename);
+  auto fault = begin_call(DosOp::rename);
   Resolved a, b;
   int tries = 0;
   if (!resolve_rename(from, to, &a, &b, &tries)) return -1;
   if (b.exists) return fail(kDosAccessDenied);
-  long rc = attempt(fault, IoKind::DirChange, a.drive, kDosFileNotFound, [&] {
+  long rc = attempt(fault, IoKind::dir_change, a.drive, kDosFileNotFound, [&] {
     int r = renameat2(AT_FDCWD, a.host_path.c_str(), AT_FDCWD, b.host_path.c_str(),
                       RENAME_NOREPLACE);
     if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
@@ -354,7 +354,7 @@ int dos_replace_file(const char* temporary, const char* target) {
   // Three steps, each a fault point of its own: flush the new file
   // (Commit), rename it over the old one (Rename), flush the directory
   // (Commit). A failure before the rename leaves the old file in place.
-  auto rename_fault = begin_call(DosOp::Rename);
+  auto rename_fault = begin_call(DosOp::rename);
   Resolved a, b;
   int tries = 0;
   if (!resolve_rename(temporary, target, &a, &b, &tries)) return -1;
@@ -374,20 +374,20 @@ int dos_replace_file(const char* temporary, const char* target) {
     errno = err;
     return r;
   };
-  auto commit_fault = machine().faults() ? machine().faults()->check(DosOp::Commit)
+  auto commit_fault = machine().faults() ? machine().faults()->check(DosOp::commit)
                                          : std::optional<Fault>{};
-  if (attempt(commit_fault, IoKind::Write, a.drive, kDosFileNotFound,
+  if (attempt(commit_fault, IoKind::write, a.drive, kDosFileNotFound,
               [&] { return flush_path(a.host_path, O_RDONLY); }) < 0) {
     return -1;
   }
-  if (attempt(rename_fault, IoKind::DirChange, a.drive, kDosFileNotFound, [&] {
+  if (attempt(rename_fault, IoKind::dir_change, a.drive, kDosFileNotFound, [&] {
         return static_cast<long>(::rename(a.host_path.c_str(), b.host_path.c_str()));
       }) < 0) {
     return -1;
   }
-  auto dir_fault = machine().faults() ? machine().faults()->check(DosOp::Commit)
+  auto dir_fault = machine().faults() ? machine().faults()->check(DosOp::commit)
                                       : std::optional<Fault>{};
-  if (attempt(dir_fault, IoKind::Write, a.drive, kDosFileNotFound,
+  if (attempt(dir_fault, IoKind::write, a.drive, kDosFileNotFound,
               [&] { return flush_path(a.host_dir, O_RDONLY | O_DIRECTORY); }) < 0) {
     return -1;
   }
@@ -396,11 +396,11 @@ int dos_replace_file(const char* temporary, const char* target) {
 }
 
 int dos_get_file_time(int handle, uint16_t* date, uint16_t* time) {
-  auto fault = begin_call(DosOp::FileTime);
+  auto fault = begin_call(DosOp::file_time);
   OpenFile* f = file_of(handle);
   if (!f) return fail(kDosInvalidHandle);
   struct stat st;
-  long r = attempt(fault, IoKind::Read, f->drive, kDosFileNotFound,
+  long r = attempt(fault, IoKind::read, f->drive, kDosFileNotFound,
                    [&] { return static_cast<long>(fstat(f->fd, &st)); });
   if (r < 0) return -1;
   uint16_t d, t;
@@ -412,12 +412,12 @@ int dos_get_file_time(int handle, uint16_t* date, uint16_t* time) {
 }
 
 int dos_set_file_time(int handle, uint16_t date, uint16_t time) {
-  auto fault = begin_call(DosOp::FileTime);
+  auto fault = begin_call(DosOp::file_time);
   OpenFile* f = file_of(handle);
   if (!f) return fail(kDosInvalidHandle);
   int64_t seconds;
   if (!unpack_time(date, time, &seconds)) return fail(kDosInvalidFunction);
-  long r = attempt(fault, IoKind::Write, f->drive, kDosFileNotFound, [&] {
+  long r = attempt(fault, IoKind::write, f->drive, kDosFileNotFound, [&] {
     struct timespec ts[2];
     ts[0].tv_sec = static_cast<time_t>(seconds);
     ts[0].tv_nsec = 0;

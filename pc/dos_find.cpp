@@ -184,7 +184,7 @@ int take_slot() {
 // ------------------------------------------------------------ find
 
 int dos_find_first(const char* pattern, uint16_t attributes, FindRecord* record) {
-  auto fault = begin_call(DosOp::FindFirst);
+  auto fault = begin_call(DosOp::find_first);
   if (!record) return fail(kDosInvalidFunction);
   if (!pattern) return fail(kDosPathNotFound);
   std::string p(pattern, strnlen(pattern, kMaxPath));
@@ -206,13 +206,13 @@ int dos_find_first(const char* pattern, uint16_t attributes, FindRecord* record)
   to_fcb(norm, fcb);
   Resolved r;
   int tries = 0;
-  if (!resolve_path(dir.c_str(), DosOp::FindFirst, &r, &tries)) return -1;
+  if (!resolve_path(dir.c_str(), DosOp::find_first, &r, &tries)) return -1;
   struct stat st;
   if (!r.exists || stat(r.host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     return fail(kDosPathNotFound);
   }
   std::vector<FindEntry> entries;
-  if (attempt(fault, IoKind::Read, r.drive, kDosPathNotFound,
+  if (attempt(fault, IoKind::read, r.drive, kDosPathNotFound,
               [&] { return snapshot(r, fcb, attributes, &entries); }, tries) < 0) {
     return -1;
   }
@@ -229,7 +229,7 @@ int dos_find_first(const char* pattern, uint16_t attributes, FindRecord* record)
 }
 
 int dos_find_next(FindRecord* record) {
-  auto fault = begin_call(DosOp::FindNext);
+  auto fault = begin_call(DosOp::find_next);
   if (!record) return fail(kDosNoMoreFiles);
   DosState& s = dos_state();
   uint32_t slot = record->reserved[0] | (static_cast<uint32_t>(record->reserved[1]) << 8);
@@ -241,7 +241,7 @@ int dos_find_next(FindRecord* record) {
   }
   FindSlot& f = s.finds[slot];
   if (!f.in_use || f.generation != generation) return fail(kDosNoMoreFiles);
-  if (attempt(fault, IoKind::Read, s.current_drive, kDosNoMoreFiles, [] { return 0L; }) < 0) {
+  if (attempt(fault, IoKind::read, s.current_drive, kDosNoMoreFiles, [] { return 0L; }) < 0) {
     return -1;
   }
   if (position >= f.entries.size()) {

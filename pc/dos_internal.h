@@ -61,16 +61,16 @@ struct DosState {
 };
 
 // ---------------------------------------------------------------- drives
-enum class DriveStatus { Unmapped, NotReady, Ready };
+enum class DriveStatus : uint8_t { unmapped, not_ready, ready };
 // The state of a drive letter's link; *root gets the host directory.
 DriveStatus drive_status(const DriveMap& map, int drive, std::string* root);
 
 // ---------------------------------------------------------------- errors
 // What a failing host call was doing, for the critical-error mapping.
-enum class IoKind {
-  Read,       // reading a file or looking at a directory
-  Write,      // writing file data or flushing it
-  DirChange,  // creating, deleting or renaming an entry of a directory
+enum class IoKind : uint8_t {
+  read,        // reading a file or looking at a directory
+  write,       // writing file data or flushing it
+  dir_change,  // creating, deleting or renaming an entry of a directory
 };
 
 // The start of every DOS call: Ctrl-Break, the service point, and the

@@ -175,7 +175,7 @@ std::vector<std::pair<std::string, std::string>> short_names_of(const std::strin
 }
 
 DriveStatus drive_status(const DriveMap& map, int drive, std::string* root) {
-  if (drive < 0 || drive >= kDrives) return DriveStatus::Unmapped;
+  if (drive < 0 || drive >= kDrives) return DriveStatus::unmapped;
   for (bool up : {false, true}) {
     std::string link = map.dosdevices_dir() + "/" + link_name(drive, up);
     struct stat st;
@@ -183,12 +183,12 @@ DriveStatus drive_status(const DriveMap& map, int drive, std::string* root) {
     auto real = real_path(link);
     struct stat target;
     if (!real || stat(real->c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
-      return DriveStatus::NotReady;
+      return DriveStatus::not_ready;
     }
     if (root) *root = *real;
-    return DriveStatus::Ready;
+    return DriveStatus::ready;
   }
-  return DriveStatus::Unmapped;
+  return DriveStatus::unmapped;
 }
 
 std::string DriveMap::default_dosdevices_dir() {
@@ -233,7 +233,7 @@ DriveMap::~DriveMap() = default;
 
 std::optional<std::string> DriveMap::drive_root(int drive) const {
   std::string root;
-  if (drive_status(*this, drive, &root) != DriveStatus::Ready) return std::nullopt;
+  if (drive_status(*this, drive, &root) != DriveStatus::ready) return std::nullopt;
   return root;
 }
 

@@ -7,9 +7,9 @@
 namespace pc {
 
 enum class DosOp : uint8_t {
-  Open, Create, Read, Write, Seek, Close, Delete, Rename, Commit,
-  Attributes, MakeDirectory, ChangeDirectory, FindFirst, FindNext,
-  FreeSpace, FileTime, Exec, Alloc,
+  open, create, read, write, seek, close, delete_file, rename, commit,
+  attributes, make_directory, change_directory, find_first, find_next,
+  free_space, file_time, exec, alloc,
 };
 
 struct Fault {

@@ -62,7 +62,7 @@ Machine::Machine(Host& host, std::unique_ptr<DriveMap> drives)
   LocalDateTime t = host_.local_time();
   int64_t centiseconds =
       ((t.hour * 60LL + t.minute) * 60LL + t.second) * 100LL + t.hundredths;
-  start_ticks_ = static_cast<uint32_t>(centiseconds * kPitHz / (65536LL * 100LL));
+  start_ticks_ = static_cast<uint32_t>(centiseconds * kPitHz / (int64_t{kPitTickDivisor} * 100LL));
   if (start_ticks_ >= kTicksPerDay) start_ticks_ = kTicksPerDay - 1;
   bios_ticks_ = start_ticks_;
   dos_ = make_dos_state(*this);
@@ -405,7 +405,7 @@ void Machine::set_interrupts(bool enabled) {
 
 void Machine::update_speaker() {
   SpeakerState s;
-  s.on = (port61_ & 0x03) == 0x03;
+  s.on = (port61_ & kSpeakerOn) == kSpeakerOn;
   s.divisor = s.on ? (pit_divisor_ == 0 ? 65536u : pit_divisor_) : 0;
   if (!(s == speaker_)) {
     speaker_ = s;
@@ -415,13 +415,13 @@ void Machine::update_speaker() {
 
 void Machine::port_out(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x43:
+    case kPortPitControl:
       if ((value >> 6) == 2) {  // channel 2
         pit_control_ = value;
         pit_low_next_ = true;
       }
       break;
-    case 0x42: {
+    case kPortPitChannel2: {
       uint8_t access = (pit_control_ >> 4) & 3;
       if (access == 1) {
         pit_divisor_ = value;
@@ -438,7 +438,7 @@ void Machine::port_out(uint16_t port, uint8_t value) {
       update_speaker();
       break;
     }
-    case 0x61:
+    case kPortSpeaker:
       port61_ = value;
       update_speaker();
       break;
@@ -449,7 +449,7 @@ void Machine::port_out(uint16_t port, uint8_t value) {
 
 uint8_t Machine::port_in(uint16_t port) {
   service();
-  if (port == 0x61) return port61_;
+  if (port == kPortSpeaker) return port61_;
   return 0xFF;
 }
 

@@ -27,15 +27,14 @@ struct LocalDateTime {
 // The date and time fields of a broken-down calendar time.
 LocalDateTime date_time_of(const std::tm& tm, int hundredths);
 
-// Timer: 1193182 / 65536 Hz.
-constexpr int64_t kTickNumerator = 65536LL * 1000000000LL;  // ns * 1193182
-constexpr int64_t kPitHz = 1193182;
+// Timer: kPitHz / kPitTickDivisor Hz.
+constexpr int64_t kTickNumerator = int64_t{kPitTickDivisor} * 1000000000LL;  // ns * kPitHz
 inline int64_t tick_time_ns(uint64_t tick) {
   return static_cast<int64_t>((static_cast<__int128>(tick) * kTickNumerator) / kPitHz);
 }
 
 // The speaker as the host must sound it: on with the tone of `divisor`
-// (1193180 / divisor Hz; 0 stands for 65536) or off.
+// (kPitHz / divisor Hz; 0 stands for 65536) or off.
 struct SpeakerState {
   bool on = false;
   uint32_t divisor = 0;

@@ -72,6 +72,10 @@ void mouse_set_position(uint16_t x, uint16_t y);  // 33h/04h
 uint16_t mouse_get_presses(uint16_t button, uint16_t* buttons, uint16_t* x, uint16_t* y);
 
 // ------------------------------------------------------------------ timer
+// The interval timer's input clock: the timer tick is kPitHz / 65536 Hz
+// (about 18.2 a second), a tone of PIT channel 2 kPitHz / divisor Hz.
+constexpr uint32_t kPitHz = 1193182;
+constexpr uint32_t kPitTickDivisor = 65536;
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 // 1Ah/00h: ticks since midnight; *midnight is set once after a day rolled.
 uint32_t bios_get_tick_count(bool* midnight);
@@ -89,8 +93,14 @@ void disable_interrupts();  // CLI: no tick handler runs until enabled again
 void enable_interrupts();   // STI
 
 // ------------------------------------------------------------------ ports
-// 42h (PIT channel 2 data), 43h (PIT control), 61h (speaker gate: bit 0
-// timer gate, bit 1 speaker data). Other ports read FFh and ignore writes.
+// Other ports read FFh and ignore writes.
+constexpr uint16_t kPortPitChannel2 = 0x42;  // PIT channel 2 data: the tone's count
+constexpr uint16_t kPortPitControl = 0x43;   // PIT mode and command
+constexpr uint16_t kPortSpeaker = 0x61;      // speaker gate: bit 0 timer gate, bit 1 data
+// Command byte: channel 2, low then high byte, mode 3 (square wave), binary.
+constexpr uint8_t kPitChannel2SquareWave = 0xB6;
+// The two bits of port 61h that sound the speaker.
+constexpr uint8_t kSpeakerOn = 0x03;
 void port_out(uint16_t port, uint8_t value);
 uint8_t port_in(uint16_t port);
 
@@ -105,51 +115,47 @@ uint8_t bios_printer_status(uint16_t printer);               // 17h/02h: AH
 
 // ------------------------------------------------------------ DOS errors
 // DOS error codes of the failed calls below (dos_last_error()).
-enum DosError : uint16_t {
-  kDosOk = 0,
-  kDosInvalidFunction = 1,
-  kDosFileNotFound = 2,
-  kDosPathNotFound = 3,
-  kDosTooManyOpenFiles = 4,
-  kDosAccessDenied = 5,
-  kDosInvalidHandle = 6,
-  kDosNotEnoughMemory = 8,
-  kDosBadFormat = 11,
-  kDosInvalidAccess = 12,
-  kDosInvalidDrive = 15,
-  kDosNotSameDevice = 17,
-  kDosNoMoreFiles = 18,
-  kDosWriteProtect = 19,
-  kDosNotReady = 21,
-  kDosWriteFault = 29,
-  kDosReadFault = 30,
-  kDosGeneralFailure = 31,
-  kDosLockViolation = 33,
-  kDosDiskFull = 39,        // not a DOS code of its own on a PC; used for ENOSPC, EFBIG
-  kDosFileExists = 80,
-  kDosFailOnInt24 = 83,
-};
+constexpr uint16_t kDosOk = 0;
+constexpr uint16_t kDosInvalidFunction = 1;
+constexpr uint16_t kDosFileNotFound = 2;
+constexpr uint16_t kDosPathNotFound = 3;
+constexpr uint16_t kDosTooManyOpenFiles = 4;
+constexpr uint16_t kDosAccessDenied = 5;
+constexpr uint16_t kDosInvalidHandle = 6;
+constexpr uint16_t kDosNotEnoughMemory = 8;
+constexpr uint16_t kDosBadFormat = 11;
+constexpr uint16_t kDosInvalidAccess = 12;
+constexpr uint16_t kDosInvalidDrive = 15;
+constexpr uint16_t kDosNotSameDevice = 17;
+constexpr uint16_t kDosNoMoreFiles = 18;
+constexpr uint16_t kDosWriteProtect = 19;
+constexpr uint16_t kDosNotReady = 21;
+constexpr uint16_t kDosWriteFault = 29;
+constexpr uint16_t kDosReadFault = 30;
+constexpr uint16_t kDosGeneralFailure = 31;
+constexpr uint16_t kDosLockViolation = 33;
+constexpr uint16_t kDosDiskFull = 39;        // not a DOS code of its own on a PC; used for ENOSPC, EFBIG
+constexpr uint16_t kDosFileExists = 80;
+constexpr uint16_t kDosFailOnInt24 = 83;
 uint16_t dos_last_error();
 
 // Critical errors (interrupt 24h). The handler gets the device error word
 // (bit 15 set: not a disk) and the error code (0-0Ch) and answers
 // 0 ignore, 1 retry, 2 abort, 3 fail. Without a handler a critical error
 // fails the call. Codes the PC layer reports:
-enum CriticalCode : uint16_t {
-  kCritWriteProtected = 0,
-  kCritUnknownUnit = 1,
-  kCritNotReady = 2,
-  kCritUnknownCommand = 3,
-  kCritCrc = 4,
-  kCritBadRequest = 5,
-  kCritSeek = 6,
-  kCritUnknownMedia = 7,
-  kCritSectorNotFound = 8,
-  kCritOutOfPaper = 9,
-  kCritWriteFault = 10,
-  kCritReadFault = 11,
-  kCritGeneralFailure = 12,
-};
+constexpr uint16_t kCritWriteProtected = 0;
+constexpr uint16_t kCritUnknownUnit = 1;
+constexpr uint16_t kCritNotReady = 2;
+constexpr uint16_t kCritUnknownCommand = 3;
+constexpr uint16_t kCritCrc = 4;
+constexpr uint16_t kCritBadRequest = 5;
+constexpr uint16_t kCritSeek = 6;
+constexpr uint16_t kCritUnknownMedia = 7;
+constexpr uint16_t kCritSectorNotFound = 8;
+constexpr uint16_t kCritOutOfPaper = 9;
+constexpr uint16_t kCritWriteFault = 10;
+constexpr uint16_t kCritReadFault = 11;
+constexpr uint16_t kCritGeneralFailure = 12;
 constexpr uint16_t kActionIgnore = 0, kActionRetry = 1, kActionAbort = 2,
                    kActionFail = 3;
 using CriticalErrorHandler = int (*)(uint16_t device_error, uint16_t error_code,

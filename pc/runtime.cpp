@@ -107,7 +107,7 @@ bool make_path(char* out, const char* drive, const char* directory, const char* 
 void* zero_alloc(size_t count, size_t size) {
   if (machine_installed()) {
     if (FaultInjector* f = machine().faults()) {
-      if (f->check(DosOp::Alloc)) return nullptr;
+      if (f->check(DosOp::alloc)) return nullptr;
     }
   }
   void* block = std::calloc(count, size);

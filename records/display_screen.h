@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "pc/pc.h"
 #include "records/screens_file.h"
 
 namespace vx {
@@ -13,7 +14,7 @@ namespace vx {
 // help line.
 struct DisplayScreen {
   ScreenHeader header;
-  uint16_t cells[2000];
+  uint16_t cells[pc::kCells];
 };
 #pragma pack(pop)
 static_assert(sizeof(DisplayScreen) == 4008);

@@ -61,9 +61,9 @@ void fold(char* text) {
 
 }  // namespace
 
-int unshift_entry(const uint8_t entry[25], char out[26]) {
+int unshift_entry(const uint8_t entry[kPasswordSize], char out[kPasswordSize + 1]) {
   int length = 0;
-  for (int i = 0; i < 25; ++i) {
+  for (int i = 0; i < kPasswordSize; ++i) {
     const uint8_t c = entry[i];
     out[i] = (c == ' ' || c == 0) ? ' ' : static_cast<char>(static_cast<uint8_t>(c + i));
     if (out[i] != ' ') length = i + 1;
@@ -72,10 +72,11 @@ int unshift_entry(const uint8_t entry[25], char out[26]) {
   return length;
 }
 
-bool hash_password_field(uint8_t field[25], const uint8_t entry[25], const uint8_t salt[kSaltSize]) {
-  char plain[26];
+bool hash_password_field(uint8_t field[kPasswordSize], const uint8_t entry[kPasswordSize],
+                         const uint8_t salt[kSaltSize]) {
+  char plain[kPasswordSize + 1];
   const int length = unshift_entry(entry, plain);
-  uint8_t result[25];
+  uint8_t result[kPasswordSize];
   result[0] = kHashedMarker;
   std::memcpy(result + 1, salt, kSaltSize);
   bool ok = hash8(plain, length, salt, result + 1 + kSaltSize);
@@ -86,9 +87,10 @@ bool hash_password_field(uint8_t field[25], const uint8_t entry[25], const uint8
   return ok;
 }
 
-int hashed_field_matches(const uint8_t field[25], const uint8_t entry[25], bool case_sensitive) {
+int hashed_field_matches(const uint8_t field[kPasswordSize], const uint8_t entry[kPasswordSize],
+                         bool case_sensitive) {
   if (field[0] != kHashedMarker) return 0;
-  char plain[26];
+  char plain[kPasswordSize + 1];
   const int length = unshift_entry(entry, plain);
   if (!case_sensitive) fold(plain);
   uint8_t hash[kHashPart];
@@ -111,7 +113,7 @@ bool prepare_password_hashing() {
   return prepared;
 }
 
-bool store_password(uint8_t field[25], const uint8_t entry[25]) {
+bool store_password(uint8_t field[kPasswordSize], const uint8_t entry[kPasswordSize]) {
   if (!sodium_ready()) return false;
   uint8_t salt[kSaltSize];
   randombytes_buf(salt, sizeof salt);

@@ -1,27 +1,23 @@
 // Record files stored complemented on disk (see record_file.h).
 #include "records/record_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace vx {
 
-char record_path[kRecordPathSize];
-int record_file_handle = -1;
-int held_file_handle = -1;
-char program_drive[pc::kMaxDrive];
-char program_directory[pc::kMaxDirectory];
+RecordFileState record_file_state;
 
 namespace {
-
-// False after set_program_path met a directory that did not fit: record
-// files are then not reachable rather than looked for in a cut-off path.
-bool program_path_usable = true;
 
 // Largest file position a seek can name.
 constexpr int64_t kMaxPosition = INT32_MAX;
 // Largest single read or write.
 constexpr uint32_t kMaxTransfer = 0xFFFF;
+// What one read of a file being copied moves.
+constexpr uint16_t kCopyChunk = 0x4000;
 
 // Complements a buffer for as long as the guard lives, so the caller gets
 // its plain bytes back on every way out of a block.
@@ -45,7 +41,8 @@ class Complemented {
 // '$' ('~' when it already is one), e.g. VIGILOX.001 -> VIGILOX.$01.
 bool build_path(char* out, const FileSpec& desc, bool temporary) {
   out[0] = '\0';
-  if (!program_path_usable || !desc.base_name || !desc.extension) return false;
+  const RecordFileState& s = record_file_state;
+  if (!s.program_path_usable || !desc.base_name || !desc.extension) return false;
   const char* extension = desc.extension;
   char changed[pc::kMaxExtension];
   if (temporary) {
@@ -56,7 +53,7 @@ bool build_path(char* out, const FileSpec& desc, bool temporary) {
     if (length == 0) changed[1] = '\0';
     extension = changed;
   }
-  if (!pc::make_path(out, program_drive, program_directory, desc.base_name, extension)) {
+  if (!pc::make_path(out, s.program_drive, s.program_directory, desc.base_name, extension)) {
     out[0] = '\0';
     return false;
   }
@@ -64,8 +61,8 @@ bool build_path(char* out, const FileSpec& desc, bool temporary) {
 }
 
 int close_record_file() {
-  int result = pc::dos_close(record_file_handle);
-  record_file_handle = -1;
+  int result = pc::dos_close(record_file_state.record_file_handle);
+  record_file_state.record_file_handle = -1;
   return result;
 }
 
@@ -137,23 +134,26 @@ uint16_t count_in(const uint8_t* header, int16_t offset) {
 // count.
 void follow_disk_count(int handle, const FileSpec& desc, void* header, const void* records,
                        int64_t& slot, bool append) {
-  static uint8_t disk[kMaxTransfer];
   if (desc.count_offset < 0 || desc.count_offset + 2 > desc.header_size) return;
-  if (!seek_to(handle, 0) || pc::dos_read(handle, disk, desc.header_size) != desc.header_size) return;
-  invert_bytes(disk, desc.header_size);
-  const uint16_t on_disk = count_in(disk, desc.count_offset);
+  const int32_t length = append_length(desc);
+  std::vector<uint8_t> disk(std::max<size_t>(desc.header_size, length < 0 ? 0 : length));
+  if (!seek_to(handle, 0) ||
+      pc::dos_read(handle, disk.data(), desc.header_size) != desc.header_size) {
+    return;
+  }
+  invert_bytes(disk.data(), desc.header_size);
+  const uint16_t on_disk = count_in(disk.data(), desc.count_offset);
   uint16_t count = count_in(static_cast<const uint8_t*>(header), desc.count_offset);
   if (append) {
-    const int32_t length = append_length(desc);
     if (on_disk > UINT16_MAX - desc.records_per_append || length < 0) return;
     int64_t at = on_disk;
     if (on_disk >= desc.records_per_append) {
       const int64_t last = on_disk - desc.records_per_append;
       const auto n = static_cast<uint16_t>(length);
       if (seek_to(handle, desc.header_size + last * desc.record_size) &&
-          pc::dos_read(handle, disk, n) == n) {
-        invert_bytes(disk, n);
-        if (std::memcmp(disk, records, n) == 0) at = last;
+          pc::dos_read(handle, disk.data(), n) == n) {
+        invert_bytes(disk.data(), n);
+        if (std::memcmp(disk.data(), records, n) == 0) at = last;
       }
     }
     slot = at;
@@ -167,16 +167,17 @@ void follow_disk_count(int handle, const FileSpec& desc, void* header, const voi
 }
 
 int put_records(const FileSpec& desc, void* header, void* records, int64_t slot, bool append) {
-  record_file_handle = -1;
+  record_file_state.record_file_handle = -1;
   int32_t length = append_length(desc);
   if (length < 0 || (!header && desc.header_size) || (!records && length)) return -1;
-  if (!make_record_path(desc)) return -1;
+  const RecordPath path = make_record_path(desc);
+  if (!path) return -1;
 
   // A second try when another program created the file at the same moment.
   for (int attempt = 0; attempt < 2; ++attempt) {
     char temporary[pc::kMaxPath];
     bool fresh = false;
-    int handle = pc::dos_open(record_path, pc::kOpenReadWrite);
+    int handle = pc::dos_open(path.text, pc::kOpenReadWrite);
     if (handle < 0) {
       // Only a file that is not there is created; any other failure to open
       // an existing log must not truncate it. The new file is built under a
@@ -187,7 +188,7 @@ int put_records(const FileSpec& desc, void* header, void* records, int64_t slot,
       if (handle < 0) return -1;
       fresh = true;
     }
-    record_file_handle = handle;
+    record_file_state.record_file_handle = handle;
     // The lock is held from reading the header on disk to writing it, so
     // each append of two guards in one directory gets its own slot.
     bool ok = lock_file(handle);
@@ -197,10 +198,10 @@ int put_records(const FileSpec& desc, void* header, void* records, int64_t slot,
     pc::dos_lock(handle, false);  // given back even when the close fails
     ok = close_record_file() == 0 && ok;
     if (!fresh) return ok ? length : -1;
-    if (ok && pc::dos_rename(temporary, record_path) == 0) return length;
+    if (ok && pc::dos_rename(temporary, path.text) == 0) return length;
     pc::dos_delete(temporary);
     uint16_t attributes = 0;
-    if (!ok || pc::dos_get_attributes(record_path, &attributes) != 0) return -1;
+    if (!ok || pc::dos_get_attributes(path.text, &attributes) != 0) return -1;
   }
   return -1;
 }
@@ -208,8 +209,9 @@ int put_records(const FileSpec& desc, void* header, void* records, int64_t slot,
 }  // namespace
 
 bool set_program_path(const char* program_path) {
-  program_drive[0] = '\0';
-  program_directory[0] = '\0';
+  RecordFileState& s = record_file_state;
+  s.program_drive[0] = '\0';
+  s.program_directory[0] = '\0';
   const char* path = program_path ? program_path : "";
   size_t drive_length = (path[0] && path[1] == ':') ? 2 : 0;
   const char* last_separator = nullptr;
@@ -218,13 +220,17 @@ bool set_program_path(const char* program_path) {
   }
   size_t directory_length =
       last_separator ? static_cast<size_t>(last_separator + 1 - (path + drive_length)) : 0;
-  program_path_usable = directory_length < static_cast<size_t>(pc::kMaxDirectory);
-  if (!program_path_usable) return false;
-  pc::split_path(path, program_drive, program_directory, nullptr, nullptr);
+  s.program_path_usable = directory_length < static_cast<size_t>(pc::kMaxDirectory);
+  if (!s.program_path_usable) return false;
+  pc::split_path(path, s.program_drive, s.program_directory, nullptr, nullptr);
   return true;
 }
 
-bool make_record_path(const FileSpec& desc) { return build_path(record_path, desc, false); }
+RecordPath make_record_path(const FileSpec& desc) {
+  RecordPath path;
+  path.made = build_path(path.text, desc, false);
+  return path;
+}
 
 void invert_bytes(void* buffer, uint16_t count) {
   auto* bytes = static_cast<uint8_t*>(buffer);
@@ -234,18 +240,19 @@ void invert_bytes(void* buffer, uint16_t count) {
 int read_header(const FileSpec& desc, void* buffer) {
   // Read into a scratch copy: a short or failed read leaves the caller's
   // buffer (often its live settings) as it was.
-  static uint8_t scratch[kMaxTransfer];
-  record_file_handle = -1;
+  record_file_state.record_file_handle = -1;
   if (!buffer && desc.header_size) return -1;
-  if (!make_record_path(desc)) return -1;
-  int handle = pc::dos_open(record_path, pc::kOpenRead);
+  const RecordPath path = make_record_path(desc);
+  if (!path) return -1;
+  int handle = pc::dos_open(path.text, pc::kOpenRead);
   if (handle < 0) return -1;
-  record_file_handle = handle;
-  int got = pc::dos_read(handle, scratch, desc.header_size);
+  record_file_state.record_file_handle = handle;
+  std::vector<uint8_t> scratch(desc.header_size);
+  int got = pc::dos_read(handle, scratch.data(), desc.header_size);
   close_record_file();  // a failed close does not spoil what was read
   if (got != desc.header_size) return -1;
-  invert_bytes(scratch, desc.header_size);
-  if (desc.header_size) std::memcpy(buffer, scratch, desc.header_size);
+  invert_bytes(scratch.data(), desc.header_size);
+  if (desc.header_size) std::memcpy(buffer, scratch.data(), desc.header_size);
   return desc.header_size;
 }
 
@@ -269,16 +276,17 @@ bool write_complemented(int handle, void* buffer, uint16_t count) {
 
 bool replace_record_file(const FileSpec& desc, bool (*fill)(int handle, void* context),
                          void* context) {
-  record_file_handle = -1;
+  record_file_state.record_file_handle = -1;
   char temporary[pc::kMaxPath];
-  if (!fill || !make_record_path(desc) || !build_path(temporary, desc, true)) return false;
+  const RecordPath path = make_record_path(desc);
+  if (!fill || !path || !build_path(temporary, desc, true)) return false;
   int handle = pc::dos_create(temporary, 0);
   if (handle < 0) return false;
-  record_file_handle = handle;
+  record_file_state.record_file_handle = handle;
   bool ok = fill(handle, context);
   ok = ok && pc::dos_commit(handle) == 0;
   ok = close_record_file() == 0 && ok;
-  if (ok && pc::dos_replace_file(temporary, record_path) == 0) return true;
+  if (ok && pc::dos_replace_file(temporary, path.text) == 0) return true;
   pc::dos_delete(temporary);
   return false;
 }
@@ -296,21 +304,22 @@ int replace_records_at(const FileSpec& desc, void* header, void* records, uint16
   const int64_t position = desc.header_size + int64_t{index} * desc.record_size;
   if (length < 0 || (!header && desc.header_size) || (!records && length)) return -1;
   if (position + length > kMaxPosition + 1) return -1;
-  if (!make_record_path(desc)) return -1;
+  const RecordPath path = make_record_path(desc);
+  if (!path) return -1;
   // The old file is opened for writing, as an update in place would, so a
   // read-only file is refused rather than replaced.
-  int source = pc::dos_open(record_path, pc::kOpenReadWrite);
+  int source = pc::dos_open(path.text, pc::kOpenReadWrite);
   if (source < 0 && pc::dos_last_error() != pc::kDosFileNotFound) return -1;
   Patch patch{desc, header, records, static_cast<uint16_t>(length), position, source};
   auto fill = [](int handle, void* context) {
     auto* p = static_cast<Patch*>(context);
-    static uint8_t chunk[0x4000];
     if (p->source >= 0) {
+      std::vector<uint8_t> chunk(kCopyChunk);
       for (;;) {
-        const int got = pc::dos_read(p->source, chunk, sizeof chunk);
+        const int got = pc::dos_read(p->source, chunk.data(), kCopyChunk);
         if (got < 0) return false;
         if (got == 0) break;
-        if (!write_exactly(handle, chunk, static_cast<uint16_t>(got))) return false;
+        if (!write_exactly(handle, chunk.data(), static_cast<uint16_t>(got))) return false;
       }
     }
     return seek_to(handle, 0) && write_complemented(handle, p->header, p->desc.header_size) &&
@@ -322,14 +331,15 @@ int replace_records_at(const FileSpec& desc, void* header, void* records, uint16
 }
 
 int read_records(const FileSpec& desc, void* buffer, uint16_t index) {
-  record_file_handle = -1;
+  record_file_state.record_file_handle = -1;
   uint32_t length = uint32_t{desc.records_per_read} * desc.record_size;
   int64_t position = desc.header_size + int64_t{index} * desc.record_size;
   if (length > kMaxTransfer || position > kMaxPosition || (!buffer && length)) return -1;
-  if (!make_record_path(desc)) return -1;
-  int handle = pc::dos_open(record_path, pc::kOpenRead);
+  const RecordPath path = make_record_path(desc);
+  if (!path) return -1;
+  int handle = pc::dos_open(path.text, pc::kOpenRead);
   if (handle < 0) return -1;
-  record_file_handle = handle;
+  record_file_state.record_file_handle = handle;
   int got = -1;
   if (seek_to(handle, position)) got = pc::dos_read(handle, buffer, static_cast<uint16_t>(length));
   close_record_file();  // a failed close does not spoil what was read
@@ -360,41 +370,36 @@ int write_records_at(const FileSpec& desc, void* header, void* records, uint16_t
 
 bool hold_record_file(const FileSpec& desc) {
   release_record_file();
-  if (!make_record_path(desc)) return false;
-  int handle = pc::dos_open(record_path, pc::kOpenRead);
+  const RecordPath path = make_record_path(desc);
+  if (!path) return false;
+  int handle = pc::dos_open(path.text, pc::kOpenRead);
   if (handle < 0) return false;
   if (pc::dos_lock(handle, true) != 0) {
     pc::dos_close(handle);
     return false;
   }
-  held_file_handle = handle;
+  record_file_state.held_file_handle = handle;
   return true;
 }
 
 void release_record_file() {
-  if (held_file_handle < 0) return;
-  pc::dos_lock(held_file_handle, false);
-  pc::dos_close(held_file_handle);
-  held_file_handle = -1;
+  int& held = record_file_state.held_file_handle;
+  if (held < 0) return;
+  pc::dos_lock(held, false);
+  pc::dos_close(held);
+  held = -1;
 }
 
 bool record_file_held_elsewhere(const FileSpec& desc) {
-  if (held_file_handle >= 0 || !make_record_path(desc)) return false;
-  int handle = pc::dos_open(record_path, pc::kOpenRead);
+  if (record_file_state.held_file_handle >= 0) return false;
+  const RecordPath path = make_record_path(desc);
+  if (!path) return false;
+  int handle = pc::dos_open(path.text, pc::kOpenRead);
   if (handle < 0) return false;
   const bool held = pc::dos_lock(handle, true) != 0 && pc::dos_last_error() == pc::kDosLockViolation;
   pc::dos_lock(handle, false);
   pc::dos_close(handle);
   return held;
-}
-
-void reset_record_file_state() {
-  std::memset(record_path, 0, sizeof record_path);
-  record_file_handle = -1;
-  held_file_handle = -1;  // a handle of an earlier machine means nothing here
-  std::memset(program_drive, 0, sizeof program_drive);
-  std::memset(program_directory, 0, sizeof program_directory);
-  program_path_usable = true;
 }
 
 }  // namespace vx

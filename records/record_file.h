@@ -1,8 +1,8 @@
 // Record files: a fixed-size header followed by fixed-size records, every
 // byte stored on disk as the bitwise complement of the byte in memory.
 //
-// Each operation builds the file's path in `record_path` from the program's
-// own drive and directory, opens the file, does its work and closes it
+// Each operation builds the file's path (make_record_path) from the
+// program's own drive and directory, opens the file, does its work and closes it
 // again; no file stays open between calls. Results are the byte counts of
 // the work done, -1 on failure; nothing is shown on the screen here.
 //
@@ -43,16 +43,30 @@ struct FileSpec {
 };
 
 constexpr int kRecordPathSize = 128;
-// Full path of the file the last operation worked on (start-up also builds
-// the running copy's path here with make_record_path).
-extern char record_path[kRecordPathSize];
-// Handle of the record file open at the moment; -1 when none is open or the
-// last open failed.
-extern int record_file_handle;
-// The drive ("C:") and directory (with its trailing backslash) of the
-// program's own file; record files live there.
-extern char program_drive[pc::kMaxDrive];
-extern char program_directory[pc::kMaxDirectory];
+
+struct RecordFileState {
+  // Handle of the record file open at the moment; -1 when none is open or
+  // the last open failed.
+  int record_file_handle = -1;
+  // The file held open with its lock (hold_record_file), or -1.
+  int held_file_handle = -1;
+  // The drive ("C:") and directory (with its trailing backslash) of the
+  // program's own file; record files live there.
+  char program_drive[pc::kMaxDrive] = {};
+  char program_directory[pc::kMaxDirectory] = {};
+  // False after set_program_path met a directory that did not fit: record
+  // files are then not reachable rather than looked for in a cut-off path.
+  bool program_path_usable = true;
+};
+extern RecordFileState record_file_state;
+
+// The full path of a record file; `text` is empty when the path could not
+// be made.
+struct RecordPath {
+  char text[kRecordPathSize] = {};
+  bool made = false;
+  explicit operator bool() const { return made; }
+};
 
 // Start-up: splits the program's own DOS path (argv[0]) into program_drive
 // and program_directory. A path whose drive or directory does not fit
@@ -60,9 +74,9 @@ extern char program_directory[pc::kMaxDirectory];
 // working in a cut-off directory, and returns false.
 bool set_program_path(const char* program_path);
 
-// Builds the path of `desc`'s file into record_path. False (record_path
-// then empty) when it does not fit or the description has no name.
-bool make_record_path(const FileSpec& desc);
+// The path of `desc`'s file; not made (its text empty) when it does not fit
+// or the description has no name.
+RecordPath make_record_path(const FileSpec& desc);
 
 // Complements buffer[0 .. count-1] in place.
 void invert_bytes(void* buffer, uint16_t count);
@@ -115,7 +129,8 @@ void release_record_file();
 // missing, held by no one, or held by this program).
 bool record_file_held_elsewhere(const FileSpec& desc);
 
-// No program path, no open record file, nothing held (start-up state).
-void reset_record_file_state();
+// No program path, no open record file, nothing held (start-up state; a
+// handle of an earlier machine means nothing here).
+inline void reset_record_file_state() { record_file_state = {}; }
 
 }  // namespace vx

@@ -1,12 +1,10 @@
 // The screens file VIGILOX.SCR: its reads and its saves.
 #include "records/screens_file.h"
 
-#include <cstring>
-
 namespace vx {
 
 const FileSpec screens_file{"VIGILOX", "SCR", sizeof(ScreenDirectory), sizeof(ScreenRecord), 1, 1};
-ScreenDirectory screen_directory;
+ScreensFileState screens_file_state;
 
 void new_screen_record(ScreenRecord& record) {
   record.header = {-1, 7, -1, 7};
@@ -24,7 +22,5 @@ int save_screen(uint16_t n, ScreenDirectory& directory, ScreenRecord& record) {
   if (n >= kScreenCount) return -1;
   return replace_records_at(screens_file, &directory, &record, n);
 }
-
-void reset_screens_file_state() { std::memset(&screen_directory, 0, sizeof screen_directory); }
 
 }  // namespace vx

@@ -10,7 +10,7 @@ namespace vx {
 
 constexpr int kScreenCount = 26;
 constexpr int kDescriptionSize = 25;
-constexpr int kPictureCells = 1920;  // rows 0-23
+constexpr int kPictureCells = (pc::kRows - 1) * pc::kColumns;  // 1920: rows 0-23
 constexpr uint32_t kScreensFileSize = 650 + 26 * 3848;
 
 #pragma pack(push, 1)
@@ -34,14 +34,17 @@ static_assert(sizeof(ScreenRecord) == 3848);
 static_assert(kScreensFileSize == 100698);
 
 extern const FileSpec screens_file;
-// The directory as last read (the guard at start-up and for its selection).
-extern ScreenDirectory screen_directory;
+struct ScreensFileState {
+  // The directory as last read (the guard at start-up and for its selection).
+  ScreenDirectory screen_directory{};
+};
+extern ScreensFileState screens_file_state;
 
 // A new screen: no fields (attribute 7), every cell 0720h.
 void new_screen_record(ScreenRecord& record);
 
 // The directory as a program starts with it: all descriptions empty.
-void reset_screens_file_state();
+inline void reset_screens_file_state() { screens_file_state = {}; }
 
 // 650 or -1.
 int read_screen_directory(ScreenDirectory& directory);

@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "records/password_field.h"
 #include "records/record_file.h"
 
 namespace vx {
 
 constexpr int kIdTextSize = 48;
-constexpr int kPasswordSize = 25;
 constexpr int kOwnerNameSize = 30;
 constexpr int kCodesSize = 61;
 constexpr int kColourEntries = 22;

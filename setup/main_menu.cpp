@@ -32,7 +32,7 @@ const MenuItem main_items[] = {
      mode_close_after, kind_handler, nullptr, save_settings, nullptr},
     {at(16, 10), "  E~xit              ", "Exit and return to DOS", mode_close_after, kind_handler,
      nullptr, quit_setup, nullptr},
-    {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
+    {-1, "", "", mode_stay, kind_none, nullptr, nullptr, nullptr},
 };
 
 }  // namespace

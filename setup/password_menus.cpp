@@ -14,7 +14,7 @@ namespace {
 
 void access_denied(const char* text) {
   beep(600, 2);
-  message_box(text, kBoxTimed, 54, colours.error_box, colours.error_text);
+  message_box(text, kBoxTimed, 54, profile_state.colours.error_box, profile_state.colours.error_text);
 }
 
 // Both entries of a change, then the new password into `field`.

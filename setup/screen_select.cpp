@@ -59,7 +59,7 @@ int start_index() {
 // The 25 bytes of a description, each as the character it is: a CR, a `~`
 // or a NUL is a cell like any other, and nothing past the entry is read.
 void write_description(int n, CellOffset at, uint16_t attribute) {
-  const char* text = screen_directory.description[n];
+  const char* text = screens_file_state.screen_directory.description[n];
   for (int i = 0; i < kDescriptionSize; ++i) {
     put_cell(at + i, static_cast<uint8_t>(text[i]), static_cast<uint8_t>(attribute));
   }
@@ -69,20 +69,20 @@ void write_description(int n, CellOffset at, uint16_t attribute) {
 void colour_separators() {
   for (int row = 0; row < kListRows; ++row) {
     put_attribute(at(kListStart / pc::kColumns + row, kSeparatorColumn),
-                  static_cast<uint8_t>(colours.dialog_text));
+                  static_cast<uint8_t>(profile_state.colours.dialog_text));
   }
 }
 
 void not_found(const char* text) {
   beep(600, 2);
-  message_box(text, kBoxTimed, 54, colours.error_box, colours.error_text);
+  message_box(text, kBoxTimed, 54, profile_state.colours.error_box, profile_state.colours.error_text);
 }
 
 // Reads the directory again after the editor ran; a failed read keeps the
 // copy as it was.
 void reload_directory() {
   ScreenDirectory fresh;
-  if (read_screen_directory(fresh) == static_cast<int>(sizeof fresh)) screen_directory = fresh;
+  if (read_screen_directory(fresh) == static_cast<int>(sizeof fresh)) screens_file_state.screen_directory = fresh;
 }
 
 }  // namespace
@@ -92,14 +92,15 @@ const BoxSpec screen_selection_box{
 
 void select_screen() {
   uint16_t attributes = 0;
-  if (!make_record_path(screens_file) || pc::dos_get_attributes(record_path, &attributes) != 0) {
+  const RecordPath path = make_record_path(screens_file);
+  if (!path || pc::dos_get_attributes(path.text, &attributes) != 0) {
     not_found("Display screens not found!");
     return;
   }
 
   SavedRegion region;
-  open_box(region, screen_selection_box, colours.dialog_box, colours.dialog_text);
-  if (show_screen_list(kSelectionOrigin, colours.dialog_data) == -1) {
+  open_box(region, screen_selection_box, profile_state.colours.dialog_box, profile_state.colours.dialog_text);
+  if (show_screen_list(kSelectionOrigin, profile_state.colours.dialog_data) == -1) {
     restore_region(region);
     return;
   }
@@ -110,14 +111,14 @@ void select_screen() {
   int row = n % kListRows;
   for (;;) {
     n = kListRows * column + row;
-    put_cell(kHeaderLetter, static_cast<uint8_t>('A' + n), static_cast<uint8_t>(colours.dialog_data));
-    write_description(n, kHeaderDescription, colours.dialog_data);
+    put_cell(kHeaderLetter, static_cast<uint8_t>('A' + n), static_cast<uint8_t>(profile_state.colours.dialog_data));
+    write_description(n, kHeaderDescription, profile_state.colours.dialog_data);
     const CellOffset place =
         static_cast<CellOffset>(kListStart + kListColumnWidth * column + pc::kColumns * row);
-    write_description(n, place, colours.bar);
+    write_description(n, place, profile_state.colours.bar);
 
     KeyCode key = wait_input();
-    write_description(n, place, colours.dialog_data);
+    write_description(n, place, profile_state.colours.dialog_data);
 
     if (key == kClick) {
       const KeyCode button = item_at_mouse(selection_buttons);
@@ -128,7 +129,7 @@ void select_screen() {
         row = (letter - 'A') % kListRows;
       }
     }
-    flash_item(selection_buttons, key, colours.dialog_box);
+    flash_item(selection_buttons, key, profile_state.colours.dialog_box);
 
     const int folded = key & ~0x20;
     if (key < kLastCharacter && folded >= 'A' && folded <= 'Z') {
@@ -175,19 +176,19 @@ void launch_editor() {
   // writes no fields into it.
   clock_state.time_field_pos = -1;
   clock_state.date_field_pos = -1;
-  insert_mode = 0;
+  screen_state.insert_mode = 0;
   show_edit_cursor();
 
   char path[pc::kMaxPath];
   uint16_t attributes = 0;
   // Only the guard's own directory: without one (or with a path that does
   // not fit) no file of the current directory is started in its place.
-  const bool located = program_drive[0] != '\0' &&
-                       pc::make_path(path, program_drive, program_directory, kEditorProgram, "");
+  const bool located = record_file_state.program_drive[0] != '\0' &&
+                       pc::make_path(path, record_file_state.program_drive, record_file_state.program_directory, kEditorProgram, "");
   if (!located || pc::dos_get_attributes(path, &attributes) != 0) {
     not_found("Vigilox Screen Editor not found!");
   } else {
-    write_text(kLoadingLine, kBottomLine, pc::kColumns, 1, colours.help_line);
+    write_text(kLoadingLine, kBottomLine, pc::kColumns, 1, profile_state.colours.help_line);
     const char* const args[] = {path, kEditorAccessToken, nullptr};
     const int result = pc::dos_exec(path, args);
     if (result != 0) {
@@ -195,7 +196,7 @@ void launch_editor() {
       message_box(result == pc::kDosNotEnoughMemory
                       ? "Not enough memory to load Vigilox Screen Editor!"
                       : "Unable to load Vigilox Screen Editor!",
-                  kBoxTimed, 54, colours.error_box, colours.error_text);
+                  kBoxTimed, 54, profile_state.colours.error_box, profile_state.colours.error_text);
     } else {
       reload_directory();
     }

@@ -21,22 +21,22 @@ PrinterCodeState printer_code_state;
 
 namespace {
 
-constexpr MenuItem kEnd{-1, "", "", 0, 0, nullptr, nullptr, nullptr};
+constexpr MenuItem kEnd{-1, "", "", mode_stay, kind_none, nullptr, nullptr, nullptr};
 
 constexpr MenuItem submenu(CellOffset at, const char* text, const char* help,
                            const MenuSpec* menu) {
-  return {at, text, help, 0, kind_submenu, menu, nullptr, nullptr};
+  return {at, text, help, mode_stay, kind_submenu, menu, nullptr, nullptr};
 }
-constexpr MenuItem handler(CellOffset at, const char* text, const char* help, int16_t mode,
+constexpr MenuItem handler(CellOffset at, const char* text, const char* help, MenuMode mode,
                            void (*routine)()) {
   return {at, text, help, mode, kind_handler, nullptr, routine, nullptr};
 }
 constexpr MenuItem value(CellOffset at, const char* text, const char* help, const ValueSpec* v) {
-  return {at, text, help, 0, kind_value, nullptr, nullptr, v};
+  return {at, text, help, mode_stay, kind_value, nullptr, nullptr, v};
 }
 // A value of the settings record in the range the plausibility check of a
 // stored record allows as well.
-constexpr ValueSpec ranged(int16_t type, uint16_t* field, ValueRange range) {
+constexpr ValueSpec ranged(ValueType type, uint16_t* field, ValueRange range) {
   return {type, field, range.minimum, range.maximum};
 }
 
@@ -192,13 +192,13 @@ void edit_codes(const BoxSpec& box, char* codes) {
              pc::kColumns, 1, c[colour_setup_help] & 0xFF);
   SavedRegion region;
   open_box(region, box, c[colour_dialog_box] & 0xFF, c[colour_dialog_text] & 0xFF);
-  for (int i = 0; i < kCodesLength; ++i) text_buffer[i] = codes[i];
-  text_buffer[kCodesLength] = '\0';
+  for (int i = 0; i < kCodesLength; ++i) message_box_state.text_buffer[i] = codes[i];
+  message_box_state.text_buffer[kCodesLength] = '\0';
   for (;;) {
-    if (input_field(text_buffer, kCodesField, kCodesLength, 1, c[colour_input] & 0xFF) != kKeyEnter)
+    if (input_field(message_box_state.text_buffer, kCodesField, kCodesLength, 1, c[colour_input] & 0xFF) != kKeyEnter)
       break;
-    if (parse_printer_codes(text_buffer) != -1) {
-      for (int i = 0; i < kCodesLength; ++i) codes[i] = text_buffer[i];
+    if (parse_printer_codes(message_box_state.text_buffer) != -1) {
+      for (int i = 0; i < kCodesLength; ++i) codes[i] = message_box_state.text_buffer[i];
       settings_state.settings_changed = true;
       break;
     }

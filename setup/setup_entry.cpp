@@ -94,8 +94,8 @@ constexpr int16_t kRunItem = 0, kMessagesItem = 1, kViolationsItem = 2;
 // A log holding more than this many records is reported at every entry.
 constexpr uint16_t kLogWarning = 240;
 
-void error_message(const char* text, int16_t kind, uint16_t ticks) {
-  message_box(text, kind, ticks, colours.error_box, colours.error_text);
+void error_message(const char* text, BoxKind kind, uint16_t ticks) {
+  message_box(text, kind, ticks, profile_state.colours.error_box, profile_state.colours.error_text);
 }
 
 bool name_is_blank() {
@@ -117,7 +117,7 @@ void ask_owner_name() {
            settings_state.record.colors.entry[colour_menu_text]);
   for (;;) {
     const KeyCode r =
-        input_field(settings_state.record.owner_name, kNameField, kNameWidth, 1, colours.input);
+        input_field(settings_state.record.owner_name, kNameField, kNameWidth, 1, profile_state.colours.input);
     if (r == kCancel || name_is_blank()) {
       beep(600, 6);
       error_message("You must enter your Name or Company!", kBoxTimed, 54);
@@ -126,7 +126,7 @@ void ask_owner_name() {
     write_field_text(settings_state.record.owner_name, kOwnerNameSize, false, kNameField,
                      kNameWidth, 1, settings_state.record.colors.entry[colour_menu_text]);
     const KeyCode answer =
-        message_box("Is this correct?", kBoxYesNo, 0, colours.dialog_box, colours.dialog_text);
+        message_box("Is this correct?", kBoxYesNo, 0, profile_state.colours.dialog_box, profile_state.colours.dialog_text);
     if (!is_yes(answer)) continue;
     // The settings file is replaced whole: a failed write leaves the old
     // file in place, so the dialog simply comes again at the next start.
@@ -139,12 +139,12 @@ void ask_owner_name() {
 
 void show_title_box() {
   SavedRegion region;
-  open_box(region, title_box, colours.dialog_box, colours.dialog_text);
+  open_box(region, title_box, profile_state.colours.dialog_box, profile_state.colours.dialog_text);
   int n = kOwnerNameSize;
   while (name_char(n) < 0x21 && n > 0) --n;
   write_field_text(settings_state.record.owner_name, kOwnerNameSize, false,
                    static_cast<CellOffset>(kTitleNameRow + (15 - n / 2)),
-                   static_cast<uint16_t>(n + 1), 1, colours.dialog_data);
+                   static_cast<uint16_t>(n + 1), 1, profile_state.colours.dialog_data);
   delay_ticks(54);
   restore_region(region);
 }
@@ -177,15 +177,15 @@ void report_save_errors(int16_t count, const char* what, const SaveError& last) 
   char when[19];  // 'MM/DD/YY  HH:MM:SS' of the stamp
   std::memcpy(when, last.stamp + 5, 18);
   when[18] = '\0';
-  text_buffer[0] = '\0';
-  append_text(text_buffer, "There were disk errors while\rattempting to save ", kTextBufferSize);
-  append_text(text_buffer, number, kTextBufferSize);
-  append_text(text_buffer, what, kTextBufferSize);
-  append_text(text_buffer, when, kTextBufferSize);
-  append_text(text_buffer, "\r", kTextBufferSize);
-  append_text(text_buffer, disk_error_text(last.code), kTextBufferSize);
+  message_box_state.text_buffer[0] = '\0';
+  append_text(message_box_state.text_buffer, "There were disk errors while\rattempting to save ", kTextBufferSize);
+  append_text(message_box_state.text_buffer, number, kTextBufferSize);
+  append_text(message_box_state.text_buffer, what, kTextBufferSize);
+  append_text(message_box_state.text_buffer, when, kTextBufferSize);
+  append_text(message_box_state.text_buffer, "\r", kTextBufferSize);
+  append_text(message_box_state.text_buffer, disk_error_text(last.code), kTextBufferSize);
   beep(600, 2);
-  error_message(text_buffer, kBoxOk, 0);
+  error_message(message_box_state.text_buffer, kBoxOk, 0);
 }
 
 // Letter and description of a screen choice at `at` (letter) and two
@@ -197,7 +197,7 @@ void show_screen_choice(uint16_t choice, CellOffset at, uint16_t attribute) {
   if (choice == 0) {
     write_text("Default Screen", text_at, kDescriptionSize, 1, attribute);
   } else if (choice >= 'A' && choice < 'A' + kScreenCount) {
-    write_field_text(screen_directory.description[choice - 'A'], kDescriptionSize, false, text_at,
+    write_field_text(screens_file_state.screen_directory.description[choice - 'A'], kDescriptionSize, false, text_at,
                      kDescriptionSize, 1, attribute);
   } else {
     write_text("", text_at, kDescriptionSize, 1, attribute);
@@ -224,7 +224,7 @@ void setup_entry() {
   clear_screen(0x07);
   flush_keys();
 
-  if (startup_video_mode == 0x07) {
+  if (screen_state.startup_video_mode == 0x07) {
     settings_state.record.colors = monochrome_colors;
     apply_settings_colours();
   }
@@ -291,18 +291,18 @@ void setup_entry() {
   if (violation_state.unrecorded_violations > 0) {
     char number[8] = {};
     std::to_chars(number, number + sizeof number - 1, violation_state.unrecorded_violations);
-    text_buffer[0] = '\0';
-    append_text(text_buffer, number, kTextBufferSize);
-    append_text(text_buffer, " further violations were not recorded", kTextBufferSize);
+    message_box_state.text_buffer[0] = '\0';
+    append_text(message_box_state.text_buffer, number, kTextBufferSize);
+    append_text(message_box_state.text_buffer, " further violations were not recorded", kTextBufferSize);
     beep(600, 2);
-    error_message(text_buffer, kBoxOk, 0);
+    error_message(message_box_state.text_buffer, kBoxOk, 0);
     first_item = kViolationsItem;
   }
   // Once a start, so nobody keeps them by accident: four seconds, or until
   // a key is pending (the key then acts in the menu).
   if (builtin_passwords_in_use()) {
     message_box("You are using the built-in passwords!\rChange them with Change Passwords",
-                kBoxTimed, 72, colours.dialog_box, colours.dialog_text);
+                kBoxTimed, 72, profile_state.colours.dialog_box, profile_state.colours.dialog_text);
   }
 
   while (!menu_state.quit_requested) {

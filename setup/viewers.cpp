@@ -76,7 +76,7 @@ const MenuItem message_menu_items[] = {
      print_messages, nullptr},
     {at(20, 54), "  E~xit    ", "Return to previous menu", mode_close_after, kind_handler, nullptr,
      no_action, nullptr},
-    {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
+    {-1, "", "", mode_stay, kind_none, nullptr, nullptr, nullptr},
 };
 const MenuItem violation_menu_items[] = {
     {kMenuOrigin, "  ~Delete  ", "Delete all violations in the file", mode_close_after,
@@ -85,7 +85,7 @@ const MenuItem violation_menu_items[] = {
      nullptr, print_violations, nullptr},
     {at(20, 54), "  E~xit    ", "Return to previous menu", mode_close_after, kind_handler, nullptr,
      no_action, nullptr},
-    {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
+    {-1, "", "", mode_stay, kind_none, nullptr, nullptr, nullptr},
 };
 
 // The record buffers: one message, one page of violations.
@@ -179,7 +179,8 @@ void write_help_line() {
 // why). The in-memory header changes only when the file's header was read.
 bool load_header(const Viewer& v) {
   uint16_t attributes = 0;
-  if (!make_record_path(v.log) || pc::dos_get_attributes(record_path, &attributes) != 0) {
+  const RecordPath path = make_record_path(v.log);
+  if (!path || pc::dos_get_attributes(path.text, &attributes) != 0) {
     beep(600, 2);
     message_box(v.not_found, kBoxTimed, 54, scheme_colour(colour_error_box), scheme_colour(colour_error_text));
     return false;
@@ -271,7 +272,8 @@ bool delete_log(const FileSpec& log, LogHeader& header, uint16_t& new_count,
                           scheme_colour(colour_dialog_text)))) {
     return false;
   }
-  if (!make_record_path(log) || pc::dos_delete(record_path) != 0) {
+  const RecordPath path = make_record_path(log);
+  if (!path || pc::dos_delete(path.text) != 0) {
     error_box(failed);
     return false;
   }
@@ -289,9 +291,10 @@ const MenuSpec violations_menu{MenuKind::box, kMenuOrigin,          3,       10,
                                nullptr,       violation_menu_items, nullptr, &console_menu_look};
 
 uint16_t log_records_held(const FileSpec& log, uint16_t counted) {
-  if (log.record_size == 0 || !make_record_path(log)) return counted;
+  const RecordPath path = make_record_path(log);
+  if (log.record_size == 0 || !path) return counted;
   pc::FindRecord found{};
-  if (pc::dos_find_first(record_path, pc::kAttrHidden | pc::kAttrSystem, &found) != 0) {
+  if (pc::dos_find_first(path.text, pc::kAttrHidden | pc::kAttrSystem, &found) != 0) {
     return counted;
   }
   if (found.size < log.header_size) return 0;

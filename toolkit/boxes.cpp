@@ -11,6 +11,9 @@ namespace vx {
 namespace {
 
 constexpr uint8_t kShadow = 0x07;
+constexpr uint16_t kFlashTicks = 4;
+// What tells a lowercase letter from its capital.
+constexpr KeyCode kLowerCaseBit = 0x20;
 
 int region_cells(const SavedRegion& r) {
   if (r.last_row < 0 || r.last_col < 0) return 0;
@@ -19,28 +22,29 @@ int region_cells(const SavedRegion& r) {
 
 template <class Item>
 KeyCode key_at_mouse(const Item* list) {
-  if (!list) return 0;
+  if (!list) return kNoKey;
   for (const Item* e = list; e->at != -1; ++e) {
-    if (e->at / 80 != mouse_row) continue;
-    int column = e->at % 80;
+    if (e->at / pc::kColumns != input_state.mouse_row) continue;
+    int column = e->at % pc::kColumns;
+    const int16_t mouse_col = input_state.mouse_col;
     if (mouse_col >= column && mouse_col < column + visible_width(e->text)) return e->key;
   }
-  return 0;
+  return kNoKey;
 }
 
 template <class Item>
 int flash_entry(const Item* list, KeyCode key, uint16_t attribute) {
-  if (!list) return -1;
+  if (!list) return kNoItem;
   for (int i = 0; list[i].at != -1; ++i) {
     const Item& e = list[i];
-    if (e.key == key || (key < 256 && e.key == (key & ~0x20))) {
-      write_text(e.text, e.at, 0, 1, colours.flash);
-      delay_ticks(4);
+    if (e.key == key || (key <= kLastCharacter && e.key == (key & ~kLowerCaseBit))) {
+      write_text(e.text, e.at, 0, 1, profile_state.colours.flash);
+      delay_ticks(kFlashTicks);
       write_text(e.text, e.at, 0, 1, attribute);
       return i;
     }
   }
-  return -1;
+  return kNoItem;
 }
 
 }  // namespace
@@ -54,7 +58,7 @@ void save_region(SavedRegion& region) {
   int i = 0;
   for (int r = 0; r <= region.last_row; ++r) {
     for (int c = 0; c <= region.last_col; ++c) {
-      cells[i++] = read_cell(region.origin + r * 80 + c);
+      cells[i++] = read_cell(region.origin + r * pc::kColumns + c);
     }
   }
   region.cells = cells;
@@ -66,7 +70,7 @@ void restore_region(SavedRegion& region) {
   for (int r = 0; r <= region.last_row; ++r) {
     for (int c = 0; c <= region.last_col; ++c) {
       uint16_t w = region.cells[i++];
-      put_cell(region.origin + r * 80 + c, static_cast<uint8_t>(w & 0xFF),
+      put_cell(region.origin + r * pc::kColumns + c, static_cast<uint8_t>(w & 0xFF),
                static_cast<uint8_t>(w >> 8));
     }
   }
@@ -77,21 +81,21 @@ void restore_region(SavedRegion& region) {
 void draw_frame(const BoxSpec& box, uint16_t attribute) {
   const uint8_t a = static_cast<uint8_t>(attribute & 0xFF);
   const int o = box.origin, h = box.height, w = box.width;
-  put_cell(o - 81, 0xDA, a);
-  for (int k = 0; k < w; ++k) put_cell(o - 80 + k, 0xC4, a);
-  put_cell(o - 80 + w, 0xBF, a);
+  put_cell(o - kFrameCorner, 0xDA, a);
+  for (int k = 0; k < w; ++k) put_cell(o - pc::kColumns + k, 0xC4, a);
+  put_cell(o - pc::kColumns + w, 0xBF, a);
   for (int r = 0; r < h; ++r) {
-    const int s = o + r * 80;
+    const int s = o + r * pc::kColumns;
     put_cell(s - 1, 0xB3, a);
     put_cell(s + w, 0xB3, a);
     put_attribute(s + w + 1, kShadow);
   }
-  const int b = o + h * 80;
+  const int b = o + h * pc::kColumns;
   put_cell(b - 1, 0xC0, a);
   for (int k = 0; k < w; ++k) put_cell(b + k, 0xC4, a);
   put_cell(b + w, 0xD9, a);
   put_attribute(b + w + 1, kShadow);
-  for (int k = 0; k < w + 2; ++k) put_attribute(b + 80 + k, kShadow);
+  for (int k = 0; k < w + 2; ++k) put_attribute(b + pc::kColumns + k, kShadow);
 }
 
 void draw_box(const BoxSpec& box, uint16_t attribute, int text_attribute) {
@@ -100,20 +104,22 @@ void draw_box(const BoxSpec& box, uint16_t attribute, int text_attribute) {
       (p.two_attributes && text_attribute >= 0) ? static_cast<uint16_t>(text_attribute) : attribute;
   const uint8_t a = static_cast<uint8_t>(attribute & 0xFF);
   for (int r = 0; r < box.height; ++r) {
-    for (int c = 0; c < box.width; ++c) put_cell(box.origin + r * 80 + c, ' ', a);
+    for (int c = 0; c < box.width; ++c) put_cell(box.origin + r * pc::kColumns + c, ' ', a);
   }
   draw_frame(box, attribute);
   if (box.title) {
     const int length = text_length(box.title);
-    write_text(box.title, static_cast<CellOffset>(box.origin - 80 + box.width / 2 - length / 2),
-               static_cast<uint16_t>(length), 1, colours.title);
+    write_text(box.title,
+               static_cast<CellOffset>(box.origin - pc::kColumns + box.width / 2 - length / 2),
+               static_cast<uint16_t>(length), 1, profile_state.colours.title);
   }
   if (box.texts) {
     for (const StaticText* t = box.texts; t->at != -1; ++t) write_text(t->text, t->at, 0, 1, text_attr);
   }
   if (p.input_areas && box.fields) {
     for (const InputArea* f = box.fields; f->at != -1; ++f) {
-      if (f->width > 0) write_text("", f->at, static_cast<uint16_t>(f->width), 1, colours.input);
+      if (f->width > 0)
+        write_text("", f->at, static_cast<uint16_t>(f->width), 1, profile_state.colours.input);
     }
   }
   if (box.items) {
@@ -122,7 +128,7 @@ void draw_box(const BoxSpec& box, uint16_t attribute, int text_attribute) {
 }
 
 void open_box(SavedRegion& region, const BoxSpec& box, uint16_t attribute, int text_attribute) {
-  region.origin = static_cast<CellOffset>(box.origin - 81);
+  region.origin = static_cast<CellOffset>(box.origin - kFrameCorner);
   region.last_row = static_cast<int16_t>(box.height + 2);
   region.last_col = static_cast<int16_t>(box.width + 2);
   save_region(region);
@@ -153,7 +159,7 @@ bool hot_key_matches(const char* text, KeyCode key) {
   for (const char* s = text; *s; ++s) {
     if (*s == '~') {
       const int c = static_cast<uint8_t>(s[1]);
-      return c != 0 && (c & ~0x20) == (key & ~0x20);
+      return c != 0 && (c & ~kLowerCaseBit) == (key & ~kLowerCaseBit);
     }
   }
   return false;

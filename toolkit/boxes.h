@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "pc/pc.h"
+#include "toolkit/keys.h"
 #include "toolkit/types.h"
 
 namespace vx {
@@ -27,6 +29,10 @@ constexpr RuleLine<N> rule_line() {
   return r;
 }
 
+// From a box's interior origin back to its frame's top-left corner: one
+// row up, one column left.
+constexpr int kFrameCorner = pc::kColumns + 1;
+
 struct SavedRegion {
   CellOffset origin = 0;
   int16_t last_row = 0;   // rows below the top row
@@ -42,7 +48,7 @@ struct StaticText {
 struct HotItem {
   CellOffset at;
   const char* text;  // with `~` marks
-  KeyCode key;       // an uppercase letter, 13 or -1
+  KeyCode key;       // an uppercase letter, kKeyEnter or kCancel
 };
 
 struct InputArea {
@@ -86,27 +92,29 @@ void open_box(SavedRegion& region, const BoxSpec& box, uint16_t attribute,
 int visible_width(const char* text);
 
 // Hot-key lists: entries have `at`, `text` and `key` and end at at == -1.
-// The key of the entry under the last click (mouse_row, mouse_col), or 0.
+// The key of the entry under the last click (mouse_row, mouse_col), or
+// kNoKey.
 KeyCode item_at_mouse(const HotItem* list);
 KeyCode item_at_mouse(const ActionItem* list);
 // Flashes the entry keyed `key` (a lowercase letter finds its uppercase
 // key) in the flash colour for 4 ticks, then redraws it in `attribute`.
 // No match: nothing happens and no time passes.
 void flash_item(const HotItem* list, KeyCode key, uint16_t attribute);
-// The same on an action list; the index of the entry, or -1.
+// The same on an action list; the index of the entry, or kNoItem.
 int flash_action(const ActionItem* list, KeyCode key, uint16_t attribute);
 
 // Menu entries: any list whose entries have `at` and `text` and end at
 // at == -1. The index of the entry whose hot letter (the character after
-// its first `~`) matches the key without regard to case, or -1.
+// its first `~`) matches the key without regard to case, or kNoItem.
+constexpr int kNoItem = -1;
 bool hot_key_matches(const char* text, KeyCode key);
 template <class Item>
 int find_hot_key(const Item* items, KeyCode key) {
-  if (!items) return -1;
+  if (!items) return kNoItem;
   for (int i = 0; items[i].at != -1; ++i) {
     if (hot_key_matches(items[i].text, key)) return i;
   }
-  return -1;
+  return kNoItem;
 }
 // A MenuSpec (anything with an `items` list).
 template <class Menu>

@@ -15,24 +15,28 @@ constexpr auto kRule = rule_line<36>();
 static_assert(sizeof kBracket - 1 == 16);
 
 const StaticText kTexts[] = {
-    {760, kBracket},
-    {1462, kRule.text},
-    {1543, "Arrows"},
+    {at(9, 40), kBracket},     // 760
+    {at(18, 22), kRule.text},  // 1462
+    {at(19, 23), "Arrows"},    // 1543
     {-1, nullptr},
 };
 
 const HotItem kButtons[] = {
-    {1550, "~<Esc=Cancel~>", -1},
-    {1564, "~<Enter=Select~>", 13},
-    {-1, nullptr, 0},
+    {at(19, 30), "~<Esc=Cancel~>", kCancel},      // 1550
+    {at(19, 44), "~<Enter=Select~>", kKeyEnter},  // 1564
+    {-1, nullptr, kNoKey},
 };
 
 const char kSample[] = "..........Color Sample..........";
 
-int grid_cell(int x, int y) { return kChartGrid + 80 * y + x; }
+int grid_cell(int x, int y) { return kChartGrid + pc::kColumns * y + x; }
+
+// The value's digits and the sample line, inside the box's first rows.
+constexpr CellOffset kValueAt = kChartOrigin + 2;
+constexpr CellOffset kSampleAt = kChartOrigin + pc::kColumns + 2;
 
 void draw_square(int x, int y) {
-  put_cell(grid_cell(x, y), 0xFE, static_cast<uint8_t>((8 * x + y) & 0x7F));
+  put_cell(grid_cell(x, y), 0xFE, static_cast<uint8_t>((kGridRows * x + y) & 0x7F));
 }
 
 }  // namespace
@@ -41,51 +45,57 @@ const BoxSpec colour_chart_box{kChartOrigin, 13, 36, " Color Chart ", kTexts, kB
 
 int16_t colour_chart(int16_t attribute) {
   const bool editor = profile().chart_in_info_colour;
-  const uint16_t box = editor ? colours.info : colours.dialog_box;
-  const uint16_t text = editor ? colours.info : colours.dialog_text;
-  const uint16_t data = editor ? colours.info : colours.dialog_data;
+  const uint16_t box = editor ? profile_state.colours.info : profile_state.colours.dialog_box;
+  const uint16_t text = editor ? profile_state.colours.info : profile_state.colours.dialog_text;
+  const uint16_t data = editor ? profile_state.colours.info : profile_state.colours.dialog_data;
   SavedRegion region;
   open_box(region, colour_chart_box, box, text);
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 32; ++x) draw_square(x, y);
+  for (int y = 0; y < kGridRows; ++y) {
+    for (int x = 0; x < kGridColumns; ++x) draw_square(x, y);
   }
   int a = std::clamp<int>(attribute, 0, 255);
-  int x = a / 8, y = a % 8;
+  int x = a / kGridRows, y = a % kGridRows;
   for (;;) {
     char digits[6];
     format_number(digits, static_cast<uint16_t>(a), 256, 1, 1);
-    write_text(digits, kChartOrigin + 2, 3, 1, data);
-    write_text(kSample, kChartOrigin + 82, 32, 1, static_cast<uint16_t>(a));
+    write_text(digits, kValueAt, 3, 1, data);
+    write_text(kSample, kSampleAt, 32, 1, static_cast<uint16_t>(a));
     put_cell(grid_cell(x, y), 0xDB, static_cast<uint8_t>(a | 0x80));
     KeyCode key = wait_input();
-    if (key == 0) {
+    if (key == kClick) {
       KeyCode k = item_at_mouse(kButtons);
-      if (k != 0) {
+      const int row = input_state.mouse_row - kGridRow,
+                column = input_state.mouse_col - kGridColumn;
+      if (k != kNoKey) {
         key = k;
-      } else if (mouse_row >= 10 && mouse_row <= 17 && mouse_col >= 24 && mouse_col <= 55) {
+      } else if (row >= 0 && row < kGridRows && column >= 0 && column < kGridColumns) {
         draw_square(x, y);
-        x = mouse_col - 24;
-        y = mouse_row - 10;
+        x = column;
+        y = row;
       }
     }
     draw_square(x, y);
     flash_item(kButtons, key, box);
-    if (key == -1) {
+    if (key == kCancel) {
       restore_region(region);
-      return -1;
+      return kNoColour;
     }
-    if (key == 13) {
+    if (key == kKeyEnter) {
       restore_region(region);
-      return static_cast<int16_t>(8 * x + y);
+      return static_cast<int16_t>(kGridRows * x + y);
     }
     switch (key) {
       case kKeyLeft: x = std::max(x - 1, 0); break;
-      case kKeyRight: x = std::min(x + 1, 31); break;
+      case kKeyRight:
+        x = std::min(x + 1, kGridColumns - 1);
+        break;
       case kKeyUp: y = std::max(y - 1, 0); break;
-      case kKeyDown: y = std::min(y + 1, 7); break;
+      case kKeyDown:
+        y = std::min(y + 1, kGridRows - 1);
+        break;
       default: break;
     }
-    a = 8 * x + y;
+    a = kGridRows * x + y;
   }
 }
 

@@ -10,12 +10,15 @@
 
 namespace vx {
 
-constexpr CellOffset kChartOrigin = 582;                // interior: row 7, column 22
-constexpr CellOffset kChartGrid = kChartOrigin + 242;   // row 10, column 24
+constexpr CellOffset kChartOrigin = at(7, 22);  // 582: the interior's top-left cell
+constexpr int kGridRow = 10, kGridColumn = 24, kGridRows = 8, kGridColumns = 32;
+constexpr CellOffset kChartGrid = at(kGridRow, kGridColumn);  // 824: attribute 0
 
 extern const BoxSpec colour_chart_box;
 
-// The attribute chosen (0-255) or -1. A start outside 0-255 is clamped.
+// The attribute chosen (0-255) or kNoColour. A start outside 0-255 is
+// clamped.
+constexpr int16_t kNoColour = -1;
 int16_t colour_chart(int16_t attribute);
 
 }  // namespace vx

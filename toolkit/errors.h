@@ -7,9 +7,22 @@
 
 namespace vx {
 
-// The remembered critical-error code: 0-12 the DOS codes, 13 anything else
-// (the start value). The installer also uses -1: none since it was reset.
-extern int16_t last_disk_error;
+// The critical-error code of "anything else", the start value.
+constexpr int16_t kUnknownDiskError = 13;
+// The installer's "no critical error since it was reset".
+constexpr int16_t kNoDiskError = -1;
+
+struct ErrorState {
+  // The remembered critical-error code: 0-12 the DOS codes,
+  // kUnknownDiskError anything else; the installer also uses kNoDiskError.
+  int16_t last_disk_error = kUnknownDiskError;
+  // The vectors found at the first installation, put back at the exit.
+  bool vectors_saved = false;
+  pc::InterruptHandler saved_break = nullptr;
+  bool timer_saved = false;
+  pc::InterruptHandler saved_timer = nullptr;
+};
+extern ErrorState error_state;
 
 // Interrupt 23h: returns at once, so Ctrl-Break and Ctrl-C do nothing.
 void break_handler();
@@ -29,6 +42,6 @@ void restore_error_vectors();
 
 
 // Forgets the saved vectors and the last disk error (start-up state).
-void reset_error_state();
+inline void reset_error_state() { error_state = {}; }
 
 }  // namespace vx

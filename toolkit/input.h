@@ -9,39 +9,48 @@
 
 namespace vx {
 
-extern int16_t mouse_present;
-extern int16_t mouse_shown;
-extern int16_t mouse_row, mouse_col;   // cell of the last click
-extern int16_t mouse_buttons;          // buttons of the last click
-// Timeout of the next wait_input in seconds (0 or less: none); the wait
-// clears it. Guard: its tick handler advances wait_elapsed_seconds once a
-// second while wait_timeout_seconds > 0 and it is below the timeout.
-extern int16_t wait_timeout_seconds;
-extern int16_t wait_elapsed_seconds;
-// Guard: its tick handler adds 1 to delay_tick_count on every tick while
-// delay_counting is 1.
-extern uint16_t delay_tick_count;
-extern int16_t delay_counting;
+// The mouse, the timed wait and the delay counters.
+struct InputState {
+  bool mouse_present = false;
+  bool mouse_shown = false;
+  int16_t mouse_row = 0, mouse_col = 0;  // cell of the last click
+  int16_t mouse_buttons = 0;             // buttons of the last click
+  // Timeout of the next wait_input in seconds (0 or less: none); the wait
+  // clears it. Guard: its tick handler advances wait_elapsed_seconds once a
+  // second while wait_timeout_seconds > 0 and it is below the timeout.
+  int16_t wait_timeout_seconds = 0;
+  int16_t wait_elapsed_seconds = 0;
+  // Guard: its tick handler adds 1 to delay_tick_count on every tick while
+  // delay_counting is set.
+  uint16_t delay_tick_count = 0;
+  bool delay_counting = false;
+  // Buttons held since a wait for their release gave up: they do not count
+  // as a new press until the driver reports them let go.
+  uint16_t stuck_buttons = 0;
+};
+extern InputState input_state;
 
 KeyCode read_key();
-int16_t key_pending();
+bool key_pending();
 void flush_keys();
-// A key, 0 for a left click at mouse_row/mouse_col (reported once released,
-// at the position where it was pressed), -1 for Esc, a right click alone or
-// the timeout.
+// A key, kClick for a left click at mouse_row/mouse_col (reported once
+// released, at the position where it was pressed), kCancel for Esc, a right
+// click alone or the timeout.
 KeyCode wait_input();
 // Resets the mouse driver; with a mouse, places the pointer where the
 // program starts it.
 void mouse_detect();
-void mouse_show(int16_t on);
+void mouse_show(bool on);
 // Waits for the buttons of a press to be let go, but never holds up keys
-// or time: 1 when they were let go or kReleaseWaitTicks passed (the press
-// counts as released), 0 when a key came first (it stays pending), -1 at
-// the time-out of the wait_input under way. Buttons still held when the
-// wait gives up count as a new press only after they have been let go, or
-// pressed again (the driver saw a press without the release before it).
+// or time: `released` when they were let go or kReleaseWaitTicks passed
+// (the press counts as released), `key_first` when a key came first (it
+// stays pending), `timed_out` at the time-out of the wait_input under way.
+// Buttons still held when the wait gives up count as a new press only
+// after they have been let go, or pressed again (the driver saw a press
+// without the release before it).
 constexpr uint32_t kReleaseWaitTicks = 18;
-int16_t mouse_wait_release();
+enum class ReleaseWait : int16_t { timed_out = -1, key_first = 0, released = 1 };
+ReleaseWait mouse_wait_release();
 // Drops the presses the driver holds: a click not yet read, and buttons
 // still down, which count as a new press only once let go or pressed again.
 void mouse_drop_presses();
@@ -56,11 +65,11 @@ void hold_ticks(uint16_t ticks);
 // alone would be.
 void hold_then_delay(uint16_t hold, uint16_t ticks);
 void beep(uint16_t frequency, uint16_t ticks);
-// PIT channel 2 count for a tone (low 16 bits of 1193180 / frequency).
+// PIT channel 2 count for a tone (low 16 bits of pc::kPitHz / frequency).
 uint16_t tone_divisor(uint16_t frequency);
 
 
 // The mouse, the timed wait and the delay counters back to their start.
-void reset_input_state();
+inline void reset_input_state() { input_state = {}; }
 
 }  // namespace vx

@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/pc.h"
 #include "toolkit/input.h"
+#include "toolkit/keys.h"
 #include "toolkit/profile.h"
 #include "toolkit/screen.h"
 
 namespace vx {
 
 namespace {
+
+// A guard's field gives up after this long without input.
+constexpr int16_t kFieldTimeoutSeconds = 20;
 
 bool blank(char c) { return static_cast<uint8_t>(c) < '!'; }
 
@@ -29,12 +34,13 @@ void close_gap(char* buffer, int position) {
 }
 
 bool click_on_field(CellOffset at, int width) {
-  const int column = at % 80;
-  return mouse_row == at / 80 && mouse_col >= column && mouse_col < column + width;
+  const int column = at % pc::kColumns;
+  const InputState& s = input_state;
+  return s.mouse_row == at / pc::kColumns && s.mouse_col >= column && s.mouse_col < column + width;
 }
 
 void toggle_insert() {
-  insert_mode = insert_mode == 1 ? 0 : 1;
+  screen_state.insert_mode = !screen_state.insert_mode;
   show_edit_cursor();
 }
 
@@ -43,7 +49,7 @@ void toggle_insert() {
 KeyCode input_field(char* buffer, CellOffset at, int16_t width, int16_t show,
                     uint16_t attribute) {
   const bool editor = profile().form_fields;
-  KeyCode result = -1;
+  KeyCode result = kCancel;
   if (buffer && width >= 1) {
     int d = end_position(buffer, width);
     if (!editor) show_edit_cursor();
@@ -54,33 +60,36 @@ KeyCode input_field(char* buffer, CellOffset at, int16_t width, int16_t show,
       set_cursor(static_cast<CellOffset>(at + d));
       KeyCode key;
       if (editor) {
-        if (hooks.edit_status) hooks.edit_status(static_cast<CellOffset>(at + d));
+        if (profile_state.hooks.edit_status)
+          profile_state.hooks.edit_status(static_cast<CellOffset>(at + d));
         key = wait_input();
-        if (key == 0) key = click_on_field(at, width) ? 13 : -1;
+        if (key == kClick) key = click_on_field(at, width) ? kKeyEnter : kCancel;
       } else {
-        wait_timeout_seconds = 20;
+        input_state.wait_timeout_seconds = kFieldTimeoutSeconds;
         key = wait_input();
-        if (key == 0) key = -1;
+        if (key == kClick) key = kCancel;
       }
-      if (key == -1) break;
-      if (key == 13) {
+      if (key == kCancel) break;
+      if (key == kKeyEnter) {
         if (d > 0 || (touched && !editor)) {
-          result = 13;
+          result = kKeyEnter;
           break;
         }
         touched = true;
         continue;
       }
-      if (editor && (key == 9 || key == kKeyUp || key == kKeyDown)) {
+      if (editor && (key == kKeyTab || key == kKeyUp || key == kKeyDown)) {
         result = key;
         break;
       }
-      if (!touched && (editor ? key < 1000 : (key >= 34 && key <= 999))) {
+      if (!touched &&
+          (editor ? key < kExtendedKey : (key >= kFirstClearingKey && key < kExtendedKey))) {
         std::memset(buffer, ' ', static_cast<size_t>(width));
         d = 0;
       }
-      if (key >= 32 && key <= 255) {
-        if (insert_mode == 1) std::memmove(buffer + d + 1, buffer + d, static_cast<size_t>(width - 1 - d));
+      if (is_character(key)) {
+        if (screen_state.insert_mode)
+          std::memmove(buffer + d + 1, buffer + d, static_cast<size_t>(width - 1 - d));
         close_gap(buffer, d);
         buffer[d] = static_cast<char>(key);
         key = kKeyRight;
@@ -90,7 +99,7 @@ KeyCode input_field(char* buffer, CellOffset at, int16_t width, int16_t show,
         case kKeyIns:
           toggle_insert();
           break;
-        case 8:
+        case kKeyBackspace:
           if (d == 0) break;
           --d;
           [[fallthrough]];
@@ -129,7 +138,7 @@ KeyCode input_field(char* buffer, CellOffset at, int16_t width, int16_t show,
 
 KeyCode input_line(char* buffer, CellOffset at, int16_t width, int16_t size,
                    uint16_t attribute) {
-  KeyCode result = -1;
+  KeyCode result = kCancel;
   if (buffer && width >= 1 && size >= 1) {
     show_edit_cursor();
     auto length = [&] {
@@ -145,15 +154,15 @@ KeyCode input_line(char* buffer, CellOffset at, int16_t width, int16_t size,
       write_field_text(buffer + d, size - d, false, at, static_cast<uint16_t>(width), 1, attribute);
       set_cursor(static_cast<CellOffset>(at + e));
       KeyCode key = wait_input();
-      if (key == 0) key = click_on_field(at, width) ? 13 : -1;
-      if (key == 13 || key == -1) {
+      if (key == kClick) key = click_on_field(at, width) ? kKeyEnter : kCancel;
+      if (key == kKeyEnter || key == kCancel) {
         result = key;
         break;
       }
-      if (key >= 32 && key <= 255) {
+      if (is_character(key)) {
         const int pos = d + e;
         if (pos >= size - 1) continue;  // the last byte keeps the terminator
-        if (insert_mode == 1) {
+        if (screen_state.insert_mode) {
           std::memmove(buffer + pos + 1, buffer + pos, static_cast<size_t>(size - 1 - pos));
           buffer[size - 1] = '\0';
         }
@@ -165,7 +174,7 @@ KeyCode input_line(char* buffer, CellOffset at, int16_t width, int16_t size,
         case kKeyIns:
           toggle_insert();
           break;
-        case 8:
+        case kKeyBackspace:
           if (e > 0) {
             --e;
           } else if (d > 0) {

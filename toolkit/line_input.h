@@ -1,4 +1,4 @@
-// One-line text entry. All variants return 13 (accepted) or -1 (cancelled)
+// One-line text entry. All variants return kKeyEnter (accepted) or kCancel
 // and leave the edited text in the caller's buffer either way.
 #pragma once
 
@@ -9,13 +9,14 @@
 namespace vx {
 
 // A fixed-width field of exactly `width` characters edited in place (it
-// need not hold a NUL). The first key from 34 up (editor: any key below
-// 1000) clears an untouched field. Guard: show 1 = plain, else masked with
-// '*'; 20 seconds without input, Esc or any click give -1; Enter on an
-// untouched empty field only touches it. Editor: no timeout, a click on
-// the field is Enter, elsewhere -1; it also ends on Tab (9), Up (1072) and
-// Down (1080), returning that key, and Enter at the first cell does not
-// end it. Characters are shown as stored: `~` is not a hot-key mark here.
+// need not hold a NUL). The first character key from kFirstClearingKey up
+// (editor: any key with a character code) clears an untouched field.
+// Guard: show 1 = plain, else masked with '*'; 20 seconds without input,
+// Esc or any click give kCancel; Enter on an untouched empty field only
+// touches it. Editor: no timeout, a click on the field is Enter, elsewhere
+// kCancel; it also ends on Tab, Up and Down, returning that key, and Enter
+// at the first cell does not end it. Characters are shown as stored: `~` is not a hot-key mark
+// here.
 KeyCode input_field(char* buffer, CellOffset at, int16_t width, int16_t show,
                     uint16_t attribute);
 // The editor's form (always plain).
@@ -25,7 +26,7 @@ inline KeyCode input_field(char* buffer, CellOffset at, int16_t width, uint16_t 
 
 // The installer's scrolling line: a NUL-terminated text in a buffer of
 // `size` bytes, `width` characters visible. No timeout; a click on the
-// field is Enter, elsewhere -1. Trailing blanks are cut on leaving. The
+// field is Enter, elsewhere kCancel. Trailing blanks are cut on leaving. The
 // text stays terminated inside the buffer: typing at its last byte is
 // ignored, and an insertion into a full buffer loses the last character.
 KeyCode input_line(char* buffer, CellOffset at, int16_t width, int16_t size,

@@ -17,11 +17,11 @@ void memory_error() {
   std::memcpy(text, kText, sizeof kText);
   const Profile& p = profile();
   const MessageLayout m = layout_message(text, kBoxOk);
-  draw_message(m, colours.error_box, colours.error_text);
+  draw_message(m, profile_state.colours.error_box, profile_state.colours.error_text);
   for (int i = 0; i < 2; ++i) {
     if (p.memory_tone_hz[i] != 0) beep(p.memory_tone_hz[i], p.memory_tone_ticks[i]);
   }
-  await_answer(m.box.items, true, colours.error_box, p.memory_end_key, false);
+  await_answer(m.box.items, true, profile_state.colours.error_box, p.memory_end_key, false);
   pc::dos_exit(0);
 }
 

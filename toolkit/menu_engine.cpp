@@ -9,13 +9,14 @@
 
 namespace vx {
 
-void (*deferred_action)();
+MenuEngineState menu_engine_state;
 
 namespace {
 
-constexpr KeyCode kEnter = 13;
 constexpr uint8_t kShadow = 0x07;
 constexpr uint8_t kHorizontal = 0xC4;
+// An on/off value's field.
+constexpr uint16_t kOff = 0, kOn = 1;
 
 // How a menu goes on after a handler entry was chosen.
 enum class HandlerOutcome : int16_t {
@@ -60,7 +61,7 @@ int frame_width(const MenuSpec& menu) {
 // Acts on a chosen handler entry as its mode says: calls the handler
 // before or after the menu's saved `region` is put back, or leaves it in
 // deferred_action.
-HandlerOutcome run_entry_handler(int16_t mode, void (*handler)(), SavedRegion& region) {
+HandlerOutcome run_entry_handler(MenuMode mode, void (*handler)(), SavedRegion& region) {
   if (!handler) return HandlerOutcome::stays;
   switch (mode) {
     case mode_stay:
@@ -75,16 +76,15 @@ HandlerOutcome run_entry_handler(int16_t mode, void (*handler)(), SavedRegion& r
       handler();
       return HandlerOutcome::closed;
     case mode_defer:
-      deferred_action = handler;
+      menu_engine_state.deferred_action = handler;
       restore_region(region);
       return HandlerOutcome::closed_all;
     case mode_close_all:
       handler();
       restore_region(region);
       return HandlerOutcome::closed_all;
-    default:
-      return HandlerOutcome::stays;
   }
+  return HandlerOutcome::stays;
 }
 
 // What the menu covers. A box: its frame from the cell above and left of
@@ -96,23 +96,24 @@ SavedRegion region_of(const MenuSpec& menu) {
   SavedRegion region;
   switch (menu.kind) {
     case MenuKind::box:
-      region.origin = static_cast<CellOffset>(menu.origin - 81);
+      region.origin = static_cast<CellOffset>(menu.origin - kFrameCorner);
       region.last_row = static_cast<int16_t>(menu.rows + 2);
       region.last_col = static_cast<int16_t>(menu.width + 2);
       break;
     case MenuKind::bar:
       region.origin = 0;
       region.last_row = 1;
-      region.last_col = 80;
+      region.last_col = pc::kColumns;
       break;
     case MenuKind::pull_down: {
-      int rows = 1, previous = menu.items[0].at / 80 - 1;
+      int rows = 1, previous = menu.items[0].at / pc::kColumns - 1;
       for (const MenuItem* item = menu.items; item->at != -1; ++item) {
-        if (item->at / 80 > previous + 1) ++rows;
+        if (item->at / pc::kColumns > previous + 1) ++rows;
         ++rows;
-        previous = item->at / 80;
+        previous = item->at / pc::kColumns;
       }
-      region.origin = static_cast<CellOffset>(menu.origin >= 81 ? menu.origin - 81 : 0);
+      region.origin =
+          static_cast<CellOffset>(menu.origin >= kFrameCorner ? menu.origin - kFrameCorner : 0);
       region.last_row = static_cast<int16_t>(rows + 2 - 1);
       region.last_col = static_cast<int16_t>(text_length(menu.items[0].text) + 5 - 1);
       break;
@@ -130,29 +131,29 @@ void frame_line(int p, int width, uint8_t left, uint8_t right, uint8_t attribute
 // The frame around the first `most` entries (see draw_menu_frame).
 void draw_entry_frame(CellOffset origin, int width, const MenuItem* items, int most,
                       uint8_t attribute) {
-  int rows[25];
+  int rows[pc::kRows];
   int count = 0;
-  for (; items && count < most && count < 25 && items[count].at != -1; ++count) {
-    rows[count] = items[count].at / 80;
+  for (; items && count < most && count < pc::kRows && items[count].at != -1; ++count) {
+    rows[count] = items[count].at / pc::kColumns;
   }
-  frame_line(origin - 80, width, 0xDA, 0xBF, attribute);
+  frame_line(origin - pc::kColumns, width, 0xDA, 0xBF, attribute);
   int p = origin;
-  int previous = count > 0 ? rows[0] : origin / 80;
+  int previous = count > 0 ? rows[0] : origin / pc::kColumns;
   for (int i = 0; i < count; ++i) {
     if (rows[i] > previous + 1) {
       frame_line(p, width, 0xC3, 0xB4, attribute);
       put_attribute(p + width + 1, kShadow);
-      p += 80;
+      p += pc::kColumns;
     }
     put_cell(p - 1, 0xB3, attribute);
     put_cell(p + width, 0xB3, attribute);
     put_attribute(p + width + 1, kShadow);
-    p += 80;
+    p += pc::kColumns;
     previous = rows[i];
   }
   frame_line(p, width, 0xC0, 0xD9, attribute);
   put_attribute(p + width + 1, kShadow);
-  for (int i = 0; i < width + 2; ++i) put_attribute(p + 80 + i, kShadow);
+  for (int i = 0; i < width + 2; ++i) put_attribute(p + pc::kColumns + i, kShadow);
 }
 
 // Moves the selection from `from` to `to`, redrawing both.
@@ -169,7 +170,7 @@ int16_t move_selection(const MenuSpec& menu, int16_t from, int16_t to) {
 // stored; on any other entry the button only flashes.
 bool use_button(const MenuSpec& menu, int16_t selection, KeyCode key) {
   const int c = flash_action(menu.actions, key, attribute_of(colours_of(menu).entry));
-  if (c == -1 || !menu.actions[c].handler) return false;
+  if (c == kNoItem || !menu.actions[c].handler) return false;
   const MenuItem& item = menu.items[selection];
   const ValueSpec* value = item.value;
   if (value && value->type == value_number && value->field) {
@@ -189,7 +190,7 @@ void change_value(const MenuSpec& menu, const MenuItem& item) {
   const ValueSpec* value = item.value;
   if (!value || !value->field) return;
   if (value->type == value_on_off) {
-    *value->field = *value->field == 1 ? 0 : 1;
+    *value->field = *value->field == kOn ? kOff : kOn;
     value_changed(menu);
   } else if (value->type == value_number) {
     if (edit_item_number(*value, value_end(item), attribute_of(colours_of(menu).input)) != -1) {
@@ -214,9 +215,9 @@ int16_t parse_number(const char* text) {
   return static_cast<int16_t>(value);
 }
 
-int16_t show_item_value(int16_t type, int16_t value, CellOffset end, uint16_t attribute) {
+int16_t show_item_value(ValueType type, int16_t value, CellOffset end, uint16_t attribute) {
   if (type == value_on_off) {
-    write_text(value == 0 ? "Off" : " On", static_cast<CellOffset>(end - 3), 0, 1, attribute);
+    write_text(value == kOff ? "Off" : " On", static_cast<CellOffset>(end - 3), 0, 1, attribute);
     return 3;
   }
   if (type != value_number) return 0;
@@ -230,12 +231,12 @@ int16_t show_item_value(int16_t type, int16_t value, CellOffset end, uint16_t at
 int16_t edit_item_number(const ValueSpec& value, CellOffset end, uint16_t attribute) {
   if (!value.field) return -1;
   const uint16_t maximum = value.maximum > 0 ? static_cast<uint16_t>(value.maximum) : 1;
-  const int w = format_number(text_buffer, *value.field, maximum, 0, 1);
-  const KeyCode r = input_field(text_buffer, static_cast<CellOffset>(end - w),
+  const int w = format_number(message_box_state.text_buffer, *value.field, maximum, 0, 1);
+  const KeyCode r = input_field(message_box_state.text_buffer, static_cast<CellOffset>(end - w),
                                 static_cast<int16_t>(w), 1, attribute);
-  if (r != kEnter) return -1;
-  text_buffer[w] = '\0';
-  const int16_t v = parse_number(text_buffer);
+  if (r != kKeyEnter) return -1;
+  message_box_state.text_buffer[w] = '\0';
+  const int16_t v = parse_number(message_box_state.text_buffer);
   if (v == -1 || v < value.minimum || v > value.maximum) return -1;
   *value.field = static_cast<uint16_t>(v);
   return v;
@@ -252,9 +253,11 @@ int16_t item_under_mouse(const MenuSpec& menu) {
   const int16_t count = entry_count(menu.items);
   for (int16_t i = 0; i < count; ++i) {
     const MenuItem& item = menu.items[i];
-    if (item.at < 0 || item.at / 80 != mouse_row) continue;
-    const int column = item.at % 80;
-    if (mouse_col >= column && mouse_col <= column + visible_width(item.text) - 1) return i;
+    if (item.at < 0 || item.at / pc::kColumns != input_state.mouse_row) continue;
+    const int column = item.at % pc::kColumns;
+    if (input_state.mouse_col >= column &&
+        input_state.mouse_col <= column + visible_width(item.text) - 1)
+      return i;
   }
   return kNoEntry;
 }
@@ -273,7 +276,7 @@ void draw_menu_frame(const MenuSpec& menu) {
   const auto frame = static_cast<uint8_t>(attribute_of(colours_of(menu).frame));
   if (menu.kind == MenuKind::box) {
     for (int r = 0; r < menu.rows; ++r) {
-      for (int c = 0; c < menu.width; ++c) put_cell(menu.origin + r * 80 + c, ' ', frame);
+      for (int c = 0; c < menu.width; ++c) put_cell(menu.origin + r * pc::kColumns + c, ' ', frame);
     }
     draw_entry_frame(menu.origin, menu.width, menu.items, menu.rows, frame);
   } else {
@@ -287,7 +290,8 @@ void draw_menu(const MenuSpec& menu) {
   draw_menu_frame(menu);
   if (menu.title && menu.kind != MenuKind::bar) {
     const int n = text_size(menu.title);
-    write_text(menu.title, static_cast<CellOffset>(menu.origin - 80 + frame_width(menu) / 2 - n / 2),
+    write_text(menu.title,
+               static_cast<CellOffset>(menu.origin - pc::kColumns + frame_width(menu) / 2 - n / 2),
                static_cast<uint16_t>(n), 1, attribute_of(colours.title));
   }
   const uint16_t entry = attribute_of(colours.entry);
@@ -311,11 +315,11 @@ MenuChoice select_item(const MenuSpec& menu, int16_t selection) {
     look.show_help(items[selection].help);
     const int16_t previous = selection;
     KeyCode key = wait_input();
-    if (key == 0) {
+    if (key == kClick) {
       const int16_t hit = item_under_mouse(menu);
       if (hit != kNoEntry) {
         selection = hit;
-        key = kEnter;
+        key = kKeyEnter;
       } else if (look.click_outside_closes) {
         return {MenuResult::clicked_out};
       } else {
@@ -323,20 +327,20 @@ MenuChoice select_item(const MenuSpec& menu, int16_t selection) {
       }
     }
     if (use_button(menu, selection, key)) continue;
-    if (key == -1) return {MenuResult::cancelled};
+    if (key == kCancel) return {MenuResult::cancelled};
     if (menu.kind == MenuKind::pull_down && key == kKeyLeft) return {MenuResult::step_left};
     if (menu.kind == MenuKind::pull_down && key == kKeyRight) return {MenuResult::step_right};
-    if (key >= 32 && key <= 254) {
+    if (key >= kKeySpace && key < kLastCharacter) {
       const int hit = find_hot_key(menu, key);
-      if (hit != -1) {
+      if (hit != kNoItem) {
         selection = static_cast<int16_t>(hit);
-        key = kEnter;
+        key = kKeyEnter;
       }
     }
     if (key == kKeyRight || key == kKeyDown) selection = step_item(items, selection, 1);
     if (key == kKeyLeft || key == kKeyUp) selection = step_item(items, selection, -1);
     move_selection(menu, previous, selection);
-    if (key != kEnter) continue;
+    if (key != kKeyEnter) continue;
     const MenuItem& item = items[selection];
     look.show_help(item.help);
     if (item.kind == kind_none) continue;
@@ -400,14 +404,12 @@ MenuChoice run_menu(const MenuSpec& menu, int16_t selection) {
 
 MenuChoice run_root_menu(const MenuSpec& menu, int16_t selection) {
   const MenuChoice choice = run_menu(menu, selection);
-  if (choice.result == MenuResult::close_all && deferred_action) {
-    void (*action)() = deferred_action;
-    deferred_action = nullptr;
+  if (choice.result == MenuResult::close_all && menu_engine_state.deferred_action) {
+    void (*action)() = menu_engine_state.deferred_action;
+    menu_engine_state.deferred_action = nullptr;
     action();
   }
   return choice;
 }
-
-void reset_menu_engine_state() { deferred_action = nullptr; }
 
 }  // namespace vx

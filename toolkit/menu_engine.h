@@ -23,30 +23,35 @@
 namespace vx {
 
 // What a kind_handler entry does around its handler.
-enum MenuMode : int16_t {
-  mode_stay = 0,          // call it; the menu stays open
-  mode_close_after = 1,   // call it over the menu, then close
-  mode_close_before = 2,  // close, then call it
-  mode_defer = 3,         // leave it in deferred_action, to run once every menu is closed
-  mode_close_all = 4,     // call it while the menus are shown, then close them all
+// The menu tables name the values as they are (`mode_stay`, `kind_submenu`,
+// `value_on_off`), hence the using-declarations.
+enum class MenuMode : int16_t {
+  mode_stay,          // call it; the menu stays open
+  mode_close_after,   // call it over the menu, then close
+  mode_close_before,  // close, then call it
+  mode_defer,         // leave it in deferred_action, to run once every menu is closed
+  mode_close_all,     // call it while the menus are shown, then close them all
 };
+using enum MenuMode;
 
 // What choosing an entry does.
-enum ItemKind : int16_t {
-  kind_none = 0,     // nothing
-  kind_submenu = 1,  // opens `submenu`
-  kind_handler = 2,  // calls `handler` as `mode` says
-  kind_value = 3,    // changes `value` in place
+enum class ItemKind : int16_t {
+  kind_none,     // nothing
+  kind_submenu,  // opens `submenu`
+  kind_handler,  // calls `handler` as `mode` says
+  kind_value,    // changes `value` in place
 };
+using enum ItemKind;
 
-enum ValueType : int16_t {
-  value_on_off = 0,  // 0 = Off, 1 = On
-  value_number = 1,
+enum class ValueType : int16_t {
+  value_on_off,  // 0 = Off, 1 = On
+  value_number,
 };
+using enum ValueType;
 
 // A 16-bit field that a kind_value entry shows and changes.
 struct ValueSpec {
-  int16_t type;     // ValueType
+  ValueType type;
   uint16_t* field;
   int16_t minimum;  // value_number only
   int16_t maximum;  // value_number only; its digits set the field width
@@ -75,8 +80,8 @@ struct MenuItem {
   CellOffset at;            // the entry's first character
   const char* text;         // one `~` before its hot letter; blanks set the bar's width
   const char* help;         // shown by the look's show_help while selected
-  int16_t mode;             // MenuMode, for kind_handler
-  int16_t kind;             // ItemKind
+  MenuMode mode;            // for kind_handler
+  ItemKind kind;
   const MenuSpec* submenu;  // kind_submenu
   void (*handler)();        // kind_handler
   const ValueSpec* value;   // kind_value, or null
@@ -141,7 +146,10 @@ constexpr int16_t kCloseAtOnce = -2;
 
 // A handler left by a mode_defer entry: run_root_menu calls it once every
 // menu has closed, and clears it first.
-extern void (*deferred_action)();
+struct MenuEngineState {
+  void (*deferred_action)() = nullptr;
+};
+extern MenuEngineState menu_engine_state;
 
 // Runs `menu` with entry `selection` selected first (0 for an index
 // outside the list): `chosen` with the entry that closed it, or how else
@@ -167,7 +175,7 @@ void draw_menu_frame(const MenuSpec& menu);
 // An entry's text, and its value when it has one, in `attribute`.
 void draw_menu_item(const MenuItem* items, int16_t index, uint16_t attribute);
 // Writes a value so that it ends at end - 1; the number of cells written.
-int16_t show_item_value(int16_t type, int16_t value, CellOffset end, uint16_t attribute);
+int16_t show_item_value(ValueType type, int16_t value, CellOffset end, uint16_t attribute);
 // Edits a number entry in a field ending at end - 1, in `attribute`; the
 // new value, or -1 when nothing changed.
 int16_t edit_item_number(const ValueSpec& value, CellOffset end, uint16_t attribute);
@@ -182,6 +190,6 @@ int16_t step_item(const MenuItem* items, int16_t index, int16_t direction);
 int16_t item_under_mouse(const MenuSpec& menu);
 
 // Nothing deferred (start-up state).
-void reset_menu_engine_state();
+inline void reset_menu_engine_state() { menu_engine_state = {}; }
 
 }  // namespace vx

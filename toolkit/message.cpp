@@ -9,7 +9,7 @@
 
 namespace vx {
 
-char text_buffer[kTextBufferSize];
+MessageBoxState message_box_state;
 
 namespace {
 
@@ -23,7 +23,7 @@ const char* const kDiskErrors[14] = {
 
 }  // namespace
 
-MessageLayout layout_message(const char* text, int16_t kind, CellOffset centre) {
+MessageLayout layout_message(const char* text, BoxKind kind, CellOffset centre) {
   MessageLayout m;
   m.centre = centre;
   const char* p = text ? text : "";
@@ -44,13 +44,13 @@ MessageLayout layout_message(const char* text, int16_t kind, CellOffset centre) 
   int width = m.longest + 2;
   if (kind == kBoxYesNo) width = std::max(width, 14);
   if (kind == kBoxOk) width = std::max(width, 6);
-  m.box.origin = static_cast<CellOffset>(centre - (height / 2) * 80 - width / 2);
+  m.box.origin = static_cast<CellOffset>(centre - (height / 2) * pc::kColumns - width / 2);
   m.box.height = static_cast<int16_t>(height);
   m.box.width = static_cast<int16_t>(width);
-  const int button_row = (n / 2) * 80;
+  const int button_row = (n / 2) * pc::kColumns;
   if (kind == kBoxYesNo) {
-    m.items[0] = {static_cast<CellOffset>(centre - 7 + button_row), "~< ~Yes ~>", 'Y'};
-    m.items[1] = {static_cast<CellOffset>(centre + 1 + button_row), "~< ~No ~>", 'N'};
+    m.items[0] = {static_cast<CellOffset>(centre - 7 + button_row), "~< ~Yes ~>", kYes};
+    m.items[1] = {static_cast<CellOffset>(centre + 1 + button_row), "~< ~No ~>", kNo};
     m.items[2] = {-1, "", 0};
   } else if (kind == kBoxOk) {
     m.items[0] = {static_cast<CellOffset>(centre - 3 + button_row), "~< OK ~>", profile().ok_key};
@@ -65,13 +65,14 @@ MessageLayout layout_message(const char* text, int16_t kind, CellOffset centre) 
 void draw_message(const MessageLayout& m, uint16_t attribute, uint16_t text_attribute) {
   draw_box(m.box, attribute, text_attribute);
   const uint16_t a = profile().two_attributes ? text_attribute : attribute;
-  const int first_row = m.box.origin / 80;
+  const int first_row = m.box.origin / pc::kColumns;
   // A message's lines are shown as they are, a `~` included (DOS short
   // names have one): only the buttons carry hot-key marks. So each line
   // takes as many cells as it has characters, as the layout counted.
   for (int i = 0; i < m.lines; ++i) {
     write_field_text(m.line[i], m.length[i], false,
-                     static_cast<CellOffset>((first_row + i) * 80 + m.centre % 80 - m.length[i] / 2),
+                     static_cast<CellOffset>((first_row + i) * pc::kColumns +
+                                             m.centre % pc::kColumns - m.length[i] / 2),
                      0, 1, a);
   }
 }
@@ -81,25 +82,25 @@ KeyCode await_answer(const HotItem* items, bool ok_box, uint16_t attribute, KeyC
   const Profile& p = profile();
   for (;;) {
     KeyCode k = wait_input();
-    if (k == 0) {
-      if (!items) return 0;  // a box without buttons ends on any click
+    if (k == kClick) {
+      if (!items) return kClick;  // a box without buttons ends on any click
       k = item_at_mouse(items);
     }
-    if (k == -1 && may_abort && p.cancel_asks_abort) {
-      if (hooks.ask_abort) hooks.ask_abort();
+    if (k == kCancel && may_abort && p.cancel_asks_abort) {
+      if (profile_state.hooks.ask_abort) profile_state.hooks.ask_abort();
       continue;  // after No the box goes on waiting
     }
-    if (ok_box && p.ok_key == -1 && k == 13) k = -1;
+    if (ok_box && p.ok_key == kCancel && k == kKeyEnter) k = kCancel;
     if (p.fold_yes_no) {
-      if (k == 121) k = 89;
-      if (k == 110) k = 78;
+      if (k == 'y') k = kYes;
+      if (k == 'n') k = kNo;
     }
     flash_item(items, k, attribute);
-    if (end_key != 0) {
+    if (end_key != kNoKey) {
       if (k == end_key) return k;
       continue;
     }
-    if (k != 0) return k;
+    if (k != kNoKey) return k;
   }
 }
 
@@ -111,7 +112,7 @@ SavedRegion show_message(const MessageLayout& m, uint16_t attribute, int text_at
                                  ? static_cast<uint16_t>(text_attribute)
                                  : attribute;
   SavedRegion region;
-  region.origin = static_cast<CellOffset>(m.box.origin - 81);
+  region.origin = static_cast<CellOffset>(m.box.origin - kFrameCorner);
   region.last_row = static_cast<int16_t>(m.box.height + 2);
   region.last_col = static_cast<int16_t>(m.box.width + 2);
   save_region(region);
@@ -128,12 +129,12 @@ void hold_message(const char* text, uint16_t hold, uint16_t ticks, uint16_t attr
   restore_region(region);
 }
 
-KeyCode message_box(const char* text, int16_t kind, uint16_t ticks, uint16_t attribute,
+KeyCode message_box(const char* text, BoxKind kind, uint16_t ticks, uint16_t attribute,
                     int text_attribute, CellOffset centre) {
   const Profile& p = profile();
   MessageLayout m = layout_message(text, kind, centre);
   SavedRegion region = show_message(m, attribute, text_attribute);
-  KeyCode result = 0;
+  KeyCode result = kNoKey;
   if (ticks > 0) {
     delay_ticks(ticks);
   } else if (m.box.items || p.untimed_box_waits) {
@@ -152,23 +153,23 @@ const char* disk_error_text(int code) {
 
 KeyCode error_box(const char* text) {
   const Profile& p = profile();
-  if (text != text_buffer) {
-    text_buffer[0] = '\0';
-    append_text(text_buffer, text, kTextBufferSize);
+  if (text != message_box_state.text_buffer) {
+    message_box_state.text_buffer[0] = '\0';
+    append_text(message_box_state.text_buffer, text, kTextBufferSize);
   }
-  if (!p.disk_text_needs_code || last_disk_error >= 0) {
-    append_text(text_buffer, "\r", kTextBufferSize);
-    append_text(text_buffer, disk_error_text(last_disk_error), kTextBufferSize);
+  if (!p.disk_text_needs_code || error_state.last_disk_error >= 0) {
+    append_text(message_box_state.text_buffer, "\r", kTextBufferSize);
+    append_text(message_box_state.text_buffer, disk_error_text(error_state.last_disk_error),
+                kTextBufferSize);
   }
-  const bool siren = p.error_tone_siren_check && hooks.siren_sounding && hooks.siren_sounding();
+  const bool siren = p.error_tone_siren_check && profile_state.hooks.siren_sounding &&
+                     profile_state.hooks.siren_sounding();
   if (!siren) {
     beep(p.error_tone_hz[0], p.error_tone_ticks[0]);
     beep(p.error_tone_hz[1], p.error_tone_ticks[1]);
   }
-  return message_box(text_buffer, kBoxTimed, 72, colours.error_box, colours.error_text);
+  return message_box(message_box_state.text_buffer, kBoxTimed, 72, profile_state.colours.error_box,
+                     profile_state.colours.error_text);
 }
-
-
-void reset_message_box_state() { std::memset(text_buffer, 0, sizeof text_buffer); }
 
 }  // namespace vx

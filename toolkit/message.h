@@ -11,13 +11,18 @@
 
 namespace vx {
 
-constexpr int16_t kBoxTimed = 0, kBoxYesNo = 1, kBoxOk = 2;
+// No buttons (the box stands for its ticks), Yes and No, or OK.
+enum class BoxKind : int16_t { timed, yes_no, ok };
+constexpr BoxKind kBoxTimed = BoxKind::timed, kBoxYesNo = BoxKind::yes_no, kBoxOk = BoxKind::ok;
 constexpr int kMaxMessageLines = 20;
 
 // The program's scratch buffer in which message and error texts are
 // composed; the guard's line inputs also edit in it. One user at a time.
 constexpr int kTextBufferSize = 162;
-extern char text_buffer[kTextBufferSize];
+struct MessageBoxState {
+  char text_buffer[kTextBufferSize] = {};
+};
+extern MessageBoxState message_box_state;
 
 // Where a message's box, lines and buttons go.
 struct MessageLayout {
@@ -35,23 +40,24 @@ struct MessageLayout {
 // an ordinary character, only the buttons have hot-key marks), so its
 // length is the cells it takes. A box with buttons is widened when its
 // text is narrower than the button row.
-MessageLayout layout_message(const char* text, int16_t kind, CellOffset centre = kCentre);
+MessageLayout layout_message(const char* text, BoxKind kind, CellOffset centre = kCentre);
 // Draws the box (nothing saved) and its lines.
 void draw_message(const MessageLayout& layout, uint16_t attribute, uint16_t text_attribute);
 // Waits for an answer to a box with `items` (null: any key or click ends
-// it). ok_box folds Enter into -1 where the OK item is keyed -1. With
-// end_key != 0 only that key ends the wait; may_abort lets the installer's
+// it). ok_box folds Enter into kCancel where the OK item is keyed kCancel.
+// With an end_key other than kNoKey only that key ends the wait; may_abort lets the installer's
 // cancel ask its abort question.
 KeyCode await_answer(const HotItem* items, bool ok_box, uint16_t attribute, KeyCode end_key,
                      bool may_abort);
 
-// Shows text over the screen and restores it. kind 0 waits `ticks` (guard:
-// or until a key is pending, which stays); kinds 1 and 2 wait for an
-// answer: the key as typed, 89/78 for a click on Yes/No, -1 for Esc, a
-// right click, Enter or a click on OK (the installer's OK returns 13).
+// Shows text over the screen and restores it. A timed box waits `ticks`
+// (guard: or until a key is pending, which stays); Yes/No and OK boxes wait
+// for an answer: the key as typed, kYes/kNo for a click on Yes/No, kCancel
+// for Esc, a right click, Enter or a click on OK (the installer's OK
+// returns kKeyEnter).
 // text_attribute < 0: the box attribute; only the guard uses a separate
 // one. centre: the installer's centre cell (always 1000 in practice).
-KeyCode message_box(const char* text, int16_t kind, uint16_t ticks, uint16_t attribute,
+KeyCode message_box(const char* text, BoxKind kind, uint16_t ticks, uint16_t attribute,
                     int text_attribute = -1, CellOffset centre = kCentre);
 
 // A timed box that stands the longer of `hold` and `ticks`: keys typed in
@@ -70,6 +76,6 @@ KeyCode error_box(const char* text);
 
 
 // Clears the shared text buffer.
-void reset_message_box_state();
+inline void reset_message_box_state() { message_box_state = {}; }
 
 }  // namespace vx

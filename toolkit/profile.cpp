@@ -14,24 +14,21 @@ namespace {
 // Until a program hands over its profile: every flag off, every tone,
 // key, position and text zero, no colours (not the programs' defaults).
 constexpr Profile kNoProgram{
-    .ok_key = 0,
+    .ok_key = kNoKey,
     .error_tone_hz = {0, 0},
     .error_tone_ticks = {0, 0},
     .bad_request_text = nullptr,
     .memory_tone_hz = {0, 0},
     .memory_tone_ticks = {0, 0},
-    .memory_end_key = 0,
+    .memory_end_key = kNoKey,
     .mouse_start_y = 0,
-    .shape_order = Profile::ShapeOrder::BeforeMode,
+    .shape_order = Profile::ShapeOrder::before_mode,
     .restore_break_vector = false,
 };
 
-const Profile* g_profile = &kNoProgram;
-
 }  // namespace
 
-Colours colours;
-Hooks hooks;
+ProfileState profile_state;
 
 void toolkit_reset() {
   reset_screen_state();
@@ -40,17 +37,15 @@ void toolkit_reset() {
   reset_record_file_state();
   reset_error_state();
   reset_menu_engine_state();
-  g_profile = &kNoProgram;
-  colours = Colours{};
-  hooks = Hooks{};
+  profile_state = {};
 }
 
 void toolkit_start(const Profile& program) {
   toolkit_reset();
-  g_profile = &program;
-  colours = program.colours;
+  profile_state.program = &program;
+  profile_state.colours = program.colours;
 }
 
-const Profile& profile() { return *g_profile; }
+const Profile& profile() { return profile_state.program ? *profile_state.program : kNoProgram; }
 
 }  // namespace vx

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "toolkit/keys.h"
 #include "toolkit/types.h"
 
 namespace vx {
@@ -63,7 +64,7 @@ struct Profile {
   // an answer is awaited; whether a cancel asks the abort question and a
   // typed y/n is folded to Y/N; whether a box without buttons and without
   // ticks waits for a key (all installer).
-  KeyCode ok_key = -1;
+  KeyCode ok_key = kCancel;
   bool flush_before_wait = false;
   bool cancel_asks_abort = false;
   bool fold_yes_no = false;
@@ -76,17 +77,18 @@ struct Profile {
   bool disk_text_needs_code = false;
   const char* bad_request_text = "Bad request struct length";  // disk error description 5
   // memory_error: its tones (a zero frequency is no tone) and the key
-  // that ends it (-1: Enter, Esc, a right click or OK; 13: Enter or OK).
+  // that ends it (kCancel: Enter, Esc, a right click or OK; kKeyEnter:
+  // Enter or OK).
   uint16_t memory_tone_hz[2] = {1000, 400};
   uint16_t memory_tone_ticks[2] = {2, 2};
-  KeyCode memory_end_key = -1;
+  KeyCode memory_end_key = kCancel;
   // Where mouse_detect places the pointer, in driver units (8 a cell).
   uint16_t mouse_start_x = 0, mouse_start_y = 192;
   // video_restore: set the start-up mode again even when it was 03h
   // (guard), and restore the cursor shape before the mode (installer) or
   // after the clear (editor); the guard restores it between the two.
   bool restore_mode_always = false;
-  enum class ShapeOrder : uint8_t { BeforeMode, AfterMode, Last } shape_order = ShapeOrder::Last;
+  enum class ShapeOrder : uint8_t { before_mode, after_mode, last } shape_order = ShapeOrder::last;
   bool restore_break_vector = true;
   // Line input as a field of a form (editor): the cursor stays shown, the
   // text is always drawn, no time-out, Tab/Up/Down leave the field with
@@ -119,8 +121,14 @@ struct Hooks {
   void (*poll)() = nullptr;
 };
 
-extern Colours colours;
-extern Hooks hooks;
+// The program's profile (null until toolkit_start: every flag off, every
+// tone, key, position and text zero), its colour table and its hooks.
+struct ProfileState {
+  const Profile* program = nullptr;
+  Colours colours{};
+  Hooks hooks{};
+};
+extern ProfileState profile_state;
 
 // Puts every toolkit module back to its start state, takes the program's
 // profile, loads its built-in colours and clears the hooks. Call once,

@@ -6,51 +6,48 @@
 
 namespace vx {
 
-uint16_t video_segment = pc::kColourSegment;
-uint16_t startup_video_mode = 0x03;
-uint16_t active_page = 0;
-uint16_t saved_cursor_shape = 0x0607;
-int16_t insert_mode = 0;
+ScreenState screen_state;
 
 namespace {
 
-uint16_t* video() { return pc::video_memory(video_segment); }
+uint16_t* video() { return pc::video_memory(screen_state.video_segment); }
 
 bool on_screen(int offset) { return offset >= 0 && offset < pc::kCells; }
 
 void restore_cursor_shape() {
-  pc::bios_set_cursor_shape(static_cast<uint8_t>(saved_cursor_shape >> 8),
-                            static_cast<uint8_t>(saved_cursor_shape & 0xFF));
+  const uint16_t shape = screen_state.saved_cursor_shape;
+  pc::bios_set_cursor_shape(static_cast<uint8_t>(shape >> 8), static_cast<uint8_t>(shape & 0xFF));
 }
 
 }  // namespace
 
 void video_init() {
+  ScreenState& s = screen_state;
   uint8_t page = 0;
   uint8_t mode = pc::bios_get_video_mode(&page);
-  startup_video_mode = mode;
-  active_page = page;
-  if (mode == 0x07) {
-    video_segment = pc::kMonoSegment;
-    if (profile().monochrome) colours = *profile().monochrome;
+  s.startup_video_mode = mode;
+  s.active_page = page;
+  if (mode == kMonochromeMode) {
+    s.video_segment = pc::kMonoSegment;
+    if (profile().monochrome) profile_state.colours = *profile().monochrome;
   } else {
-    if (mode != 0x03) pc::bios_set_video_mode(0x03);
-    video_segment = pc::kColourSegment;
+    if (mode != kColourMode) pc::bios_set_video_mode(kColourMode);
+    s.video_segment = pc::kColourSegment;
   }
   uint8_t start = 0, end = 0, row = 0, column = 0;
-  pc::bios_get_cursor(static_cast<uint8_t>(active_page), &start, &end, &row, &column);
-  saved_cursor_shape = static_cast<uint16_t>(start << 8 | end);
+  pc::bios_get_cursor(static_cast<uint8_t>(s.active_page), &start, &end, &row, &column);
+  s.saved_cursor_shape = static_cast<uint16_t>(start << 8 | end);
 }
 
 void video_restore() {
   const Profile& p = profile();
-  if (p.shape_order == Profile::ShapeOrder::BeforeMode) restore_cursor_shape();
-  if (p.restore_mode_always || startup_video_mode != 0x03) {
-    pc::bios_set_video_mode(static_cast<uint8_t>(startup_video_mode));
+  if (p.shape_order == Profile::ShapeOrder::before_mode) restore_cursor_shape();
+  if (p.restore_mode_always || screen_state.startup_video_mode != kColourMode) {
+    pc::bios_set_video_mode(static_cast<uint8_t>(screen_state.startup_video_mode));
   }
-  if (p.shape_order == Profile::ShapeOrder::AfterMode) restore_cursor_shape();
+  if (p.shape_order == Profile::ShapeOrder::after_mode) restore_cursor_shape();
   clear_screen(0x07);
-  if (p.shape_order == Profile::ShapeOrder::Last) restore_cursor_shape();
+  if (p.shape_order == Profile::ShapeOrder::last) restore_cursor_shape();
   if (p.restore_break_vector) restore_error_vectors();
 }
 
@@ -60,14 +57,15 @@ void clear_screen(uint16_t attribute) {
 }
 
 void set_cursor(CellOffset at) {
-  pc::bios_set_cursor_position(static_cast<uint8_t>(active_page), static_cast<uint8_t>(at / 80),
-                               static_cast<uint8_t>(at % 80));
+  pc::bios_set_cursor_position(static_cast<uint8_t>(screen_state.active_page),
+                               static_cast<uint8_t>(at / pc::kColumns),
+                               static_cast<uint8_t>(at % pc::kColumns));
 }
 
 void hide_cursor() { pc::bios_set_cursor_shape(0x20, 0x00); }
 
 void show_edit_cursor() {
-  if (insert_mode == 1) {
+  if (screen_state.insert_mode) {
     pc::bios_set_cursor_shape(0, 8);
   } else {
     pc::bios_set_cursor_shape(6, 7);
@@ -88,7 +86,7 @@ void put_attribute(int offset, uint8_t attribute) {
 }
 
 uint16_t hot_key_attribute(uint16_t attribute) {
-  return static_cast<uint16_t>(((attribute & 0xFF) / 16) * 16 + colours.hot_key);
+  return static_cast<uint16_t>(((attribute & 0xFF) / 16) * 16 + profile_state.colours.hot_key);
 }
 
 void write_field_text(const char* text, int limit, bool marks, CellOffset at, uint16_t width,
@@ -168,15 +166,6 @@ int text_length(const char* text) {
     while (text[n]) ++n;
   }
   return n;
-}
-
-
-void reset_screen_state() {
-  video_segment = pc::kColourSegment;
-  startup_video_mode = 0x03;
-  active_page = 0;
-  saved_cursor_shape = 0x0607;
-  insert_mode = 0;
 }
 
 }  // namespace vx

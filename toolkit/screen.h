@@ -6,20 +6,27 @@
 
 #include <cstdint>
 
+#include "pc/pc.h"
 #include "toolkit/types.h"
 
 namespace vx {
 
-constexpr CellOffset kCentre = 1000;     // row 12, column 40
-constexpr CellOffset kBottomLine = 1920;  // row 24, column 0: the cursor's parking place
+constexpr CellOffset kCentre = at(12, 40);     // 1000
+constexpr CellOffset kBottomLine = at(24, 0);  // 1920: the cursor's parking place
 
-// Video state, written only by video_init.
-extern uint16_t video_segment;        // B800h colour, B000h monochrome
-extern uint16_t startup_video_mode;
-extern uint16_t active_page;
-extern uint16_t saved_cursor_shape;   // start line << 8 | end line
-// 1 = insert, 0 = overtype; the line inputs toggle it with Ins.
-extern int16_t insert_mode;
+constexpr uint8_t kColourMode = 0x03;      // 80x25 colour text
+constexpr uint8_t kMonochromeMode = 0x07;  // 80x25 monochrome text
+
+struct ScreenState {
+  // Video state, written only by video_init.
+  uint16_t video_segment = pc::kColourSegment;  // B800h colour, B000h monochrome
+  uint16_t startup_video_mode = kColourMode;
+  uint16_t active_page = 0;
+  uint16_t saved_cursor_shape = 0x0607;  // start line << 8 | end line
+  // Insert (true) or overtype; the line inputs toggle it with Ins.
+  bool insert_mode = false;
+};
+extern ScreenState screen_state;
 
 void video_init();
 void video_restore();
@@ -62,6 +69,6 @@ int text_length(const char* text);
 
 
 // The video variables and the insert flag back to their start values.
-void reset_screen_state();
+inline void reset_screen_state() { screen_state = {}; }
 
 }  // namespace vx

@@ -20,18 +20,19 @@ constexpr uint8_t kVerticalLine = 0xB3;
 }  // namespace
 
 int show_screen_list(CellOffset origin, uint16_t attribute) {
-  if (read_screen_directory(screen_directory) == -1) {
+  if (read_screen_directory(screens_file_state.screen_directory) == -1) {
     error_box("Error reading display screens list!");
     return -1;
   }
   const auto attr = static_cast<uint8_t>(attribute);
   for (int n = 0; n < kScreenCount; ++n) {
     const int column = n / kListRows, row = n % kListRows;
-    const int p = origin + (column == 0 ? kListColumn0 : kListColumn1) + 80 * row;
+    const int p = origin + (column == 0 ? kListColumn0 : kListColumn1) + pc::kColumns * row;
     put_cell(p - 2, static_cast<uint8_t>('A' + n), attr);
     put_cell(p - 1, ' ', attr);
     for (int i = 0; i < kDescriptionSize; ++i) {
-      put_cell(p + i, static_cast<uint8_t>(screen_directory.description[n][i]), attr);
+      put_cell(p + i, static_cast<uint8_t>(screens_file_state.screen_directory.description[n][i]),
+               attr);
     }
     if (column == 0) put_cell(p + 26, kVerticalLine, attr);
   }
@@ -41,11 +42,13 @@ int show_screen_list(CellOffset origin, uint16_t attribute) {
 char screen_list_hit(CellOffset origin) {
   const int first = origin + kListColumn0;
   if (first < 0) return 0;
-  const int row = mouse_row - first / 80;
-  const int p0 = first % 80;
+  const int row = input_state.mouse_row - first / pc::kColumns;
+  const int p0 = first % pc::kColumns;
   if (row < 0 || row >= kListRows) return 0;
-  if (mouse_col >= p0 - 2 && mouse_col <= p0 + 24) return static_cast<char>('A' + row);
-  if (mouse_col >= p0 + 27 && mouse_col <= p0 + 54) return static_cast<char>('N' + row);
+  if (input_state.mouse_col >= p0 - 2 && input_state.mouse_col <= p0 + 24)
+    return static_cast<char>('A' + row);
+  if (input_state.mouse_col >= p0 + 27 && input_state.mouse_col <= p0 + 54)
+    return static_cast<char>('N' + row);
   return 0;
 }
 

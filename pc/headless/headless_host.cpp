@@ -57,7 +57,7 @@ fs::path HeadlessHost::host_path(std::string_view dos_path) const {
 // ------------------------------------------------------------------ script
 
 HeadlessHost& HeadlessHost::key(uint16_t bios_word) {
-  Step s{Step::Key};
+  Step s{Step::Kind::key};
   s.key = bios_word;
   script_.push_back(std::move(s));
   return *this;
@@ -69,14 +69,14 @@ HeadlessHost& HeadlessHost::type(std::string_view text) {
 }
 
 HeadlessHost& HeadlessHost::paste(std::string_view text) {
-  Step s{Step::Paste};
+  Step s{Step::Kind::paste};
   for (char c : text) s.keys.push_back(keys::for_char(static_cast<uint8_t>(c)));
   script_.push_back(std::move(s));
   return *this;
 }
 
 HeadlessHost& HeadlessHost::press(int row, int column, uint16_t buttons) {
-  Step s{Step::Mouse};
+  Step s{Step::Kind::mouse};
   s.row = row;
   s.column = column;
   s.buttons = buttons;
@@ -92,21 +92,21 @@ HeadlessHost& HeadlessHost::click(int row, int column, uint16_t buttons) {
 }
 
 HeadlessHost& HeadlessHost::wait_ticks(uint32_t ticks) {
-  Step s{Step::Wait};
+  Step s{Step::Kind::wait};
   s.ticks = ticks;
   script_.push_back(std::move(s));
   return *this;
 }
 
 HeadlessHost& HeadlessHost::checkpoint(std::function<void()> callback) {
-  Step s{Step::Checkpoint};
+  Step s{Step::Kind::checkpoint};
   s.callback = std::move(callback);
   script_.push_back(std::move(s));
   return *this;
 }
 
 HeadlessHost& HeadlessHost::hang_up() {
-  script_.push_back(Step{Step::HangUp});
+  script_.push_back(Step{Step::Kind::hang_up});
   return *this;
 }
 
@@ -183,7 +183,7 @@ bool HeadlessHost::feed_paste(Machine& m) {
 
 void HeadlessHost::pump(Machine& m, int64_t deadline_ns) {
   // A paste is at the terminal as a whole: every look takes in what fits.
-  if (pasted_.empty() && !script_.empty() && script_.front().kind == Step::Paste) {
+  if (pasted_.empty() && !script_.empty() && script_.front().kind == Step::Kind::paste) {
     pasted_.assign(script_.front().keys.begin(), script_.front().keys.end());
     script_.pop_front();
   }
@@ -202,24 +202,24 @@ void HeadlessHost::pump(Machine& m, int64_t deadline_ns) {
   while (!script_.empty()) {
     Step& s = script_.front();
     switch (s.kind) {
-      case Step::Checkpoint: {
+      case Step::Kind::checkpoint: {
         auto cb = std::move(s.callback);
         script_.pop_front();
         cb();
         continue;
       }
-      case Step::Key: {
+      case Step::Kind::key: {
         uint16_t k = s.key;
         script_.pop_front();
         m.push_key(k);
         return;
       }
-      case Step::Paste:
+      case Step::Kind::paste:
         pasted_.assign(s.keys.begin(), s.keys.end());
         script_.pop_front();
         feed_paste(m);
         return;
-      case Step::Mouse: {
+      case Step::Kind::mouse: {
         Step copy = s;
         script_.pop_front();
         // A press presses the buttons it adds; one that adds none presses
@@ -229,10 +229,10 @@ void HeadlessHost::pump(Machine& m, int64_t deadline_ns) {
         m.mouse_event(copy.row, copy.column, copy.buttons, pressed);
         return;
       }
-      case Step::HangUp:
+      case Step::Kind::hang_up:
         script_.pop_front();
         m.stop("hang-up");  // does not return
-      case Step::Wait:
+      case Step::Kind::wait:
         if (s.ticks == 0) {
           script_.pop_front();
           continue;

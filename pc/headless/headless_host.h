@@ -30,7 +30,7 @@ struct SpeakerEvent {
   uint64_t tick;      // machine ticks elapsed when the state changed
   bool on;
   uint32_t divisor;   // 0 when off
-  uint32_t hz() const { return divisor ? 1193180u / divisor : 0; }
+  uint32_t hz() const { return divisor ? kPitHz / divisor : 0; }
 };
 
 class HeadlessHost final : public Host, public FaultInjector {
@@ -139,7 +139,7 @@ class HeadlessHost final : public Host, public FaultInjector {
   bool feed_paste(Machine& m);
 
   struct Step {
-    enum Kind { Key, Paste, Mouse, Wait, Checkpoint, HangUp } kind;
+    enum class Kind : uint8_t { key, paste, mouse, wait, checkpoint, hang_up } kind;
     uint16_t key = 0;
     std::vector<uint16_t> keys;  // a paste
     int row = 0, column = 0;

@@ -64,7 +64,7 @@ const Sdl* sdl() {
   return loaded;
 }
 
-constexpr double kPitClock = 1193180.0;
+constexpr double kPitClock = pc::kPitHz;
 constexpr float kVolume = 0.15f;
 
 // The PolyBLEP correction of a unit step at phase 0, for phase `t` and

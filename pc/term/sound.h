@@ -1,5 +1,5 @@
 // The PC speaker on the host's audio device (SDL2 audio, loaded when the
-// first tone plays): a band-limited square wave at 1193180 / divisor Hz
+// first tone plays): a band-limited square wave at kPitHz / divisor Hz
 // while the speaker is on.
 #pragma once
 

@@ -13,7 +13,7 @@ constexpr Colours kInstallerColours{
 
 const Profile install_profile{
     .input_areas = true,
-    .ok_key = 13,
+    .ok_key = kKeyEnter,
     .flush_before_wait = true,
     .cancel_asks_abort = true,
     .fold_yes_no = true,
@@ -21,8 +21,8 @@ const Profile install_profile{
     .disk_text_needs_code = true,
     .memory_tone_hz = {600, 0},
     .memory_tone_ticks = {2, 0},
-    .memory_end_key = 13,
-    .shape_order = Profile::ShapeOrder::BeforeMode,
+    .memory_end_key = kKeyEnter,
+    .shape_order = Profile::ShapeOrder::before_mode,
     .colours = kInstallerColours,
     .monochrome = &kMonochromeColours,
 };

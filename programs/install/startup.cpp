@@ -17,9 +17,9 @@ namespace {
 void set_source_path(const char* program_path) {
   char drive[pc::kMaxDrive], directory[pc::kMaxDirectory];
   pc::split_path(program_path, drive, directory, nullptr, nullptr);
-  source_path[0] = '\0';
-  append_text(source_path, drive, kPathSize);
-  append_text(source_path, directory, kPathSize);
+  installer_state.source_path[0] = '\0';
+  append_text(installer_state.source_path, drive, kPathSize);
+  append_text(installer_state.source_path, directory, kPathSize);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ void exit_hook() {
 
 void installer_start(const char* own_path) {
   toolkit_start(install_profile);
-  hooks.ask_abort = ask_abort;
+  profile_state.hooks.ask_abort = ask_abort;
   install_error_handlers();
   video_init();
   set_source_path(own_path);

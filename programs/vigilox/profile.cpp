@@ -28,7 +28,7 @@ const Profile vigilox_profile{
     .memory_tone_ticks = {9, 9},
     .mouse_start_y = 0,
     .restore_mode_always = true,
-    .shape_order = Profile::ShapeOrder::AfterMode,
+    .shape_order = Profile::ShapeOrder::after_mode,
     .restore_break_vector = false,
     .colours = kGuardColours,
 };

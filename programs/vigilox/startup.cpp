@@ -80,10 +80,11 @@ void read_mode_word(int argc, char** argv) {
 void delete_running_copy() {
   release_record_file();
   if (record_file_held_elsewhere(running_copy)) return;
-  if (!make_record_path(running_copy)) return;
+  const RecordPath path = make_record_path(running_copy);
+  if (!path) return;
   uint16_t attributes = 0;
-  if (pc::dos_get_attributes(record_path, &attributes) != 0) return;
-  if (pc::dos_delete(record_path) != 0) error_box("Error deleting temporary settings file!");
+  if (pc::dos_get_attributes(path.text, &attributes) != 0) return;
+  if (pc::dos_delete(path.text) != 0) error_box("Error deleting temporary settings file!");
 }
 
 // The work of the polls between ticks. Proving the password check waits for
@@ -101,7 +102,7 @@ void exit_hook() {
     draw_setup_background();
     beep(600, 2);
     const KeyCode answer = message_box("New settings not saved!\rSave them now before exiting?",
-                                       kBoxYesNo, 0, colours.error_box, colours.error_text);
+                                       kBoxYesNo, 0, profile_state.colours.error_box, profile_state.colours.error_text);
     if (is_yes(answer)) save_settings();
   }
   clock_state.time_field_pos = -1;
@@ -122,9 +123,9 @@ void reset_program_state() {
 
 void guard_start(const char* program_path) {
   toolkit_start(vigilox_profile);
-  hooks.beep_on_errors = beep_setting;
-  hooks.siren_sounding = siren_on;
-  hooks.poll = poll_between_ticks;
+  profile_state.hooks.beep_on_errors = beep_setting;
+  profile_state.hooks.siren_sounding = siren_on;
+  profile_state.hooks.poll = poll_between_ticks;
   apply_settings_colours();
 
   install_error_handlers(clock_tick_handler, &clock_state.old_timer_vector);
@@ -139,7 +140,7 @@ int guard_main(int argc, char** argv) {
   pc::add_exit_hook(exit_hook);
   read_mode_word(argc, argv);
 
-  load_header(screens_file, screen_directory);
+  load_header(screens_file, screens_file_state.screen_directory);
   load_header(message_log, settings_state.message_header);
   load_header(violation_log, settings_state.violation_header);
   load_unrecorded_violations();

@@ -52,7 +52,7 @@ void paint_start(const char* program_path) {
   toolkit_start(vxpaint_profile);
   install_error_handlers();  // Ctrl-Break ignored, critical errors remembered
   video_init();
-  hooks.edit_status = show_field_status;
+  profile_state.hooks.edit_status = show_field_status;
   set_program_path(program_path);
 }
 
@@ -73,7 +73,7 @@ int paint_main(int argc, char** argv) {
   mouse_detect();
 
   if (check_screens_file() == -1) cannot_continue();
-  if (read_screen_directory(screen_directory) == -1) {
+  if (read_screen_directory(screens_file_state.screen_directory) == -1) {
     error_box("Error reading display screens list!");
     cannot_continue();
   }

@@ -23,14 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "records/screens_file.h"
 #include "guard/clock.h"
 #include "guard/passwords.h"
 #include "guard/settings.h"
-#include "programs/vigilox/startup.h"
 #include "pc/headless/headless_host.h"
 #include "pc/keymap.h"
+#include "programs/vigilox/startup.h"
+#include "records/screens_file.h"
 #include "setup/menu.h"
+#include "support/every_module.h"
 #include "toolkit/profile.h"
 
 namespace {
@@ -158,8 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Every module as a fresh process has it, so an input gives the same
   // result whatever ran before it.
-  vx::toolkit_reset();
-  vx::reset_program_state();
+  vxtest::reset_every_module();
   // A session whose script runs out is stopped inside some dialog; the save
   // areas of its open boxes go with the machine, as a DOS program's memory
   // goes at its end.

@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/programs.h"
-#include "records/screens_file.h"
 #include "pc/headless/headless_host.h"
 #include "pc/pc.h"
 #include "records/record_file.h"
+#include "records/screens_file.h"
+#include "support/every_module.h"
+#include "support/programs.h"
 #include "toolkit/input.h"
 #include "toolkit/profile.h"
 #include "toolkit/screen.h"
@@ -27,8 +28,8 @@ struct Sandbox {
   // The editor's start state for every input, so an input gives the same
   // result whatever ran before it.
   void start() {
+    vxtest::reset_every_module();
     vxtest::toolkit_start(vxtest::ProgramKind::Editor);
-    vx::reset_screens_file_state();
     vx::set_program_path("C:\\VIGILOX\\VXPAINT.EXE");
     vx::video_init();
   }
@@ -61,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto origin = static_cast<vx::CellOffset>(size >= 2 ? (data[0] | data[1] << 8) : 0);
   s.host.set_idle_limit(1000000);
   s.host.run([&] { vx::show_screen_list(origin, 0x1F); });
-  vx::mouse_row = static_cast<int16_t>(size >= 3 ? data[2] : 0);
-  vx::mouse_col = static_cast<int16_t>(size >= 4 ? data[3] : 0);
+  vx::input_state.mouse_row = static_cast<int16_t>(size >= 3 ? data[2] : 0);
+  vx::input_state.mouse_col = static_cast<int16_t>(size >= 4 ? data[3] : 0);
   const char hit = vx::screen_list_hit(origin);
   if (hit != 0 && (hit < 'A' || hit > 'Z')) std::abort();
   return 0;

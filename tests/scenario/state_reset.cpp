@@ -2,18 +2,12 @@
 // as if it ran in a process of its own.
 #include <gtest/gtest.h>
 
-#include "editor/state.h"
-#include "programs/vigilox/startup.h"
-#include "toolkit/profile.h"
+#include "support/every_module.h"
 
 namespace {
 
 struct ResetEveryModule : ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override {
-    vx::toolkit_reset();
-    vx::reset_program_state();
-    vx::paint::reset_editor_state();
-  }
+  void OnTestStart(const ::testing::TestInfo&) override { vxtest::reset_every_module(); }
 };
 
 const bool registered = [] {

@@ -65,7 +65,7 @@ struct EditorPc {
   // The edit loop as start-up runs it, on the screens file as it is.
   int run_loop() {
     return run([] {
-      vx::read_screen_directory(vx::screen_directory);
+      vx::read_screen_directory(vx::screens_file_state.screen_directory);
       vx::paint::start_edit_loop();
       vx::paint::run_edit_loop();
     });

@@ -25,11 +25,12 @@ namespace vxtest {
 inline int tick_in_second = 0;
 
 inline void guard_tick() {
-  if (vx::delay_counting == 1) ++vx::delay_tick_count;
+  if (vx::input_state.delay_counting == 1) ++vx::input_state.delay_tick_count;
   if (++tick_in_second >= 18) {
     tick_in_second = 0;
-    if (vx::wait_timeout_seconds > 0 && vx::wait_elapsed_seconds < vx::wait_timeout_seconds) {
-      ++vx::wait_elapsed_seconds;
+    if (vx::input_state.wait_timeout_seconds > 0 &&
+        vx::input_state.wait_elapsed_seconds < vx::input_state.wait_timeout_seconds) {
+      ++vx::input_state.wait_elapsed_seconds;
     }
   }
 }

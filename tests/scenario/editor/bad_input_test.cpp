@@ -127,7 +127,7 @@ TEST(EditorPaste, AMegabyteIntoADescription) {
   // The field keeps its 25 cells: the first 24 characters and the last.
   const std::string expected = text.substr(0, 24) + text.back();
   EXPECT_EQ(pc.description(10), expected);
-  EXPECT_EQ(std::string(vx::screen_directory.description[10], 25), expected);
+  EXPECT_EQ(std::string(vx::screens_file_state.screen_directory.description[10], 25), expected);
   EXPECT_EQ(editor_state.screen_letter, 'K');
   EXPECT_EQ(pc.bytes(pc.scr()).size(), vx::kScreensFileSize);
 }

@@ -52,7 +52,7 @@ TEST(EditLoop, InsertModeAtAFullRowLosesColumn79) {
   const std::string row = full_row();
   pc.host.checkpoint([&] { fill_row(3, row); }).click(3, 10).key(keys::kIns).type("*");
   pc.run_loop();
-  EXPECT_EQ(vx::insert_mode, 1);
+  EXPECT_EQ(vx::screen_state.insert_mode, 1);
   EXPECT_EQ(cell(3, 10) & 0xFF, '*');
   for (int c = 11; c < 80; ++c) EXPECT_EQ(cell(3, c) & 0xFF, row[static_cast<size_t>(c - 1)]) << c;
   for (int c = 0; c < 10; ++c) EXPECT_EQ(cell(3, c) & 0xFF, row[static_cast<size_t>(c)]) << c;

@@ -190,7 +190,7 @@ TEST(FileOps, DescriptionEditedThenCancelledStaysAndTheDialogStaysOpen) {
   pc.run_loop();
   EXPECT_TRUE(still_open);
   EXPECT_EQ(header, padded("Second"));
-  EXPECT_EQ(std::string(vx::screen_directory.description[1], 25), padded("Second"));
+  EXPECT_EQ(std::string(vx::screens_file_state.screen_directory.description[1], 25), padded("Second"));
   EXPECT_EQ(editor_state.screen_letter, 0);
 }
 
@@ -216,12 +216,12 @@ TEST(FileOps, FullDiskDuringSaveKeepsTheOldSlotAndTheChangedFlag) {
     pc::Fault fault;
   };
   const Fail fails[] = {
-      {"no space for the copy", pc::DosOp::Write, 1, {ENOSPC, -1}},
-      {"cut off part-way", pc::DosOp::Write, 3, {ENOSPC, 100}},
-      {"the slot's own write", pc::DosOp::Write, 9, {EIO, -1}},
-      {"the flush", pc::DosOp::Commit, 1, {EIO, -1}},
-      {"the rename", pc::DosOp::Rename, 1, {EIO, -1}},
-      {"no temporary file", pc::DosOp::Create, 1, {ENOSPC, -1}},
+      {"no space for the copy", pc::DosOp::write, 1, {ENOSPC, -1}},
+      {"cut off part-way", pc::DosOp::write, 3, {ENOSPC, 100}},
+      {"the slot's own write", pc::DosOp::write, 9, {EIO, -1}},
+      {"the flush", pc::DosOp::commit, 1, {EIO, -1}},
+      {"the rename", pc::DosOp::rename, 1, {EIO, -1}},
+      {"no temporary file", pc::DosOp::create, 1, {ENOSPC, -1}},
   };
   for (const Fail& f : fails) {
     vxtest::EditorPc pc;
@@ -252,7 +252,7 @@ TEST(FileOps, ReadOnlyFileOrFileSystemRefusesTheSave) {
     file_menu(pc.host, "x", "a");
     pc.host.checkpoint([&] {
       if (file_system) {
-        pc.host.fail_nth(pc::DosOp::Create, 1, {EROFS, -1});
+        pc.host.fail_nth(pc::DosOp::create, 1, {EROFS, -1});
       } else {
         fs::permissions(pc.scr(), fs::perms::owner_write, fs::perm_options::remove);
       }

@@ -164,7 +164,7 @@ TEST(MenuBar, DeferredEntriesAreLeftForTheEditLoopWithTheMenusClosed) {
     menus_gone = !vxtest::shows_text(pc.host, "Smart Box") && !vxtest::shows_text(pc.host, "Options");
   });
   EXPECT_EQ(result, vxtest::close_all);
-  EXPECT_EQ(vx::deferred_action, &vx::paint::smart_box);
+  EXPECT_EQ(vx::menu_engine_state.deferred_action, &vx::paint::smart_box);
   EXPECT_TRUE(menus_gone);
 }
 

@@ -30,7 +30,7 @@ TEST(EditorPicture, PlaceholdersShowOnTheScreenOnly) {
 TEST(EditorPicture, StatusLineAndCorner) {
   vxtest::EditorPc pc;
   pc.run([&] {
-    vx::insert_mode = 1;
+    vx::screen_state.insert_mode = 1;
     vx::paint::text_colour = 0x4E;
     vx::paint::draw_status_line(1, 22, 8);
   });

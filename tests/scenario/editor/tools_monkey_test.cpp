@@ -35,13 +35,13 @@ struct Surroundings {
     const std::pair<const void*, size_t> allowed[] = {
         {&editor_state.screen_changed, sizeof editor_state.screen_changed},
         {&editor_state.last_char, sizeof editor_state.last_char},
-        {&vx::colours, sizeof vx::colours},
-        {&vx::mouse_row, sizeof vx::mouse_row},
-        {&vx::mouse_col, sizeof vx::mouse_col},
-        {&vx::mouse_buttons, sizeof vx::mouse_buttons},
-        {&vx::mouse_shown, sizeof vx::mouse_shown},
-        {&vx::wait_elapsed_seconds, sizeof vx::wait_elapsed_seconds},
-        {&vx::wait_timeout_seconds, sizeof vx::wait_timeout_seconds},
+        {&vx::profile_state.colours, sizeof vx::profile_state.colours},
+        {&vx::input_state.mouse_row, sizeof vx::input_state.mouse_row},
+        {&vx::input_state.mouse_col, sizeof vx::input_state.mouse_col},
+        {&vx::input_state.mouse_buttons, sizeof vx::input_state.mouse_buttons},
+        {&vx::input_state.mouse_shown, sizeof vx::input_state.mouse_shown},
+        {&vx::input_state.wait_elapsed_seconds, sizeof vx::input_state.wait_elapsed_seconds},
+        {&vx::input_state.wait_timeout_seconds, sizeof vx::input_state.wait_timeout_seconds},
     };
     for (const auto& [object, size] : allowed) {
       const auto o = reinterpret_cast<uintptr_t>(object);

@@ -557,7 +557,7 @@ TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
         g.host.wait_ticks(100).checkpoint([&] {
           if (vxtest::shows_text(g.host, "Enter Message")) g.host.key(kEsc);
         });
-        vx::insert_mode = 1;
+        vx::screen_state.insert_mode = 1;
         vx::message_editor();
         break;
       case Write::owner_name:
@@ -580,18 +580,18 @@ TEST_P(DiskFailure, IsReportedLosesNothingAndTheNextWriteWorks) {
         read_only = std::make_unique<ReadOnlyDirectory>(g.dir());
         break;
       case Failure::full_on_write:
-        g.host.fail_nth(pc::DosOp::Write, 1, pc::Fault{ENOSPC});
+        g.host.fail_nth(pc::DosOp::write, 1, pc::Fault{ENOSPC});
         break;
       case Failure::full_on_create:
-        g.host.fail_nth(pc::DosOp::Create, 1, pc::Fault{ENOSPC});
+        g.host.fail_nth(pc::DosOp::create, 1, pc::Fault{ENOSPC});
         break;
     }
   });
   if (read_only && !read_only->effective()) GTEST_SKIP() << "this process writes into read-only directories";
 
-  const int16_t disk_error_before = vx::last_disk_error;
+  const int16_t disk_error_before = vx::error_state.last_disk_error;
   g.host.run([&] { attempt(&shown); });
-  const int16_t disk_error = vx::last_disk_error;
+  const int16_t disk_error = vx::error_state.last_disk_error;
   if (c.shown) {
     EXPECT_TRUE(shown) << c.shown;
   }

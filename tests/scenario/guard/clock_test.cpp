@@ -183,11 +183,11 @@ TEST(GuardClock, WaitSecondsStopAtTheTimeout) {
   GuardPc g;
   g.host.run([&] {
     g.start_guard();
-    vx::wait_timeout_seconds = 20;
-    vx::wait_elapsed_seconds = 0;
+    vx::input_state.wait_timeout_seconds = 20;
+    vx::input_state.wait_elapsed_seconds = 0;
     vx::delay_ticks(25 * 18);
-    EXPECT_EQ(vx::wait_elapsed_seconds, 20);
-    vx::wait_timeout_seconds = 0;
+    EXPECT_EQ(vx::input_state.wait_elapsed_seconds, 20);
+    vx::input_state.wait_timeout_seconds = 0;
   });
 }
 
@@ -196,7 +196,7 @@ TEST(GuardClock, TimedWaitEndsAfterTwentySecondsOfTheClock) {
   g.host.run([&] {
     g.start_guard();
     const uint64_t t0 = ticks(g);
-    vx::wait_timeout_seconds = 20;
+    vx::input_state.wait_timeout_seconds = 20;
     EXPECT_EQ(vx::wait_input(), -1);
     const uint64_t waited = ticks(g) - t0;
     EXPECT_GT(waited, 19u * 18u);
@@ -227,7 +227,7 @@ TEST(GuardClock, DelayCountsOneTickPerTick) {
       const uint64_t t0 = ticks(g);
       vx::delay_ticks(n);
       EXPECT_EQ(ticks(g) - t0, n);
-      EXPECT_EQ(vx::delay_counting, 0);
+      EXPECT_EQ(vx::input_state.delay_counting, 0);
     }
   });
 }
@@ -236,7 +236,7 @@ TEST(GuardClock, DelayCountsOneTickPerTick) {
 // the earlier handler sees every tick, and sees the delay count before the
 // guard's handler has added this tick.
 std::vector<int> seen_delay_counts;
-void earlier_handler() { seen_delay_counts.push_back(vx::delay_tick_count); }
+void earlier_handler() { seen_delay_counts.push_back(vx::input_state.delay_tick_count); }
 
 TEST(GuardClock, ChainsToThePreviousHandlerFirst) {
   GuardPc g;

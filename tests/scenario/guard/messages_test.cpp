@@ -35,7 +35,7 @@ int cursor_cell(pc::HeadlessHost& host) {
 void run_editor(GuardPc& g, const std::function<void()>& before = {}) {
   g.host.run([&] {
     g.start_guard();
-    vx::insert_mode = 1;
+    vx::screen_state.insert_mode = 1;
     if (before) before();
     vx::message_editor();
   });
@@ -303,7 +303,7 @@ TEST(GuardMessages, CancelSavesNothing) {
 TEST(GuardMessages, FailedSaveKeepsTheDialogWithTheText) {
   GuardPc g;
   std::string error_shown, line0_after;
-  g.host.type("hello").checkpoint([&] { g.host.fail_nth(pc::DosOp::Write, 1, pc::Fault{EIO, -1}); });
+  g.host.type("hello").checkpoint([&] { g.host.fail_nth(pc::DosOp::write, 1, pc::Fault{EIO, -1}); });
   g.host.key(pc::keys::kF10).wait_ticks(12).checkpoint([&] { error_shown = vxtest::screen_text(g.host); });
   g.host.wait_ticks(200).checkpoint([&] { line0_after = text_line(g.host, 0); });
   g.host.type("!").key(pc::keys::kF10);

@@ -166,7 +166,7 @@ TEST(GuardPasswords, DialogEntries) {
       EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 25),
                 std::string(reinterpret_cast<const char*>(shifted(c.typed).data()), 25));
       EXPECT_EQ(buffer[25], '#');
-      EXPECT_EQ(std::string(vx::text_buffer, 26), std::string(26, '\0')) << "the edit buffer is wiped";
+      EXPECT_EQ(std::string(vx::message_box_state.text_buffer, 26), std::string(26, '\0')) << "the edit buffer is wiped";
       EXPECT_EQ(g.host.row_text(11), under) << "the dialog is closed";
     });
     std::string expect_field = c.masked;

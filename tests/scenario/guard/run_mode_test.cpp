@@ -397,7 +397,7 @@ TEST_F(RunMode, RunningCopyNotWrittenIsReportedAndRunModeGoesOn) {
   });
   g.host.wait_ticks(200).checkpoint([&] { running = vxtest::help_line_shown(g.host); });
   then_leave();
-  g.host.fail_nth(pc::DosOp::Create, 1, pc::Fault{EROFS});
+  g.host.fail_nth(pc::DosOp::create, 1, pc::Fault{EROFS});
   ASSERT_TRUE(run());
   EXPECT_TRUE(reported);
   EXPECT_TRUE(running);

@@ -112,7 +112,7 @@ TEST(GuardStartup, LogHeadersAndScreenDirectoryLoadWhenPresent) {
   EXPECT_EQ(g.run_guard({"AUTO"}), 0);
   EXPECT_EQ(vx::settings_state.violation_header.record_count, 7);
   EXPECT_EQ(vx::settings_state.message_header.record_count, 4);
-  EXPECT_EQ(std::string(vx::screen_directory.description[2], 12), "Third screen");
+  EXPECT_EQ(std::string(vx::screens_file_state.screen_directory.description[2], 12), "Third screen");
 }
 
 TEST(GuardSettings, SaveWritesTheRecordComplemented) {
@@ -140,7 +140,7 @@ TEST(GuardSettings, FailedSaveKeepsTheOldFileAndTheChangedFlag) {
     g.start_guard();
     vx::settings_state.record.on_time = 45;
     vx::settings_state.settings_changed = 1;
-    g.host.fail_nth(pc::DosOp::Write, 1, pc::Fault{ENOSPC});
+    g.host.fail_nth(pc::DosOp::write, 1, pc::Fault{ENOSPC});
     vx::save_settings();
   });
   EXPECT_EQ(vx::settings_state.settings_changed, 1);

@@ -29,7 +29,7 @@ std::vector<std::vector<uint16_t>> frames;  // the screen at each tick
 std::vector<vx::CellOffset> box_places;     // saver_box_pos at each tick
 
 std::vector<uint16_t> screen_now() {
-  const uint16_t* v = pc::video_memory(vx::video_segment);
+  const uint16_t* v = pc::video_memory(vx::screen_state.video_segment);
   return {v, v + pc::kCells};
 }
 
@@ -287,7 +287,7 @@ TEST(GuardDissolve, OversizedRectanglesWriteOnlyScreenCells) {
     g.start_guard();
     use_box_colours();
     vx::settings_state.record.dissolve_factor = 3;
-    uint16_t* other = pc::video_memory(vx::video_segment == pc::kColourSegment ? pc::kMonoSegment
+    uint16_t* other = pc::video_memory(vx::screen_state.video_segment == pc::kColourSegment ? pc::kMonoSegment
                                                                                : pc::kColourSegment);
     for (int i = 0; i < pc::kCells; ++i) other[i] = 0x5A5A;
     vx::clear_screen(0x07);

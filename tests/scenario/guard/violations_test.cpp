@@ -131,7 +131,7 @@ TEST(GuardViolations, FailedAppendIsCountedAndTheNumberReused) {
     ASSERT_EQ(vx::settings_state.violation_header.record_count, 1);
 
     set_entry("lost");
-    g.host.fail_nth(pc::DosOp::Write, 1, pc::Fault{EIO, -1});
+    g.host.fail_nth(pc::DosOp::write, 1, pc::Fault{EIO, -1});
     vx::log_violation();
     EXPECT_EQ(vx::settings_state.violation_header.record_count, 1);
     EXPECT_EQ(vx::settings_state.record.new_violations, 1);
@@ -142,8 +142,8 @@ TEST(GuardViolations, FailedAppendIsCountedAndTheNumberReused) {
               std::string(now, 13));
     EXPECT_EQ(std::string(vx::violation_state.last_violation_error.stamp, 3), "000");
     EXPECT_EQ(vx::violation_state.last_violation_error.code,
-              static_cast<uint8_t>(vx::last_disk_error));
-    EXPECT_EQ(vx::last_disk_error, 10) << "a write fault";
+              static_cast<uint8_t>(vx::error_state.last_disk_error));
+    EXPECT_EQ(vx::error_state.last_disk_error, 10) << "a write fault";
 
     set_entry("second");
     vx::log_violation();

@@ -22,7 +22,7 @@ struct BatchPc : InstallerPc {
   int update() {
     int result = 99;
     run([&] {
-      std::strcpy(vx::install::target_path, "C:\\VIGILOX\\");
+      std::strcpy(vx::install::installer_state.target_path, "C:\\VIGILOX\\");
       result = vx::install::update_autoexec();
     });
     return result;
@@ -140,7 +140,7 @@ TEST(Autoexec, FailedRewriteKeepsTheOldFile) {
     const std::string old_file = "ECHO OFF\r\nPATH C:\\DOS\r\n";
     InstallerPc::write(pc.batch(), old_file);
     // Write 1 is the backup's; 2 the guard's line, 3 the old content.
-    pc.host.fail_nth(pc::DosOp::Write, nth, pc::Fault{ENOSPC});
+    pc.host.fail_nth(pc::DosOp::write, nth, pc::Fault{ENOSPC});
     pc.say(kUpdate, "y").on("Error writing AUTOEXEC.BAT file!");
     EXPECT_EQ(pc.update(), -1);
     EXPECT_EQ(InstallerPc::read(pc.batch()), old_file);
@@ -154,7 +154,7 @@ TEST(Autoexec, FailedRewriteKeepsTheOldFile) {
 TEST(Autoexec, BackupFailureLeavesTheFileAlone) {
   BatchPc pc;
   InstallerPc::write(pc.batch(), "ECHO OFF\r\n");
-  pc.host.fail_nth(pc::DosOp::Create, 1, pc::Fault{EACCES});
+  pc.host.fail_nth(pc::DosOp::create, 1, pc::Fault{EACCES});
   pc.say(kUpdate, "y")
       .on("Error creating target file!")
       .say("Retry to creat target file?", "n")

@@ -20,7 +20,7 @@ struct CopyPc : InstallerPc {
   int copy() {
     int result = 99;
     run([&] {
-      std::strcpy(vx::install::target_path, "C:\\VIGILOX\\");
+      std::strcpy(vx::install::installer_state.target_path, "C:\\VIGILOX\\");
       result = vx::install::copy_files();
     });
     return result;
@@ -134,7 +134,7 @@ TEST(Copying, TargetDriveFillsUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CopyPc pc;
-    pc.host.fail_nth(pc::DosOp::Write, 1, c.fault);
+    pc.host.fail_nth(pc::DosOp::write, 1, c.fault);
     pc.on("Error writing target file!")
         .say("Try to copy this file again?", "n")
         .on("There were errors in copying Vigilox files!", vxtest::typed("n"),
@@ -146,7 +146,7 @@ TEST(Copying, TargetDriveFillsUp) {
 
 TEST(Copying, RetriedCopySucceeds) {
   CopyPc pc;
-  pc.host.fail_nth(pc::DosOp::Write, 1, pc::Fault{ENOSPC});
+  pc.host.fail_nth(pc::DosOp::write, 1, pc::Fault{ENOSPC});
   pc.on("Error writing target file!").say("Try to copy this file again?", "y");
   EXPECT_EQ(pc.copy(), 0);
   EXPECT_EQ(pc.line(0).substr(0, 9), "   Done: ");

@@ -168,7 +168,7 @@ TEST(InstallFlow, FreeSpaceLimit) {
     figures.free_space[0] = c.per_cluster;
     figures.free_space[1] = c.per_sector;
     figures.free_space[2] = c.clusters;
-    pc.host.fail_nth(pc::DosOp::FreeSpace, 1, figures);
+    pc.host.fail_nth(pc::DosOp::free_space, 1, figures);
     pc.on("install Vigilox now?", {keys::kEnter})
         .say("a old version of VIGILOX?", "n")
         .on("Target Drive/Path:", {keys::kEnter})
@@ -191,7 +191,7 @@ TEST(InstallFlow, FreeSpaceCallFailsRetryOrGoOn) {
   for (const char* answer : {"y", "n"}) {
     SCOPED_TRACE(answer);
     InstallerPc pc;
-    pc.host.fail_nth(pc::DosOp::FreeSpace, 1, pc::Fault{EIO});
+    pc.host.fail_nth(pc::DosOp::free_space, 1, pc::Fault{EIO});
     pc.on("install Vigilox now?", {keys::kEnter})
         .say("a old version of VIGILOX?", "n")
         .on("Target Drive/Path:", {keys::kEnter})
@@ -200,7 +200,7 @@ TEST(InstallFlow, FreeSpaceCallFailsRetryOrGoOn) {
         .on("Delete these files if any exists?", {keys::kEsc})
         .say("Abort Installation?", "y");
     EXPECT_EQ(pc.run_installer(), 0);
-    EXPECT_EQ(pc.host.calls(pc::DosOp::FreeSpace), answer[0] == 'y' ? 2 : 1);
+    EXPECT_EQ(pc.host.calls(pc::DosOp::free_space), answer[0] == 'y' ? 2 : 1);
   }
 }
 

@@ -95,7 +95,7 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
                      {},
                      {{"There were errors in copying Vigilox files!", "n"}},
                      [dos] {
-                       std::strcpy(vx::install::source_path, dos.c_str());
+                       std::strcpy(vx::install::installer_state.source_path, dos.c_str());
                        vx::install::copy_files();
                      }};
        }},
@@ -105,11 +105,12 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
          InstallerPc::fill_distribution(dir);
          InstallerPc::write(dir / "README", "short");
          fs::create_directories(pc.host.drive_c() / "VIGILOX");
-         return Plan{{"File size don't match!", dos + "README", "File may be corrupt", "Copy this file anyway?"},
+         return Plan{{"File size don't match!", dos + "README", "File may be corrupt",
+                      "Copy this file anyway?"},
                      {},
                      {{"There were errors in copying Vigilox files!", "n"}},
                      [dos] {
-                       std::strcpy(vx::install::source_path, dos.c_str());
+                       std::strcpy(vx::install::installer_state.source_path, dos.c_str());
                        vx::install::copy_files();
                      }};
        }},
@@ -134,25 +135,26 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
       {"the delete question", false, true, "n",
        [](InstallerPc& pc) {
          const auto [dir, dos] = long_directory(pc, pc.host.drive_c());
-         return Plan{{"Old Vigilox files are not compatible with", "this new version and should be deleted!", dos,
-                      "Delete these files if any exists?"},
-                     {},
-                     {},
-                     [dos] {
-                       std::strcpy(vx::install::target_path, dos.c_str());
-                       vx::install::delete_old_files();
-                     }};
+         return Plan{
+             {"Old Vigilox files are not compatible with",
+              "this new version and should be deleted!", dos, "Delete these files if any exists?"},
+             {},
+             {},
+             [dos] {
+               std::strcpy(vx::install::installer_state.target_path, dos.c_str());
+               vx::install::delete_old_files();
+             }};
        }},
       {"Error opening source file!", true, false, "",
        [](InstallerPc& pc) {
          const auto [dir, dos] = long_directory(pc, pc.drive('A'));
          InstallerPc::write(dir / "README", "text");
-         pc.host.fail_nth(pc::DosOp::Open, 1, pc::Fault{EACCES});
+         pc.host.fail_nth(pc::DosOp::open, 1, pc::Fault{EACCES});
          return Plan{{"Error opening source file!" + dos + "README"},
                      {},
                      {{"Retry to open source file?", "n"}},
                      [dos] {
-                       vx::last_disk_error = -1;  // a plain failure: the text alone
+                       vx::error_state.last_disk_error = -1;  // a plain failure: the text alone
                        vx::install::copy_file((dos + "README").c_str(), "C:\\README");
                      }};
        }},
@@ -160,12 +162,12 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
        [](InstallerPc& pc) {
          const auto [dir, dos] = long_directory(pc, pc.host.drive_c());
          InstallerPc::write(pc.drive('A') / "README", "text");
-         pc.host.fail_nth(pc::DosOp::Create, 1, pc::Fault{ENOSPC});
+         pc.host.fail_nth(pc::DosOp::create, 1, pc::Fault{ENOSPC});
          return Plan{{"Error creating target file!" + dos + "README"},
                      {},
                      {{"Retry to creat target file?", "n"}},
                      [dos] {
-                       vx::last_disk_error = -1;
+                       vx::error_state.last_disk_error = -1;
                        vx::install::copy_file("A:\\README", (dos + "README").c_str());
                      }};
        }},
@@ -173,11 +175,12 @@ TEST(InstallerBoxes, PathsWithATildeAreMeasuredAsShown) {
        [](InstallerPc& pc) {
          const auto [dir, dos] = long_directory(pc, pc.host.drive_c());
          InstallerPc::write(pc.host.drive_c() / "AUTOEXEC.BAT", dos + "VIGILOX.EXE LOCK\r\n");
-         return Plan{{"Found this line in the AUTOEXEC.BAT file!", dos + "VIGILOX.EXE LOCK", "Remove this line?"},
+         return Plan{{"Found this line in the AUTOEXEC.BAT file!", dos + "VIGILOX.EXE LOCK",
+                      "Remove this line?"},
                      {{"Do you want to update the AUTOEXEC.BAT", "y"}},
                      {{"AUTOEXEC.BAT file has been updated!", ""}},
                      [] {
-                       std::strcpy(vx::install::target_path, "C:\\VIGILOX\\");
+                       std::strcpy(vx::install::installer_state.target_path, "C:\\VIGILOX\\");
                        vx::install::update_autoexec();
                      }};
        }},

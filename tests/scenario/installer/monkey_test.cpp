@@ -82,8 +82,8 @@ TEST(InstallerMonkey, RandomInputStaysInsideTheTarget) {
     if (code == -1) {
       EXPECT_EQ(pc.host.stop_reason(), "script ended");
     }
-    if (pc.host.calls(pc::DosOp::Write) > 7) ++completed;
-    const fs::path target = host_dir(pc, vx::install::target_path);
+    if (pc.host.calls(pc::DosOp::write) > 7) ++completed;
+    const fs::path target = host_dir(pc, vx::install::installer_state.target_path);
     for (const auto& entry : fs::recursive_directory_iterator(pc.root)) {
       if (!entry.is_regular_file()) continue;
       const fs::path parent = entry.path().parent_path();

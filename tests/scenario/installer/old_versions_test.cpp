@@ -19,7 +19,7 @@ void put(const fs::path& file) { InstallerPc::write(file, "old"); }
 
 std::string search(InstallerPc& pc) {
   pc.run([] { vx::install::offer_old_version_search(); });
-  return vx::install::target_path;
+  return vx::install::installer_state.target_path;
 }
 
 TEST(OldVersions, FindsTheGuardAndTakesItsDirectory) {
@@ -84,10 +84,10 @@ TEST(OldVersions, InvalidDriveLetterAsksAgain) {
 TEST(OldVersions, CriticalErrorEndsTheSearch) {
   InstallerPc pc;
   put(pc.host.drive_c() / "OLD" / "VIGILOX.EXE");
-  pc.host.fail_nth(pc::DosOp::FindFirst, 1, pc::Fault{EIO});
+  pc.host.fail_nth(pc::DosOp::find_first, 1, pc::Fault{EIO});
   pc.say(kOffer, "y").say(kLetter, "c").on(" Search failed! ", {}, [&] { EXPECT_FALSE(vxtest::shows_text(pc.host, "Match Found!")); });
   EXPECT_EQ(search(pc), "C:\\VIGILOX\\");
-  EXPECT_GE(vx::last_disk_error, 0);
+  EXPECT_GE(vx::error_state.last_disk_error, 0);
 }
 
 TEST(OldVersions, NoSearchWithoutYes) {
@@ -154,7 +154,7 @@ TEST(OldVersions, DeleteFailing) {
   InstallerPc pc;
   const fs::path target = pc.host.drive_c() / "VIGILOX";
   put(target / "VIGILOX.EXE");
-  pc.host.fail_nth(pc::DosOp::Delete, 1, pc::Fault{EACCES});
+  pc.host.fail_nth(pc::DosOp::delete_file, 1, pc::Fault{EACCES});
   pc.say("Delete these files if any exists?", "y")
       .on("Disk error deleteing file")
       .say("Try again to delete file?", "n");

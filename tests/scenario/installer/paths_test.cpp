@@ -62,7 +62,7 @@ TEST(Paths, RejectedTargets) {
     // Rejected in capitals, left in the field as typed.
     std::string capitals = c.target;
     for (char& ch : capitals) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(std::string(vx::install::target_path), capitals);
+    EXPECT_EQ(std::string(vx::install::installer_state.target_path), capitals);
     // Nothing was made anywhere.
     EXPECT_TRUE(fs::is_empty(pc.host.drive_c()));
   }
@@ -93,7 +93,7 @@ TEST(Paths, AcceptedTargets) {
     int result = -1;
     pc.run([&] { result = vx::install::enter_paths(); });
     EXPECT_GE(result, 0);
-    EXPECT_EQ(std::string(vx::install::target_path), c.target);
+    EXPECT_EQ(std::string(vx::install::installer_state.target_path), c.target);
     if (c.made) {
       EXPECT_TRUE(fs::is_directory(pc.host.drive_c() / c.made));
     }
@@ -130,7 +130,7 @@ TEST(Paths, RefusedCreationGivesTwoMessages) {
 
 TEST(Paths, FailedCreationIsReported) {
   InstallerPc pc;
-  pc.host.fail_nth(pc::DosOp::MakeDirectory, 1, pc::Fault{EACCES});
+  pc.host.fail_nth(pc::DosOp::make_directory, 1, pc::Fault{EACCES});
   pc.say("a old version of VIGILOX?", "n")
       .on("Target Drive/Path:", {keys::kEnter})
       .say("Directory Not Found!", "y")
@@ -178,7 +178,8 @@ TEST(Paths, LongPasteIntoTheField) {
       .on("Target Drive/Path:", paste)
       .on("Please do not specify a file name!");
   EXPECT_EQ(leave_after_refusal(pc), -1);
-  EXPECT_EQ(std::string(vx::install::target_path).size(), static_cast<size_t>(vx::install::kPathSize - 1));
+  EXPECT_EQ(std::string(vx::install::installer_state.target_path).size(),
+            static_cast<size_t>(vx::install::kPathSize - 1));
   EXPECT_TRUE(fs::is_empty(pc.host.drive_c()));
 }
 

@@ -57,11 +57,11 @@ TEST(SettingsFile, FailuresLeaveTheOldFileWhole) {
     pc::DosOp op;
     pc::Fault fault;
   } cases[] = {
-      {"disk full", pc::DosOp::Write, pc::Fault{ENOSPC}},
-      {"short write", pc::DosOp::Write, pc::Fault{0, 100}},
-      {"failed flush", pc::DosOp::Commit, pc::Fault{EIO}},
-      {"failed replace", pc::DosOp::Rename, pc::Fault{EIO}},
-      {"write-protected", pc::DosOp::Create, pc::Fault{EROFS}},
+      {"disk full", pc::DosOp::write, pc::Fault{ENOSPC}},
+      {"short write", pc::DosOp::write, pc::Fault{0, 100}},
+      {"failed flush", pc::DosOp::commit, pc::Fault{EIO}},
+      {"failed replace", pc::DosOp::rename, pc::Fault{EIO}},
+      {"write-protected", pc::DosOp::create, pc::Fault{EROFS}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

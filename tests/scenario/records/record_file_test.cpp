@@ -114,8 +114,9 @@ TEST(RecordPath, BuiltFromTheProgramsOwnDirectory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
     EXPECT_EQ(vx::set_program_path(c.program), c.usable);
-    EXPECT_EQ(vx::make_record_path(kSettings), c.usable);
-    EXPECT_STREQ(vx::record_path, c.expected);
+    const vx::RecordPath path = vx::make_record_path(kSettings);
+    EXPECT_EQ(static_cast<bool>(path), c.usable);
+    EXPECT_STREQ(path.text, c.expected);
   }
 }
 
@@ -135,8 +136,9 @@ TEST(RecordPath, TooLongFailsEveryOperation) {
   // A name that makes the path overflow is refused, not cut.
   ASSERT_TRUE(vx::set_program_path(kProgram));
   const std::string name(75, 'N');
-  EXPECT_FALSE(vx::make_record_path(vx::FileSpec{name.c_str(), "001", 332, 0, 0, 0}));
-  EXPECT_STREQ(vx::record_path, "");
+  const vx::RecordPath path = vx::make_record_path(vx::FileSpec{name.c_str(), "001", 332, 0, 0, 0});
+  EXPECT_FALSE(path);
+  EXPECT_STREQ(path.text, "");
 }
 
 // ------------------------------------------------------------ on-disk form
@@ -155,7 +157,7 @@ TEST(RecordFile, HeaderIsStoredComplementedAndReadBackPlain) {
   ASSERT_EQ(vx::read_header(kSettings, back.data()), 332);
   EXPECT_EQ(back, pattern(332, 5));
   EXPECT_EQ(d.names(), (std::set<std::string>{"VIGILOX.001"})) << "no temporary left";
-  EXPECT_EQ(vx::record_file_handle, -1);
+  EXPECT_EQ(vx::record_file_state.record_file_handle, -1);
 }
 
 TEST(RecordFile, ReadHeaderNeedsTheWholeHeader) {
@@ -515,12 +517,12 @@ void PrintTo(const SafetyCase& c, std::ostream* out) { *out << c.name; }
 class FailingDosCall : public ::testing::TestWithParam<SafetyCase> {};
 
 constexpr pc::DosOp kAllOps[] = {
-    pc::DosOp::Open,          pc::DosOp::Create,          pc::DosOp::Read,
-    pc::DosOp::Write,         pc::DosOp::Seek,            pc::DosOp::Close,
-    pc::DosOp::Delete,        pc::DosOp::Rename,          pc::DosOp::Commit,
-    pc::DosOp::Attributes,    pc::DosOp::MakeDirectory,   pc::DosOp::ChangeDirectory,
-    pc::DosOp::FindFirst,     pc::DosOp::FindNext,        pc::DosOp::FreeSpace,
-    pc::DosOp::FileTime,      pc::DosOp::Exec,            pc::DosOp::Alloc,
+    pc::DosOp::open,        pc::DosOp::create,         pc::DosOp::read,
+    pc::DosOp::write,       pc::DosOp::seek,           pc::DosOp::close,
+    pc::DosOp::delete_file, pc::DosOp::rename,         pc::DosOp::commit,
+    pc::DosOp::attributes,  pc::DosOp::make_directory, pc::DosOp::change_directory,
+    pc::DosOp::find_first,  pc::DosOp::find_next,      pc::DosOp::free_space,
+    pc::DosOp::file_time,   pc::DosOp::exec,           pc::DosOp::alloc,
 };
 
 TEST_P(FailingDosCall, LeavesTheFilesAsPromised) {
@@ -538,7 +540,7 @@ TEST_P(FailingDosCall, LeavesTheFilesAsPromised) {
   ASSERT_FALSE(calls.empty());
   for (auto [op, n] : calls) {
     std::vector<pc::Fault> faults = {pc::Fault{EIO}};
-    if (op == pc::DosOp::Write || op == pc::DosOp::Read) faults.push_back(pc::Fault{EIO, 1});
+    if (op == pc::DosOp::write || op == pc::DosOp::read) faults.push_back(pc::Fault{EIO, 1});
     for (const pc::Fault& fault : faults) {
       SCOPED_TRACE(testing::Message() << c.name << ": call " << n << " of op "
                                       << static_cast<int>(op) << " fails"
@@ -554,7 +556,7 @@ TEST_P(FailingDosCall, LeavesTheFilesAsPromised) {
         EXPECT_TRUE(result == -1 || result == c.success) << result;
       }
       if (c.is_read) {
-        if (op == pc::DosOp::Close) {
+        if (op == pc::DosOp::close) {
           EXPECT_EQ(result, c.success);
         } else if (fault.partial >= 0) {
           EXPECT_EQ(result, c.short_read);

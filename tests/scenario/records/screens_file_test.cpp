@@ -70,7 +70,8 @@ TEST(ScreensFile, NewFileIsAnEmptyDirectoryAndTwentySixBlankScreens) {
   int result = 0;
   e.host.run([&] {
     e.start();
-    std::memset(&vx::screen_directory, 'x', sizeof vx::screen_directory);
+    std::memset(&vx::screens_file_state.screen_directory, 'x',
+                sizeof vx::screens_file_state.screen_directory);
     // A picture with changes in a colour of its own: creation clears it as New does.
     vx::paint::editor_state.edit_screen.cells[5] = 0x4E41;
     vx::paint::editor_state.screen_changed = 1;
@@ -85,7 +86,7 @@ TEST(ScreensFile, NewFileIsAnEmptyDirectoryAndTwentySixBlankScreens) {
   EXPECT_EQ(vx::paint::editor_state.screen_letter, 0);
   EXPECT_EQ(vx::paint::text_colour, 0x07);
   EXPECT_EQ(e.host.cell(5), 0x0720);
-  for (const auto& d : vx::screen_directory.description) {
+  for (const auto& d : vx::screens_file_state.screen_directory.description) {
     for (char c : d) EXPECT_EQ(c, '\0');
   }
   EXPECT_FALSE(fs::exists(e.dir() / "VIGILOX.$CR"));
@@ -123,7 +124,7 @@ TEST(ScreensFile, FreeSpaceQueryFailureAsksToRetry) {
     EditorPc e;
     bool asked = false;
     uint32_t got = 0;
-    e.host.fail_nth(pc::DosOp::FreeSpace, 1, pc::Fault{EIO});
+    e.host.fail_nth(pc::DosOp::free_space, 1, pc::Fault{EIO});
     e.host.checkpoint([&] { asked = vxtest::shows_text(e.host, "Error reading disk drive!"); });
     e.host.type(answer);
     e.host.run([&] {
@@ -135,7 +136,7 @@ TEST(ScreensFile, FreeSpaceQueryFailureAsksToRetry) {
       EXPECT_EQ(got, 0xFFFFFFFFu);
     } else {
       EXPECT_NE(got, 0xFFFFFFFFu);
-      EXPECT_EQ(e.host.calls(pc::DosOp::FreeSpace), 2);
+      EXPECT_EQ(e.host.calls(pc::DosOp::free_space), 2);
     }
   }
 }
@@ -202,10 +203,10 @@ TEST(ScreensFile, FailedCreationLeavesTheOldFile) {
     pc::DosOp op;
     int nth;
     pc::Fault fault;
-  } cases[] = {{pc::DosOp::Create, 1, {EACCES}},
-               {pc::DosOp::Write, 1, {ENOSPC}},
-               {pc::DosOp::Write, 9, {0, 100}},
-               {pc::DosOp::Rename, 1, {EIO}}};
+  } cases[] = {{pc::DosOp::create, 1, {EACCES}},
+               {pc::DosOp::write, 1, {ENOSPC}},
+               {pc::DosOp::write, 9, {0, 100}},
+               {pc::DosOp::rename, 1, {EIO}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.op) * 100 + c.nth);
     EditorPc e;

@@ -357,7 +357,7 @@ TEST(Printing, UnreadableOrMissingRecordEndsThePrintout) {
     if (c.log == Log::Messages) {
       vxtest::write_messages(g, c.short_log ? 2 : 6);
       vx::settings_state.message_header.record_count = 6;
-      if (!c.short_log) g.host.fail_nth(pc::DosOp::Read, 3, pc::Fault{EIO});
+      if (!c.short_log) g.host.fail_nth(pc::DosOp::read, 3, pc::Fault{EIO});
     } else {
       vxtest::write_violations(g, 2);
       vx::settings_state.violation_header.record_count = 6;

@@ -67,9 +67,9 @@ void expect_bar_on(const pc::HeadlessHost& host, char letter) {
   const int n = letter - 'A';
   EXPECT_EQ(host.char_at(kHeaderRow, 19), letter);
   EXPECT_EQ(host.text(kHeaderRow, 21, 25), description_of(n));
-  EXPECT_EQ(host.attr_at(kHeaderRow, 19), vx::colours.dialog_data);
+  EXPECT_EQ(host.attr_at(kHeaderRow, 19), vx::profile_state.colours.dialog_data);
   for (int i = 0; i < vx::kScreenCount; ++i) {
-    const uint8_t expected = i == n ? vx::colours.bar : vx::colours.dialog_data;
+    const uint8_t expected = i == n ? vx::profile_state.colours.bar : vx::profile_state.colours.dialog_data;
     EXPECT_EQ(host.attr_at(list_row(i), list_col(i)), expected) << "screen " << char('A' + i);
   }
 }
@@ -107,12 +107,12 @@ TEST(SelectScreen, DrawsTheDialogWithTheListAndTheHeaderLine) {
     for (int n = 0; n < vx::kScreenCount; ++n) {
       SCOPED_TRACE(std::string(1, char('A' + n)));
       EXPECT_EQ(h.char_at(list_row(n), list_col(n) - 2), 'A' + n);
-      EXPECT_EQ(h.attr_at(list_row(n), list_col(n) - 2), vx::colours.dialog_data);
+      EXPECT_EQ(h.attr_at(list_row(n), list_col(n) - 2), vx::profile_state.colours.dialog_data);
       EXPECT_EQ(h.text(list_row(n), list_col(n), 25), description_of(n));
     }
     for (int row = 6; row <= 18; ++row) {
       EXPECT_EQ(h.char_at(row, 39), 0xB3);
-      EXPECT_EQ(h.attr_at(row, 39), vx::colours.dialog_text) << "row " << row;
+      EXPECT_EQ(h.attr_at(row, 39), vx::profile_state.colours.dialog_text) << "row " << row;
     }
     expect_bar_on(h, 'A');
   });
@@ -299,10 +299,10 @@ TEST(SelectScreen, ReadsTheDescriptionsFromTheFileAndShowsEveryByte) {
   g.host.key(kEsc);
   g.host.run([&] {
     g.start_guard();
-    std::memset(&vx::screen_directory, 'o', sizeof vx::screen_directory);  // an old copy
+    std::memset(&vx::screens_file_state.screen_directory, 'o', sizeof vx::screens_file_state.screen_directory);  // an old copy
     vx::select_screen();
   });
-  EXPECT_EQ(std::string(vx::screen_directory.description[0], 25), description_of(0));
+  EXPECT_EQ(std::string(vx::screens_file_state.screen_directory.description[0], 25), description_of(0));
 }
 
 TEST(SelectScreen, MissingScreensFileBeepsAndOpensNoDialog) {
@@ -385,11 +385,11 @@ TEST(LaunchEditor, StartsTheEditorFromTheGuardsDirectoryWithTheToken) {
     // handler in place with its fields off.
     const std::string loading = " Loading Vigilox Screen Editor -- One moment please ";
     EXPECT_EQ(g.host.row_text(24), loading + std::string(80 - loading.size(), ' '));
-    for (int col = 0; col < 80; ++col) EXPECT_EQ(g.host.attr_at(24, col), vx::colours.help_line);
+    for (int col = 0; col < 80; ++col) EXPECT_EQ(g.host.attr_at(24, col), vx::profile_state.colours.help_line);
     EXPECT_EQ(vx::clock_state.time_field_pos, -1);
     EXPECT_EQ(vx::clock_state.date_field_pos, -1);
     EXPECT_EQ(pc::dos_get_vector(pc::kVectorTimer), &vx::clock_tick_handler);
-    EXPECT_EQ(vx::insert_mode, 0);
+    EXPECT_EQ(vx::screen_state.insert_mode, 0);
     uint8_t start = 0, end = 0, row = 0, col = 0;
     pc::bios_get_cursor(0, &start, &end, &row, &col);
     EXPECT_EQ(start, 6);
@@ -403,15 +403,15 @@ TEST(LaunchEditor, StartsTheEditorFromTheGuardsDirectoryWithTheToken) {
   });
   g.host.run([&] {
     g.start_guard();
-    vx::read_screen_directory(vx::screen_directory);
+    vx::read_screen_directory(vx::screens_file_state.screen_directory);
     vx::clock_state.time_field_pos = 1910;
     vx::clock_state.date_field_pos = 1900;
-    vx::insert_mode = 1;
+    vx::screen_state.insert_mode = 1;
     vx::launch_editor();
   });
   ASSERT_TRUE(ran);
   EXPECT_EQ(g.host.execs().size(), 1u);
-  EXPECT_EQ(std::string(vx::screen_directory.description[0], 19), "Drawn in the editor")
+  EXPECT_EQ(std::string(vx::screens_file_state.screen_directory.description[0], 19), "Drawn in the editor")
       << "the directory is read again after the editor";
   expect_setup_screen(g);
   uint8_t start = 0, end = 0, row = 0, col = 0;
@@ -450,7 +450,7 @@ TEST(LaunchEditor, FailuresToStartAreReportedAndTheDirectoryIsKept) {
     watch_for(g.host, c.message, told);
     g.host.run([&] {
       g.start_guard();
-      vx::read_screen_directory(vx::screen_directory);
+      vx::read_screen_directory(vx::screens_file_state.screen_directory);
       vx::launch_editor();
     });
     EXPECT_TRUE(told);
@@ -459,7 +459,7 @@ TEST(LaunchEditor, FailuresToStartAreReportedAndTheDirectoryIsKept) {
     const Tone tone = first_tone(g.host);
     EXPECT_EQ(tone.hz, 600u);
     EXPECT_EQ(tone.ticks, 2u);
-    EXPECT_EQ(std::string(vx::screen_directory.description[0], 25), description_of(0));
+    EXPECT_EQ(std::string(vx::screens_file_state.screen_directory.description[0], 25), description_of(0));
     expect_setup_screen(g);
   }
 }

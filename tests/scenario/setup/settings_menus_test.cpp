@@ -384,7 +384,7 @@ TEST(ColoursMenu, ChangeReachesToolkitColours) {
   m.g.host.type("r").type("71\r").key(kEsc);
   EXPECT_EQ(m.run(vx::colours_menu), vxtest::cancelled);
   EXPECT_EQ(vx::settings_state.record.colors.entry[vx::colour_title], 71);
-  EXPECT_EQ(vx::colours.title, 71);
+  EXPECT_EQ(vx::profile_state.colours.title, 71);
 }
 
 // ---- Printer codes

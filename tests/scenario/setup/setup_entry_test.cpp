@@ -289,7 +289,7 @@ TEST(SetupEntry, FailedViolationSaveIsReportedAfterLock) {
   settings_with_owner(g);
   bool reported = false;
   g.host.wait_ticks(kShown).checkpoint([&] {
-    g.host.fail_nth(pc::DosOp::Create, 1, pc::Fault{EROFS});
+    g.host.fail_nth(pc::DosOp::create, 1, pc::Fault{EROFS});
   });
   vxtest::give_password(g.host, "WRONG");
   g.host.wait_ticks(8);
@@ -358,7 +358,7 @@ TEST(SetupEntry, StatusBoxesShowScreensAndCounts) {
   vxtest::GuardPc g;
   g.host.run([&] {
     g.start_guard();
-    std::memcpy(vx::screen_directory.description[3], "Harbour at night         ", vx::kDescriptionSize);
+    std::memcpy(vx::screens_file_state.screen_directory.description[3], "Harbour at night         ", vx::kDescriptionSize);
     vx::settings_state.record.current_screen = 'D';
     vx::settings_state.record.default_screen = 0;
     vx::settings_state.record.new_messages = 4;

@@ -278,7 +278,7 @@ TEST(Viewers, HeaderComesFromTheFileAndAFailedReadLeavesTheCountAlone) {
     GuardPc g;
     vx::settings_state.violation_header.record_count = 2;
     vxtest::write_violations(g, 9);
-    g.host.fail_nth(pc::DosOp::Read, 1, pc::Fault{EIO});
+    g.host.fail_nth(pc::DosOp::read, 1, pc::Fault{EIO});
     bool said = false;
     g.host.wait_ticks(kAfterTones).checkpoint([&] {
       said = shows_text(g.host, "Error reading violation file!");
@@ -295,7 +295,7 @@ TEST(Viewers, RecordThatCannotBeReadIsReportedAndTheViewerStays) {
   vxtest::write_messages(g, 3);
   // The header is the first read, the first record the second, the next
   // record the third.
-  g.host.fail_nth(pc::DosOp::Read, 3, pc::Fault{EIO});
+  g.host.fail_nth(pc::DosOp::read, 3, pc::Fault{EIO});
   bool said = false;
   std::vector<int> shown;
   g.host.key(kPgDn).wait_ticks(kAfterFlash + kAfterTones).checkpoint([&] {
@@ -411,7 +411,7 @@ TEST(Viewers, FailedDeletionKeepsFileAndCounts) {
   vxtest::write_violations(g, 6);
   vx::settings_state.record.new_violations = 3;
   bool said = false;
-  g.host.fail_nth(pc::DosOp::Delete, 1, pc::Fault{EACCES});
+  g.host.fail_nth(pc::DosOp::delete_file, 1, pc::Fault{EACCES});
   g.host.key(kEsc).type("dy").wait_ticks(kAfterFlash + kAfterTones).checkpoint([&] {
     said = shows_text(g.host, "Error deleting violation file!");
   });

@@ -86,8 +86,8 @@ TEST(Box, OneAttributeProgramsAndInputAreas) {
     pc::HeadlessHost host;
     vxtest::start(c.kind);
     SCOPED_TRACE(vxtest::kind_name(c.kind));
-    vx::colours.input = 0x0F;
-    vx::colours.title = 0x4F;
+    vx::profile_state.colours.input = 0x0F;
+    vx::profile_state.colours.title = 0x4F;
     const vx::BoxSpec box{810, 4, 20, " T ", kTexts, nullptr, fields};
     vx::draw_box(box, 0x1F, 0x1B);
     EXPECT_EQ(host.attr_at(10, 11), c.text_attr);
@@ -146,17 +146,17 @@ TEST(HotItems, ClickHitsTheVisibleWidth) {
       {11, 21, -1},  {11, 25, -1},  {11, 26, 0},  // "<Esc>" from column 21
   };
   for (const Case& c : cases) {
-    vx::mouse_row = c.row;
-    vx::mouse_col = c.col;
+    vx::input_state.mouse_row = c.row;
+    vx::input_state.mouse_col = c.col;
     EXPECT_EQ(vx::item_at_mouse(kItems), c.key) << c.row << "," << c.col;
   }
   EXPECT_EQ(vx::item_at_mouse(static_cast<const vx::HotItem*>(nullptr)), 0);
   EXPECT_EQ(vx::visible_width("~< ~Yes ~>"), 7);
   const vx::ActionItem actions[] = {{1930, "~F5~=Chart", 1063, nullptr}, {-1, nullptr, 0, nullptr}};
-  vx::mouse_row = 24;
-  vx::mouse_col = 17;
+  vx::input_state.mouse_row = 24;
+  vx::input_state.mouse_col = 17;
   EXPECT_EQ(vx::item_at_mouse(actions), 1063);
-  vx::mouse_col = 18;
+  vx::input_state.mouse_col = 18;
   EXPECT_EQ(vx::item_at_mouse(actions), 0);
 }
 
@@ -175,7 +175,7 @@ TEST(HotItems, FlashFindsTheItemAndTakesFourTicks) {
     pc::HeadlessHost host;
     vxtest::start(c.kind);
     SCOPED_TRACE(std::string(vxtest::kind_name(c.kind)) + " key " + std::to_string(c.key));
-    vx::colours.flash = 0x5F;
+    vx::profile_state.colours.flash = 0x5F;
     for (const vx::HotItem* i = kItems; i->at != -1; ++i) vx::write_text(i->text, i->at, 0, 1, 0x1F);
     uint8_t during = 0;
     if (c.flashed_col >= 0) {
@@ -230,7 +230,7 @@ TEST(HotItems, FindHotKeyMatchesTheLetterAfterTheFirstMark) {
 TEST(SaveRegion, FailedAllocationShowsTheMemoryBoxAndEnds) {
   pc::HeadlessHost host;
   vxtest::start(ProgramKind::Guard);
-  host.fail_nth(pc::DosOp::Alloc, 1, {});
+  host.fail_nth(pc::DosOp::alloc, 1, {});
   vx::SavedRegion region;
   host.type("\r");
   EXPECT_THROW(vx::open_box(region, {810, 3, 20, nullptr, nullptr, nullptr, nullptr}, 0x1F, 0x1B),

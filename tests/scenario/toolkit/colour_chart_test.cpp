@@ -84,10 +84,10 @@ TEST(ColourChart, GridBoxAndColoursPerProgram) {
     pc::HeadlessHost host;
     vxtest::start(c.kind);
     SCOPED_TRACE(vxtest::kind_name(c.kind));
-    vx::colours.info = 0x1F;
-    vx::colours.dialog_box = 0x1F;
-    vx::colours.dialog_text = 0x1B;
-    vx::colours.dialog_data = 0x1E;
+    vx::profile_state.colours.info = 0x1F;
+    vx::profile_state.colours.dialog_box = 0x1F;
+    vx::profile_state.colours.dialog_text = 0x1B;
+    vx::profile_state.colours.dialog_data = 0x1E;
     bool grid_ok = true;
     std::string title, bracket, arrows, cancel;
     uint8_t frame = 0, arrows_attr = 0, value_attr = 0;

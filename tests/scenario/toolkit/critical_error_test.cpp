@@ -33,12 +33,12 @@ TEST(CriticalErrorHandler, RemembersTheCodeAndFails) {
       {0xFFFF, 0, 13},
   };
   pc::HeadlessHost host;
-  EXPECT_EQ(vx::last_disk_error, 13) << "before any critical error: unknown";
+  EXPECT_EQ(vx::error_state.last_disk_error, 13) << "before any critical error: unknown";
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.device_error << "/" << c.error_code);
-    vx::last_disk_error = -1;
+    vx::error_state.last_disk_error = -1;
     EXPECT_EQ(vx::critical_error_handler(c.device_error, c.error_code, nullptr), pc::kActionFail);
-    EXPECT_EQ(vx::last_disk_error, c.expected);
+    EXPECT_EQ(vx::error_state.last_disk_error, c.expected);
   }
 }
 
@@ -51,21 +51,21 @@ TEST(CriticalErrorHandler, NamesTheCauseOfAFailedFileOperation) {
   ASSERT_TRUE(vx::set_program_path("C:\\VIGILOX\\VIGILOX.EXE"));
   uint8_t record[332] = {};
 
-  host.fail_nth(pc::DosOp::Create, 1, pc::Fault{EROFS});
+  host.fail_nth(pc::DosOp::create, 1, pc::Fault{EROFS});
   EXPECT_EQ(vx::write_header(kSettings, record), -1);
-  EXPECT_EQ(vx::last_disk_error, pc::kCritWriteProtected);
+  EXPECT_EQ(vx::error_state.last_disk_error, pc::kCritWriteProtected);
 
-  host.fail_nth(pc::DosOp::Read, 1, pc::Fault{EIO});
+  host.fail_nth(pc::DosOp::read, 1, pc::Fault{EIO});
   ASSERT_EQ(vx::write_header(kSettings, record), 332);
   EXPECT_EQ(vx::read_header(kSettings, record), -1);
-  EXPECT_EQ(vx::last_disk_error, pc::kCritReadFault);
+  EXPECT_EQ(vx::error_state.last_disk_error, pc::kCritReadFault);
 
   // A drive whose link leads nowhere: its medium is missing.
   fs::path devices = host.machine().drives().dosdevices_dir();
   fs::create_directory_symlink(host.drive_c() / "no-such-medium", devices / "d:");
   ASSERT_TRUE(vx::set_program_path("D:\\VIGILOX\\VIGILOX.EXE"));
   EXPECT_EQ(vx::read_header(kSettings, record), -1);
-  EXPECT_EQ(vx::last_disk_error, pc::kCritNotReady);
+  EXPECT_EQ(vx::error_state.last_disk_error, pc::kCritNotReady);
   vx::restore_error_vectors();
 }
 

@@ -56,8 +56,8 @@ TEST(WaitInput, ResultsOfKeysAndButtons) {
     c.script(host);
     EXPECT_EQ(vx::wait_input(), c.result);
     if (c.result == 0) {
-      EXPECT_EQ(vx::mouse_row, c.row);
-      EXPECT_EQ(vx::mouse_col, c.col);
+      EXPECT_EQ(vx::input_state.mouse_row, c.row);
+      EXPECT_EQ(vx::input_state.mouse_col, c.col);
     }
     EXPECT_FALSE(host.machine().pointer_visible()) << "the pointer shows only while waiting";
   }
@@ -70,7 +70,7 @@ TEST(WaitInput, ClickEndsTheWaitOnlyAfterRelease) {
   host.press(5, 10).wait_ticks(10).checkpoint([&] { released = true; }).release(5, 10);
   EXPECT_EQ(vx::wait_input(), 0);
   EXPECT_TRUE(released);
-  EXPECT_EQ(vx::mouse_buttons, 1);
+  EXPECT_EQ(vx::input_state.mouse_buttons, 1);
 }
 
 TEST(WaitInput, APressWithoutItsReleaseHoldsUpNeitherKeysNorTime) {
@@ -112,7 +112,7 @@ TEST(WaitInput, APressWithoutItsReleaseHoldsUpNeitherKeysNorTime) {
     // Let go and pressed again, it is a click again.
     host.release(5, 10).wait_ticks(2).click(6, 11);
     EXPECT_EQ(vx::wait_input(), 0);
-    EXPECT_EQ(vx::mouse_row, 6);
+    EXPECT_EQ(vx::input_state.mouse_row, 6);
   }
 }
 
@@ -165,8 +165,8 @@ TEST(WaitInput, APressOfAButtonThoughtDownIsANewPress) {
     // Pressed again, no release in between, then let go: a click.
     host.wait_ticks(5).press(6, 11, c.button).wait_ticks(2).release(6, 11);
     EXPECT_EQ(vx::wait_input(), c.button == 2 ? -1 : 0);
-    EXPECT_EQ(vx::mouse_row, 6);
-    EXPECT_EQ(vx::mouse_col, 11);
+    EXPECT_EQ(vx::input_state.mouse_row, 6);
+    EXPECT_EQ(vx::input_state.mouse_col, 11);
   }
   // Pressed again while the wait for its release runs: that click is over
   // at the new press, which is the next click.
@@ -174,10 +174,10 @@ TEST(WaitInput, APressOfAButtonThoughtDownIsANewPress) {
   vxtest::start(ProgramKind::Guard);
   host.press(5, 10).wait_ticks(3).press(6, 11).wait_ticks(3).release(6, 11);
   EXPECT_EQ(vx::wait_input(), 0);
-  EXPECT_EQ(vx::mouse_row, 5);
+  EXPECT_EQ(vx::input_state.mouse_row, 5);
   EXPECT_EQ(vx::wait_input(), 0);
-  EXPECT_EQ(vx::mouse_row, 6);
-  EXPECT_EQ(vx::mouse_col, 11);
+  EXPECT_EQ(vx::input_state.mouse_row, 6);
+  EXPECT_EQ(vx::input_state.mouse_col, 11);
 }
 
 // Two clicks in a row, each let go, are two clicks; the other button
@@ -188,12 +188,12 @@ TEST(WaitInput, TwoQuickClicksStayTwoAndOneHoldStaysOneClick) {
   vxtest::start(ProgramKind::Editor);
   host.click(3, 3).click(4, 4);
   EXPECT_EQ(vx::wait_input(), 0);
-  EXPECT_EQ(vx::mouse_row, 3);
+  EXPECT_EQ(vx::input_state.mouse_row, 3);
   EXPECT_EQ(vx::wait_input(), 0);
-  EXPECT_EQ(vx::mouse_row, 4);
+  EXPECT_EQ(vx::input_state.mouse_row, 4);
   host.press(2, 2).wait_ticks(2).press(2, 2, 3).wait_ticks(2).release(2, 2).wait_ticks(5).type("q");
   EXPECT_EQ(vx::wait_input(), 0);
-  EXPECT_EQ(vx::mouse_row, 2);
+  EXPECT_EQ(vx::input_state.mouse_row, 2);
   EXPECT_EQ(vx::wait_input(), 'q') << "one click, not two";
   host.press(5, 5).wait_ticks(30);
   EXPECT_EQ(vx::wait_input(), 0);
@@ -205,7 +205,7 @@ TEST(WaitInput, TwoQuickClicksStayTwoAndOneHoldStaysOneClick) {
 TEST(WaitInput, TheGuardsTimeoutRunsOnWhileAButtonIsHeld) {
   pc::HeadlessHost host;
   vxtest::start(ProgramKind::Guard);
-  vx::wait_timeout_seconds = 1;
+  vx::input_state.wait_timeout_seconds = 1;
   host.wait_ticks(10).press(5, 10).wait_ticks(30);
   const uint64_t t0 = host.machine().ticks_elapsed();
   EXPECT_EQ(vx::wait_input(), -1);
@@ -219,7 +219,7 @@ TEST(WaitInput, PointerShownWhileWaiting) {
   host.checkpoint([&] { shown = host.machine().pointer_visible(); }).type("a");
   EXPECT_EQ(vx::wait_input(), 'a');
   EXPECT_TRUE(shown);
-  EXPECT_EQ(vx::mouse_shown, 0);
+  EXPECT_EQ(vx::input_state.mouse_shown, 0);
 }
 
 TEST(WaitInput, GuardTimeoutIsOneShot) {
@@ -227,13 +227,13 @@ TEST(WaitInput, GuardTimeoutIsOneShot) {
     pc::HeadlessHost host(vxtest::options(0x03, mouse));
     vxtest::start(ProgramKind::Guard);
     SCOPED_TRACE(mouse ? "with mouse" : "without mouse");
-    vx::wait_timeout_seconds = 20;
+    vx::input_state.wait_timeout_seconds = 20;
     const uint64_t t0 = host.machine().ticks_elapsed();
     EXPECT_EQ(vx::wait_input(), -1);
     const uint64_t spent = host.machine().ticks_elapsed() - t0;
     EXPECT_GE(spent, 20u * 18u - 18u);
     EXPECT_LE(spent, 20u * 18u + 2u);
-    EXPECT_EQ(vx::wait_timeout_seconds, 0);
+    EXPECT_EQ(vx::input_state.wait_timeout_seconds, 0);
     // The next wait has no limit: a key typed a minute later still ends it.
     host.wait_ticks(18 * 60).type("k");
     EXPECT_EQ(vx::wait_input(), 'k');
@@ -244,7 +244,7 @@ TEST(WaitInput, GuardTimeoutIsOneShot) {
 TEST(WaitInput, EditorIgnoresTheTimeout) {
   pc::HeadlessHost host(vxtest::options(0x03, false));
   vxtest::start(ProgramKind::Editor);
-  vx::wait_timeout_seconds = 2;
+  vx::input_state.wait_timeout_seconds = 2;
   host.wait_ticks(18 * 10).type("z");
   EXPECT_EQ(vx::wait_input(), 'z');
 }
@@ -262,7 +262,7 @@ TEST(MouseDetect, PresenceAndStartPosition) {
   for (const Case& c : cases) {
     pc::HeadlessHost host(vxtest::options(0x03, c.mouse));
     vxtest::start(c.kind);
-    EXPECT_EQ(vx::mouse_present, c.present);
+    EXPECT_EQ(vx::input_state.mouse_present, c.present);
     if (!c.mouse) continue;
     uint16_t b = 0, x = 99, y = 99;
     pc::mouse_get_status(&b, &x, &y);
@@ -293,7 +293,7 @@ TEST(DelayTicks, GuardEndsOnAPendingKeyOthersRunTheFullTime) {
     EXPECT_GE(spent, c.min_ticks);
     EXPECT_LE(spent, c.max_ticks);
     EXPECT_EQ(host.machine().keys_waiting(), c.key_waiting ? 1u : 0u) << "the key is not read";
-    EXPECT_EQ(vx::delay_counting, 0);
+    EXPECT_EQ(vx::input_state.delay_counting, 0);
   }
 }
 
@@ -325,7 +325,7 @@ bool setting_off() { return false; }
 TEST(Beep, GuardSettingOffIsSilentAndTakesNoTime) {
   pc::HeadlessHost host;
   vxtest::start(ProgramKind::Guard);
-  vx::hooks.beep_on_errors = setting_off;
+  vx::profile_state.hooks.beep_on_errors = setting_off;
   const uint64_t t0 = host.machine().ticks_elapsed();
   vx::beep(800, 9);
   EXPECT_TRUE(host.speaker_log().empty());
@@ -341,7 +341,7 @@ TEST(Beep, OnlyTheGuardConsultsTheSettingAndAKeyCutsOnlyItsTone) {
     pc::HeadlessHost host;
     vxtest::start(c.kind);
     SCOPED_TRACE(vxtest::kind_name(c.kind));
-    vx::hooks.beep_on_errors = c.kind == ProgramKind::Guard ? nullptr : setting_off;
+    vx::profile_state.hooks.beep_on_errors = c.kind == ProgramKind::Guard ? nullptr : setting_off;
     host.machine().push_key(pc::keys::for_char('k'));
     vx::beep(600, 9);
     const auto& log = host.speaker_log();

@@ -35,7 +35,7 @@ void run_field_cases(ProgramKind kind, int16_t width, const std::vector<FieldCas
     ASSERT_EQ(c.start.size(), static_cast<size_t>(width));
     std::vector<char> buffer(c.start.begin(), c.start.end());
     buffer.push_back('#');  // a guard byte behind the field
-    vx::insert_mode = c.insert;
+    vx::screen_state.insert_mode = c.insert;
     c.script(host);
     EXPECT_EQ(vx::input_field(buffer.data(), 810, width, 1, 0x0F), c.result);
     EXPECT_EQ(std::string(buffer.data(), static_cast<size_t>(width)), c.after);
@@ -181,7 +181,7 @@ void record_status(CellOffset at) { status_at = at; }
 TEST(EditorField, StatusLineBeforeEachWaitAndCursorNotHidden) {
   pc::HeadlessHost host;
   vxtest::start(ProgramKind::Editor);
-  vx::hooks.edit_status = record_status;
+  vx::profile_state.hooks.edit_status = record_status;
   pc::bios_set_cursor_shape(6, 7);
   std::string buffer = padded("ab", 6);
   host.type("\t");
@@ -242,7 +242,7 @@ TEST(InstallerLine, Editing) {
     std::vector<char> buffer(static_cast<size_t>(c.size) + 1, '\x55');
     std::memcpy(buffer.data(), c.start.c_str(), c.start.size() + 1);
     buffer[static_cast<size_t>(c.size)] = '#';  // a guard byte behind the buffer
-    vx::insert_mode = c.insert;
+    vx::screen_state.insert_mode = c.insert;
     c.script(host);
     EXPECT_EQ(vx::input_line(buffer.data(), 730, c.width, c.size, 0x0F), c.result);
     EXPECT_EQ(std::string(buffer.data()), c.after);

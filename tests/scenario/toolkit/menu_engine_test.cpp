@@ -74,18 +74,18 @@ void no_action() {}
 struct TestMenu {
   vx::MenuItem items[3];
   vx::MenuSpec table;
-  explicit TestMenu(int16_t mode, int16_t kind = vx::kind_handler,
+  explicit TestMenu(vx::MenuMode mode, vx::ItemKind kind = vx::kind_handler,
                     const vx::MenuSpec* sub = nullptr)
       : items{{245, " ~Probe   ", "probe", mode, kind, sub, probe, nullptr},
               {325, " ~Back    ", "back", vx::mode_close_after, vx::kind_handler, nullptr,
                no_action, nullptr},
-              {-1, "", "", 0, 0, nullptr, nullptr, nullptr}},
+              {-1, "", "", vx::mode_stay, vx::kind_none, nullptr, nullptr, nullptr}},
         table{vx::MenuKind::box, 245, 3, 10, nullptr, items, nullptr, &kBoxLook} {}
 };
 
 TEST(MenuEngine, ModesAroundTheHandler) {
   struct Case {
-    int16_t mode;
+    vx::MenuMode mode;
     const char* keys;
     vx::MenuChoice result;
     int calls;
@@ -98,13 +98,14 @@ TEST(MenuEngine, ModesAroundTheHandler) {
       {vx::mode_close_before, "p", vxtest::chosen(0), 1, false, false},
       {vx::mode_defer, "p", vxtest::close_all, 0, false, true},
       {vx::mode_close_all, "p", vxtest::close_all, 1, true, false},
-      {7, "pb", vxtest::chosen(1), 0, false, false},  // an unknown mode does nothing
+      {static_cast<vx::MenuMode>(7), "pb", vxtest::chosen(1), 0, false,
+       false},  // an unknown mode does nothing
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " keys " << c.keys);
+    SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " keys " << c.keys);
     probe_calls = 0;
     probe_saw_menu = false;
-    vx::deferred_action = nullptr;
+    vx::menu_engine_state.deferred_action = nullptr;
     TestMenu menu(c.mode);
     EngineRun m;
     m.host.type(c.keys);
@@ -113,7 +114,7 @@ TEST(MenuEngine, ModesAroundTheHandler) {
     if (c.calls) {
       EXPECT_EQ(probe_saw_menu, c.menu_on_screen);
     }
-    EXPECT_EQ(vx::deferred_action == probe, c.deferred);
+    EXPECT_EQ(vx::menu_engine_state.deferred_action == probe, c.deferred);
     EXPECT_EQ(vxtest::screen_copy(m.host), m.before) << "the menu's area is restored";
   }
 }
@@ -124,7 +125,7 @@ TEST(MenuEngine, ModesAroundTheHandler) {
 TEST(MenuEngine, NestedMenus) {
   struct Case {
     const char* name;
-    int16_t child_mode;
+    vx::MenuMode child_mode;
     const char* keys;
     vx::MenuChoice result;
   } cases[] = {
@@ -139,7 +140,7 @@ TEST(MenuEngine, NestedMenus) {
     child.items[0].at = child.items[0].at + 800;
     child.items[1].at = child.items[1].at + 800;
     child.table.origin = child.table.origin + 800;
-    TestMenu parent(0, vx::kind_submenu, &child.table);
+    TestMenu parent(vx::mode_stay, vx::kind_submenu, &child.table);
     EngineRun m;
     m.host.type(c.keys);
     EXPECT_EQ(m.run(parent.table, 1), c.result);
@@ -201,9 +202,9 @@ uint16_t switch_field, number_field;
 const vx::ValueSpec kSwitch{vx::value_on_off, &switch_field, 0, 1};
 const vx::ValueSpec kNumber{vx::value_number, &number_field, 5, 180};
 const vx::MenuItem kValueItems[] = {
-    {245, " ~Switch      ", "switch", 0, vx::kind_value, nullptr, nullptr, &kSwitch},
-    {325, " ~Number      ", "number", 0, vx::kind_value, nullptr, nullptr, &kNumber},
-    {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
+    {245, " ~Switch      ", "switch", vx::mode_stay, vx::kind_value, nullptr, nullptr, &kSwitch},
+    {325, " ~Number      ", "number", vx::mode_stay, vx::kind_value, nullptr, nullptr, &kNumber},
+    {-1, "", "", vx::mode_stay, vx::kind_none, nullptr, nullptr, nullptr},
 };
 const vx::MenuSpec kValueMenu{vx::MenuKind::box, 245, 2, 13, " Values ", kValueItems, nullptr,
                               &kBoxLook};
@@ -243,19 +244,18 @@ void open_second() { opened = 2; }
 
 extern const vx::MenuSpec kFirstPull, kSecondPull;
 const vx::MenuItem kBarItems[] = {
-    {0, " ~One ", "bar one", 0, vx::kind_submenu, &kFirstPull, nullptr, nullptr},
-    {5, " ~Two ", "bar two", 0, vx::kind_submenu, &kSecondPull, nullptr, nullptr},
-    {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
+    {0, " ~One ", "bar one", vx::mode_stay, vx::kind_submenu, &kFirstPull, nullptr, nullptr},
+    {5, " ~Two ", "bar two", vx::mode_stay, vx::kind_submenu, &kSecondPull, nullptr, nullptr},
+    {-1, "", "", vx::mode_stay, vx::kind_none, nullptr, nullptr, nullptr},
 };
 const vx::MenuItem kFirstItems[] = {
     {161, " ~Alpha ", "alpha", vx::mode_close_all, vx::kind_handler, nullptr, open_first, nullptr},
     {321, " ~Beta  ", "beta", vx::mode_defer, vx::kind_handler, nullptr, open_second, nullptr},
-    {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
+    {-1, "", "", vx::mode_stay, vx::kind_none, nullptr, nullptr, nullptr},
 };
 const vx::MenuItem kSecondItems[] = {
-    {166, " ~Gamma ", "gamma", vx::mode_close_all, vx::kind_handler, nullptr, open_second,
-     nullptr},
-    {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
+    {166, " ~Gamma ", "gamma", vx::mode_close_all, vx::kind_handler, nullptr, open_second, nullptr},
+    {-1, "", "", vx::mode_stay, vx::kind_none, nullptr, nullptr, nullptr},
 };
 const vx::MenuSpec kBar{vx::MenuKind::bar, 0, 0, 0, nullptr, kBarItems, nullptr, &kBarLook};
 const vx::MenuSpec kFirstPull{vx::MenuKind::pull_down, 161, 0, 0, nullptr, kFirstItems, nullptr,
@@ -376,7 +376,7 @@ TEST(MenuEngine, ClicksBesideTheEntries) {
 bool deferred_saw_menus, deferred_saw_itself;
 void deferred_probe() {
   deferred_saw_menus = (vx::read_cell(2 * 80 + 2) & 0xFF) == 'A';
-  deferred_saw_itself = vx::deferred_action != nullptr;
+  deferred_saw_itself = vx::menu_engine_state.deferred_action != nullptr;
   opened = 3;
 }
 
@@ -384,12 +384,12 @@ TEST(MenuEngine, RootMenuRunsTheDeferredHandlerOnceTheMenusAreClosed) {
   const vx::MenuItem items[] = {
       {161, " ~Alpha ", "alpha", vx::mode_defer, vx::kind_handler, nullptr, deferred_probe,
        nullptr},
-      {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
+      {-1, "", "", vx::mode_stay, vx::kind_none, nullptr, nullptr, nullptr},
   };
   const vx::MenuSpec pull{vx::MenuKind::pull_down, 161, 0, 0, nullptr, items, nullptr, &kBarLook};
   const vx::MenuItem bar_items[] = {
-      {0, " ~One ", "bar one", 0, vx::kind_submenu, &pull, nullptr, nullptr},
-      {-1, "", "", 0, 0, nullptr, nullptr, nullptr},
+      {0, " ~One ", "bar one", vx::mode_stay, vx::kind_submenu, &pull, nullptr, nullptr},
+      {-1, "", "", vx::mode_stay, vx::kind_none, nullptr, nullptr, nullptr},
   };
   const vx::MenuSpec bar{vx::MenuKind::bar, 0, 0, 0, nullptr, bar_items, nullptr, &kBarLook};
   for (bool root : {true, false}) {
@@ -403,9 +403,9 @@ TEST(MenuEngine, RootMenuRunsTheDeferredHandlerOnceTheMenusAreClosed) {
     if (root) {
       EXPECT_FALSE(deferred_saw_menus);
       EXPECT_FALSE(deferred_saw_itself);
-      EXPECT_EQ(vx::deferred_action, nullptr);
+      EXPECT_EQ(vx::menu_engine_state.deferred_action, nullptr);
     } else {
-      EXPECT_EQ(vx::deferred_action, &deferred_probe);
+      EXPECT_EQ(vx::menu_engine_state.deferred_action, &deferred_probe);
     }
   }
 }

@@ -21,7 +21,7 @@ TEST(MessageLayout, SizesAndPlacesBoxLinesAndButtons) {
   struct Case {
     const char* name;
     std::string text;
-    int16_t kind;
+    vx::BoxKind kind;
     int lines, height, width;
     CellOffset origin;
     CellOffset first_button;
@@ -97,7 +97,7 @@ TEST(MessageBox, AnswersPerProgram) {
   struct Case {
     const char* name;
     ProgramKind kind;
-    int16_t box_kind;
+    vx::BoxKind box_kind;
     Script script;
     KeyCode result;
   } cases[] = {
@@ -137,7 +137,7 @@ TEST(MessageBox, AnswersPerProgram) {
 TEST(MessageBox, OkEnterFlashesTheButton) {
   pc::HeadlessHost host;
   vxtest::start(ProgramKind::Guard);
-  vx::colours.flash = 0x5F;
+  vx::profile_state.colours.flash = 0x5F;
   uint8_t flash_attr = 0;
   host.type("\r").checkpoint([&] { flash_attr = host.attr_at(12, 39); });
   EXPECT_EQ(vx::message_box("Saved!", vx::kBoxOk, 0, 0x1F, 0x1B), -1);
@@ -151,7 +151,7 @@ TEST(MessageBox, InstallerCancelAsksAbortAndGoesOn) {
   pc::HeadlessHost host;
   vxtest::start(ProgramKind::Installer);
   abort_questions = 0;
-  vx::hooks.ask_abort = count_abort;
+  vx::profile_state.hooks.ask_abort = count_abort;
   host.machine().push_key(pc::keys::for_char('q'));  // typed before: flushed
   host.wait_ticks(2).key(pc::keys::kEsc).click(5, 5, 2).type("y");
   EXPECT_EQ(vx::message_box("Do you wish to install?", vx::kBoxYesNo, 0, 0x1F), 89);
@@ -216,9 +216,9 @@ TEST(ErrorBox, DescriptionTonesAndColoursPerProgram) {
     pc::HeadlessHost host;
     vxtest::start(c.kind);
     SCOPED_TRACE(c.name);
-    vx::hooks.siren_sounding = c.siren ? siren_on : nullptr;
-    vx::last_disk_error = c.code;
-    const vx::Colours k = vx::colours;
+    vx::profile_state.hooks.siren_sounding = c.siren ? siren_on : nullptr;
+    vx::error_state.last_disk_error = c.code;
+    const vx::Colours k = vx::profile_state.colours;
     std::string line1, line2;
     uint8_t box_attr = 0, text_attr = 0;
     // "File not saved!" starts at column 33; the box's interior reaches
@@ -256,7 +256,7 @@ TEST(ErrorBox, NamesTheCriticalErrorOfAFailedDosCall) {
   pc::HeadlessHost host;
   vxtest::start(ProgramKind::Guard);
   vx::install_error_handlers();
-  host.fail_nth(pc::DosOp::Create, 1, {EROFS});
+  host.fail_nth(pc::DosOp::create, 1, {EROFS});
   std::string before, after;
   host.wait_ticks(20).checkpoint([&] { before = host.row_text(12); });
   vx::error_box("Can not save!");
@@ -272,17 +272,17 @@ TEST(ErrorBox, LongTextStaysInsideTheScratchBuffer) {
   vxtest::start(ProgramKind::Guard);
   const std::string long_text(400, 'e');
   EXPECT_EQ(vx::error_box(long_text.c_str()), 0);
-  EXPECT_EQ(vx::text_length(vx::text_buffer), vx::kTextBufferSize - 1);
+  EXPECT_EQ(vx::text_length(vx::message_box_state.text_buffer), vx::kTextBufferSize - 1);
 }
 
 TEST(ErrorBox, ComposedInTheScratchBufferKeepsTheText) {
   pc::HeadlessHost host;
   vxtest::start(ProgramKind::Guard);
-  vx::text_buffer[0] = '\0';
-  vx::append_text(vx::text_buffer, "Printer error", vx::kTextBufferSize);
-  vx::last_disk_error = 9;
-  vx::error_box(vx::text_buffer);
-  EXPECT_STREQ(vx::text_buffer, "Printer error\rPrinter out of paper");
+  vx::message_box_state.text_buffer[0] = '\0';
+  vx::append_text(vx::message_box_state.text_buffer, "Printer error", vx::kTextBufferSize);
+  vx::error_state.last_disk_error = 9;
+  vx::error_box(vx::message_box_state.text_buffer);
+  EXPECT_STREQ(vx::message_box_state.text_buffer, "Printer error\rPrinter out of paper");
 }
 
 TEST(MemoryError, BoxTonesAndEndKeysPerProgram) {
@@ -311,7 +311,7 @@ TEST(MemoryError, BoxTonesAndEndKeysPerProgram) {
     EXPECT_EQ(host.text(11, 24, 33), "Critical Memory Allocation Error!");
     EXPECT_EQ(host.text(12, 31, 19), "Can not continue...");
     EXPECT_EQ(host.text(13, 37, 6), "< OK >");
-    EXPECT_EQ(host.attr_at(11, 23), vx::colours.error_box);
+    EXPECT_EQ(host.attr_at(11, 23), vx::profile_state.colours.error_box);
     std::vector<uint32_t> tones;
     for (const auto& e : host.speaker_log()) {
       if (e.on) tones.push_back(e.hz());

@@ -58,7 +58,7 @@ TEST(ScreenList, TwoColumnsOfThirteen) {
   }
   EXPECT_EQ(e.host.cell(kOrigin + 163 + 80 * 4 + 24), 0x1F00);  // a NUL byte shows as it is
   EXPECT_EQ(e.host.cell(kOrigin + 163 + 80 * 13 - 2), 0x0720);  // nothing below the 13th row
-  EXPECT_EQ(std::memcmp(&vx::screen_directory, &d, sizeof d), 0);
+  EXPECT_EQ(std::memcmp(&vx::screens_file_state.screen_directory, &d, sizeof d), 0);
 }
 
 TEST(ScreenList, UnreadableDirectoryDrawsNothing) {
@@ -90,12 +90,12 @@ TEST(ScreenList, ClickHitTest) {
       {row0 + 5, p0 + 10, 'F'},  {row0 + 5, p0 + 40, 'S'},
   };
   for (const auto& c : cases) {
-    vx::mouse_row = static_cast<int16_t>(c.row);
-    vx::mouse_col = static_cast<int16_t>(c.column);
+    vx::input_state.mouse_row = static_cast<int16_t>(c.row);
+    vx::input_state.mouse_col = static_cast<int16_t>(c.column);
     EXPECT_EQ(vx::screen_list_hit(kOrigin), c.letter) << c.row << "," << c.column;
   }
-  vx::mouse_row = 0;
-  vx::mouse_col = 0;
+  vx::input_state.mouse_row = 0;
+  vx::input_state.mouse_col = 0;
   EXPECT_EQ(vx::screen_list_hit(-200), 0);
 }
 

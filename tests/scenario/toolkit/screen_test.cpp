@@ -18,8 +18,8 @@ TEST(VideoInit, SegmentAndModeFollowTheStartupMode) {
     pc::HeadlessHost host(vxtest::options(c.mode));
     vxtest::toolkit_start(ProgramKind::Guard);
     vx::video_init();
-    EXPECT_EQ(vx::video_segment, c.segment) << int(c.mode);
-    EXPECT_EQ(vx::startup_video_mode, c.mode);
+    EXPECT_EQ(vx::screen_state.video_segment, c.segment) << int(c.mode);
+    EXPECT_EQ(vx::screen_state.startup_video_mode, c.mode);
     EXPECT_EQ(pc::bios_get_video_mode(nullptr), c.mode) << "the mode is left alone";
     vx::write_text("X", 0, 0, 1, 0x07);
     EXPECT_EQ(host.char_at(0, 0), 'X') << "text lands in the memory the screen shows";
@@ -42,9 +42,9 @@ TEST(VideoInit, MonochromeReplacesTheEditorAndInstallerColoursOnly) {
     vxtest::toolkit_start(c.kind);
     vx::video_init();
     SCOPED_TRACE(vxtest::kind_name(c.kind));
-    EXPECT_EQ(vx::colours.dialog_box, c.dialog);
-    EXPECT_EQ(vx::colours.title, c.title);
-    EXPECT_EQ(vx::colours.hot_key, c.hot);
+    EXPECT_EQ(vx::profile_state.colours.dialog_box, c.dialog);
+    EXPECT_EQ(vx::profile_state.colours.title, c.title);
+    EXPECT_EQ(vx::profile_state.colours.hot_key, c.hot);
   }
 }
 
@@ -67,7 +67,7 @@ TEST(VideoRestore, ModeCursorClearAndBreakVectorPerProgram) {
     vxtest::toolkit_start(c.kind);
     vx::video_init();
     vx::install_error_handlers();
-    EXPECT_EQ(vx::saved_cursor_shape, 0x0007);
+    EXPECT_EQ(vx::screen_state.saved_cursor_shape, 0x0007);
     vx::hide_cursor();
     vx::clear_screen(0x1F);
     vx::write_text("busy", 0, 0, 1, 0x4F);
@@ -100,7 +100,7 @@ TEST(WriteText, MarksLinesWidthsAndMasking) {
     pc::HeadlessHost host;
     vxtest::toolkit_start(ProgramKind::Guard);
     vx::video_init();
-    vx::colours.hot_key = 0x0E;
+    vx::profile_state.colours.hot_key = 0x0E;
     vx::write_text(c.text, 80, c.width, c.show, 0x1F);
     SCOPED_TRACE(c.name);
     for (size_t i = 0; i < std::strlen(c.chars); ++i) {
@@ -139,10 +139,10 @@ TEST(Cursor, EditShapeFollowsInsertMode) {
   pc::HeadlessHost host;
   vxtest::toolkit_start(ProgramKind::Guard);
   vx::video_init();
-  vx::insert_mode = 1;
+  vx::screen_state.insert_mode = 1;
   vx::show_edit_cursor();
   EXPECT_EQ(host.machine().view().cursor, pc::CursorKind::Block);
-  vx::insert_mode = 0;
+  vx::screen_state.insert_mode = 0;
   vx::show_edit_cursor();
   EXPECT_EQ(host.machine().view().cursor, pc::CursorKind::Underline);
   vx::set_cursor(1000);

@@ -383,7 +383,7 @@ TEST_F(DosDrives, FreeSpaceOfARealDirectory) {
   uint16_t f2 = 0;
   EXPECT_EQ(pc::dos_get_free_space(0, &f2, nullptr, nullptr), spc);
   // A host error on the way is a critical error.
-  host.fail_nth(pc::DosOp::FreeSpace, 1, pc::Fault{EIO, -1});
+  host.fail_nth(pc::DosOp::free_space, 1, pc::Fault{EIO, -1});
   EXPECT_EQ(pc::dos_get_free_space(3, &f2, nullptr, nullptr), 0xFFFF);
   ASSERT_EQ(g_codes.size(), 1u);
   EXPECT_EQ(g_codes[0], pc::kCritReadFault);
@@ -402,7 +402,7 @@ TEST_F(DosDrives, ExecResolvesTheProgram) {
   EXPECT_EQ(r.args, (std::vector<std::string>{"C:\\VX\\CHILD.EXE", "token", "two"}));
   EXPECT_EQ(pc::dos_exec("C:\\VX\\NONE.EXE", args), pc::kDosFileNotFound);
   EXPECT_EQ(pc::dos_exec("C:\\VX", args), pc::kDosFileNotFound);
-  host.fail_nth(pc::DosOp::Exec, 1, pc::Fault{ENOMEM, -1});
+  host.fail_nth(pc::DosOp::exec, 1, pc::Fault{ENOMEM, -1});
   EXPECT_EQ(pc::dos_exec("C:\\VX\\CHILD.EXE", args), pc::kDosNotEnoughMemory);
   host.on_exec([](const pc::ExecRequest&) { return int(pc::kDosNotEnoughMemory); });
   EXPECT_EQ(pc::dos_exec("C:\\VX\\CHILD.EXE", args), pc::kDosNotEnoughMemory);

@@ -282,14 +282,14 @@ TEST_F(DosFiles, FileTimeCopiesFromFileToFile) {
 TEST_F(DosFiles, PartialAndFailedTransfers) {
   int h = pc::dos_create("C:\\P.BIN", 0);
   ASSERT_GE(h, 0);
-  host.fail_nth(pc::DosOp::Write, 1, pc::Fault{0, 3});
+  host.fail_nth(pc::DosOp::write, 1, pc::Fault{0, 3});
   EXPECT_EQ(pc::dos_write(h, "abcdef", 6), 3);
-  host.fail_nth(pc::DosOp::Write, 1, pc::Fault{ENOSPC, -1});
+  host.fail_nth(pc::DosOp::write, 1, pc::Fault{ENOSPC, -1});
   EXPECT_EQ(pc::dos_write(h, "ghi", 3), -1);
   EXPECT_EQ(pc::dos_last_error(), pc::kDosDiskFull);
   pc::dos_seek(h, 0, pc::kSeekSet);
   char buf[8] = {};
-  host.fail_nth(pc::DosOp::Read, 1, pc::Fault{0, 2});
+  host.fail_nth(pc::DosOp::read, 1, pc::Fault{0, 2});
   EXPECT_EQ(pc::dos_read(h, buf, 8), 2);
   EXPECT_EQ(std::string(buf, 2), "ab");
   pc::dos_close(h);
@@ -344,22 +344,22 @@ TEST_F(DosFiles, HostErrorsMapToCriticalErrors) {
     uint16_t error;
     bool write_bit;
   } cases[] = {
-      {pc::DosOp::Create, EROFS, pc::kCritWriteProtected, pc::kDosFailOnInt24, true},
-      {pc::DosOp::Create, EACCES, pc::kCritWriteProtected, pc::kDosFailOnInt24, true},
-      {pc::DosOp::Delete, EACCES, pc::kCritWriteProtected, pc::kDosFailOnInt24, true},
-      {pc::DosOp::Rename, EPERM, pc::kCritWriteProtected, pc::kDosFailOnInt24, true},
-      {pc::DosOp::Open, EACCES, -1, pc::kDosAccessDenied, false},
-      {pc::DosOp::Open, ENOMEDIUM, pc::kCritNotReady, pc::kDosFailOnInt24, false},
-      {pc::DosOp::Open, ENXIO, pc::kCritNotReady, pc::kDosFailOnInt24, false},
-      {pc::DosOp::Open, ENODEV, pc::kCritNotReady, pc::kDosFailOnInt24, false},
-      {pc::DosOp::Read, EIO, pc::kCritReadFault, pc::kDosFailOnInt24, false},
-      {pc::DosOp::Write, EIO, pc::kCritWriteFault, pc::kDosFailOnInt24, true},
-      {pc::DosOp::Commit, EIO, pc::kCritWriteFault, pc::kDosFailOnInt24, true},
-      {pc::DosOp::Read, EBADMSG, pc::kCritGeneralFailure, pc::kDosFailOnInt24, false},
-      {pc::DosOp::Write, EREMOTEIO, pc::kCritGeneralFailure, pc::kDosFailOnInt24, true},
-      {pc::DosOp::Write, ENOSPC, -1, pc::kDosDiskFull, false},
-      {pc::DosOp::Write, EFBIG, -1, pc::kDosDiskFull, false},
-      {pc::DosOp::Open, EMFILE, -1, pc::kDosTooManyOpenFiles, false},
+      {pc::DosOp::create, EROFS, pc::kCritWriteProtected, pc::kDosFailOnInt24, true},
+      {pc::DosOp::create, EACCES, pc::kCritWriteProtected, pc::kDosFailOnInt24, true},
+      {pc::DosOp::delete_file, EACCES, pc::kCritWriteProtected, pc::kDosFailOnInt24, true},
+      {pc::DosOp::rename, EPERM, pc::kCritWriteProtected, pc::kDosFailOnInt24, true},
+      {pc::DosOp::open, EACCES, -1, pc::kDosAccessDenied, false},
+      {pc::DosOp::open, ENOMEDIUM, pc::kCritNotReady, pc::kDosFailOnInt24, false},
+      {pc::DosOp::open, ENXIO, pc::kCritNotReady, pc::kDosFailOnInt24, false},
+      {pc::DosOp::open, ENODEV, pc::kCritNotReady, pc::kDosFailOnInt24, false},
+      {pc::DosOp::read, EIO, pc::kCritReadFault, pc::kDosFailOnInt24, false},
+      {pc::DosOp::write, EIO, pc::kCritWriteFault, pc::kDosFailOnInt24, true},
+      {pc::DosOp::commit, EIO, pc::kCritWriteFault, pc::kDosFailOnInt24, true},
+      {pc::DosOp::read, EBADMSG, pc::kCritGeneralFailure, pc::kDosFailOnInt24, false},
+      {pc::DosOp::write, EREMOTEIO, pc::kCritGeneralFailure, pc::kDosFailOnInt24, true},
+      {pc::DosOp::write, ENOSPC, -1, pc::kDosDiskFull, false},
+      {pc::DosOp::write, EFBIG, -1, pc::kDosDiskFull, false},
+      {pc::DosOp::open, EMFILE, -1, pc::kDosTooManyOpenFiles, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "op " << int(c.op) << " errno " << c.err);
@@ -370,13 +370,13 @@ TEST_F(DosFiles, HostErrorsMapToCriticalErrors) {
     int r = 0;
     char buf[4];
     switch (c.op) {
-      case pc::DosOp::Create: r = pc::dos_create("C:\\NEWFILE.TXT", 0); break;
-      case pc::DosOp::Delete: r = pc::dos_delete("C:\\E.TXT"); break;
-      case pc::DosOp::Rename: r = pc::dos_rename("C:\\E.TXT", "C:\\F.TXT"); break;
-      case pc::DosOp::Open: r = pc::dos_open("C:\\E.TXT", pc::kOpenRead); break;
-      case pc::DosOp::Read: r = pc::dos_read(h, buf, 4); break;
-      case pc::DosOp::Write: r = pc::dos_write(h, "zz", 2); break;
-      case pc::DosOp::Commit: r = pc::dos_commit(h); break;
+      case pc::DosOp::create: r = pc::dos_create("C:\\NEWFILE.TXT", 0); break;
+      case pc::DosOp::delete_file: r = pc::dos_delete("C:\\E.TXT"); break;
+      case pc::DosOp::rename: r = pc::dos_rename("C:\\E.TXT", "C:\\F.TXT"); break;
+      case pc::DosOp::open: r = pc::dos_open("C:\\E.TXT", pc::kOpenRead); break;
+      case pc::DosOp::read: r = pc::dos_read(h, buf, 4); break;
+      case pc::DosOp::write: r = pc::dos_write(h, "zz", 2); break;
+      case pc::DosOp::commit: r = pc::dos_commit(h); break;
       default: FAIL();
     }
     EXPECT_EQ(r, -1);
@@ -399,7 +399,7 @@ TEST_F(DosFiles, HandlerAnswersRetryAbortAndNone) {
   spit(host.drive_c() / "R.TXT", "data");
   // Retry: the host call is made again, and succeeds.
   g_answer = pc::kActionRetry;
-  host.fail_nth(pc::DosOp::Open, 1, pc::Fault{EIO, -1});
+  host.fail_nth(pc::DosOp::open, 1, pc::Fault{EIO, -1});
   int h = pc::dos_open("C:\\R.TXT", pc::kOpenRead);
   EXPECT_GE(h, 0);
   EXPECT_EQ(g_crit.size(), 1u);
@@ -407,20 +407,20 @@ TEST_F(DosFiles, HandlerAnswersRetryAbortAndNone) {
   // Ignore is taken as fail.
   g_crit.clear();
   g_answer = pc::kActionIgnore;
-  host.fail_nth(pc::DosOp::Open, 1, pc::Fault{EIO, -1});
+  host.fail_nth(pc::DosOp::open, 1, pc::Fault{EIO, -1});
   EXPECT_EQ(pc::dos_open("C:\\R.TXT", pc::kOpenRead), -1);
   EXPECT_EQ(pc::dos_last_error(), pc::kDosFailOnInt24);
   // No handler: the call fails without asking.
   pc::harderr(nullptr);
   g_crit.clear();
-  host.fail_nth(pc::DosOp::Open, 1, pc::Fault{EIO, -1});
+  host.fail_nth(pc::DosOp::open, 1, pc::Fault{EIO, -1});
   EXPECT_EQ(pc::dos_open("C:\\R.TXT", pc::kOpenRead), -1);
   EXPECT_EQ(pc::dos_last_error(), pc::kDosFailOnInt24);
   EXPECT_TRUE(g_crit.empty());
   // Abort ends the program.
   pc::harderr(record_handler);
   g_answer = pc::kActionAbort;
-  host.fail_nth(pc::DosOp::Open, 1, pc::Fault{EIO, -1});
+  host.fail_nth(pc::DosOp::open, 1, pc::Fault{EIO, -1});
   try {
     pc::dos_open("C:\\R.TXT", pc::kOpenRead);
     ADD_FAILURE() << "abort returned";
@@ -436,10 +436,10 @@ TEST_F(DosFiles, ReplaceFileLeavesOldOrNew) {
     int nth;
     bool expect_new;
   } cases[] = {
-      {pc::DosOp::Commit, 1, false},  // flushing the new file
-      {pc::DosOp::Rename, 1, false},  // the rename itself
-      {pc::DosOp::Commit, 2, true},   // flushing the directory after the rename
-      {pc::DosOp::Alloc, 1, true},    // no fault at all
+      {pc::DosOp::commit, 1, false},  // flushing the new file
+      {pc::DosOp::rename, 1, false},  // the rename itself
+      {pc::DosOp::commit, 2, true},   // flushing the directory after the rename
+      {pc::DosOp::alloc, 1, true},    // no fault at all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "op " << int(c.op) << " #" << c.nth);
@@ -447,7 +447,7 @@ TEST_F(DosFiles, ReplaceFileLeavesOldOrNew) {
     ASSERT_EQ(write_file("C:\\SET.TMP", "new settings"), 12);
     host.fail_nth(c.op, c.nth, pc::Fault{EIO, -1});
     int r = pc::dos_replace_file("C:\\SET.TMP", "C:\\SET.001");
-    bool faulted = c.op != pc::DosOp::Alloc;
+    bool faulted = c.op != pc::DosOp::alloc;
     EXPECT_EQ(r, faulted ? -1 : 0);
     EXPECT_EQ(slurp(host.drive_c() / "SET.001"), c.expect_new ? "new settings" : "old settings");
     EXPECT_EQ(fs::exists(host.drive_c() / "SET.TMP"), !c.expect_new);

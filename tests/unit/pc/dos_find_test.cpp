@@ -275,11 +275,11 @@ TEST_F(DosFind, CriticalErrorDuringASearch) {
     return int(pc::kActionFail);
   });
   pc::FindRecord r;
-  host.fail_nth(pc::DosOp::FindFirst, 1, pc::Fault{EIO, -1});
+  host.fail_nth(pc::DosOp::find_first, 1, pc::Fault{EIO, -1});
   EXPECT_EQ(pc::dos_find_first("C:\\*.*", 0, &r), -1);
   EXPECT_EQ(pc::dos_last_error(), pc::kDosFailOnInt24);
   ASSERT_EQ(pc::dos_find_first("C:\\*.*", 0, &r), 0);
-  host.fail_nth(pc::DosOp::FindNext, 1, pc::Fault{ENOMEDIUM, -1});
+  host.fail_nth(pc::DosOp::find_next, 1, pc::Fault{ENOMEDIUM, -1});
   EXPECT_EQ(pc::dos_find_next(&r), -1);
   EXPECT_EQ(codes, (std::vector<uint16_t>{pc::kCritReadFault, pc::kCritNotReady}));
   // The search goes on after the failed step.

@@ -37,6 +37,21 @@ TEST(Speaker, PitDivisorAndGate) {
   EXPECT_FALSE(host.speaker_log()[1].on);
 }
 
+// One timer rate for ticks and tones: a tick is 65536 / 1193182 s, and the
+// tones the programs sound keep their counts and frequencies.
+TEST(Timer, TickLengthAndToneFrequencies) {
+  EXPECT_EQ(pc::kPitHz, 1193182u);
+  EXPECT_EQ(pc::tick_time_ns(1), 54925401);
+  EXPECT_EQ(pc::tick_time_ns(pc::kTicksPerDay), 86399853031641);
+  const struct {
+    uint32_t divisor, hz;
+  } tones[] = {{1491, 800}, {2982, 400}, {1193, 1000}, {1988, 600}};
+  for (const auto& t : tones) {
+    EXPECT_EQ(pc::kPitHz / t.hz, t.divisor);
+    EXPECT_EQ((pc::SpeakerEvent{0, true, t.divisor}.hz()), t.hz);
+  }
+}
+
 TEST(Keyboard, BufferHoldsFifteenKeys) {
   pc::HeadlessHost host;
   for (int i = 0; i < 20; ++i) host.machine().push_key(pc::keys::for_char('a'));
