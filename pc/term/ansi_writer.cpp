@@ -198,7 +198,7 @@ void AnsiWriter::append_colour(bool foreground, int colour, std::string& out) co
   }
 }
 
-void AnsiWriter::set_pen(State& s, const Pen& wanted, std::string& out) {
+void AnsiWriter::set_pen(State& s, const Pen& wanted, std::string& out) const {
   Pen pen = wanted;
   if (pen.fg == kAnyColour) {
     pen.fg = s.pen.fg;
@@ -206,12 +206,12 @@ void AnsiWriter::set_pen(State& s, const Pen& wanted, std::string& out) {
   }
   if (pen == s.pen) return;
   // Two ways there: change what differs, or reset and set what is on.
-  // Both are built; the shorter one is sent.
-  std::string& delta = delta_scratch_;
-  std::string& reset = reset_scratch_;
-  delta.assign("\x1b[");
+  // Both are appended; the longer one is taken out again (the change stays
+  // on a tie).
+  const size_t delta = out.size();
+  out += "\x1b[";
   {
-    Params p(delta);
+    Params p(out);
     if (pen.bold != s.pen.bold) p.add(pen.bold ? 1 : 22);
     if (pen.underline != s.pen.underline) p.add(pen.underline ? 4 : 24);
     if (pen.blink != s.pen.blink) p.add(pen.blink ? 5 : 25);
@@ -219,22 +219,27 @@ void AnsiWriter::set_pen(State& s, const Pen& wanted, std::string& out) {
     if (pen.fg != s.pen.fg) append_colour(true, pen.fg, p.raw());
     if (pen.bg != s.pen.bg) append_colour(false, pen.bg, p.raw());
   }
-  delta += 'm';
-  reset.assign("\x1b[0");
-  if (pen.bold) reset += ";1";
-  if (pen.underline) reset += ";4";
-  if (pen.blink) reset += ";5";
-  if (pen.reverse) reset += ";7";
+  out += 'm';
+  const size_t reset = out.size();
+  out += "\x1b[0";
+  if (pen.bold) out += ";1";
+  if (pen.underline) out += ";4";
+  if (pen.blink) out += ";5";
+  if (pen.reverse) out += ";7";
   if (pen.fg >= 0) {
-    reset += ';';
-    append_colour(true, pen.fg, reset);
+    out += ';';
+    append_colour(true, pen.fg, out);
   }
   if (pen.bg >= 0) {
-    reset += ';';
-    append_colour(false, pen.bg, reset);
+    out += ';';
+    append_colour(false, pen.bg, out);
   }
-  reset += 'm';
-  out += delta.size() <= reset.size() ? delta : reset;
+  out += 'm';
+  if (reset - delta <= out.size() - reset) {
+    out.resize(reset);
+  } else {
+    out.erase(delta, reset - delta);
+  }
   s.pen = pen;
 }
 

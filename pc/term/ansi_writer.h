@@ -114,7 +114,7 @@ class AnsiWriter {
   bool needs_shift(const State& s, uint8_t ch) const;
   void erase_run(State& s, int row, int column, int count, const Look& l, std::string& out);
   void move_to(State& s, int row, int column, std::string& out);
-  void set_pen(State& s, const Pen& pen, std::string& out);
+  void set_pen(State& s, const Pen& pen, std::string& out) const;
   void append_colour(bool foreground, int colour, std::string& out) const;
   void place_cursor(const Frame& frame, std::string& out);
 
@@ -140,7 +140,6 @@ class AnsiWriter {
   bool looks_mono_ = false;
   int cursor_shown_ = -1;   // -1 unknown, 0 hidden, 1 shown
   int cursor_style_ = -1;   // DECSCUSR value last sent, -1 unknown
-  std::string delta_scratch_, reset_scratch_;  // SGR candidates, kept to reuse their storage
   std::string candidate_, plain_scratch_, erase_scratch_, scroll_scratch_, diff_scratch_;
   std::string erase_all_scratch_, shift_scratch_;
 };
