@@ -12,8 +12,10 @@
 // IL/DL inside a scroll region when the terminal is exactly 80 columns wide.
 //
 // Every frame is worked out more than one way (with and without erasing,
-// with and without a scroll) on a copy of the terminal's state, and the
-// shortest bytes are sent; each way ends with the shadow equal to the frame.
+// with and without a scroll or a shift): each way is a candidate, its bytes
+// and the terminal's state after them, worked out from a copy of what the
+// terminal shows, and the candidate with the fewest bytes is sent; each way
+// ends with the shadow equal to the frame.
 //
 // Terminal cells are never written so that the terminal scrolls: the cell
 // at the terminal's bottom-right corner is written with autowrap switched
@@ -163,7 +165,7 @@ AnsiWriter::Look AnsiWriter::look(uint16_t cell) const {
   return l;
 }
 
-void AnsiWriter::pen_for_erase(State& s, const Pen& pen, std::string& out) {
+void AnsiWriter::pen_for_erase(State& s, const Pen& pen, std::string& out) const {
   // Without bce only the pen's attributes could come with the erased cells
   // (bold, underline, reverse: monochrome): they go; colours do not matter.
   if (bce_) {
@@ -198,7 +200,7 @@ void AnsiWriter::append_colour(bool foreground, int colour, std::string& out) co
   }
 }
 
-void AnsiWriter::set_pen(State& s, const Pen& wanted, std::string& out) {
+void AnsiWriter::set_pen(State& s, const Pen& wanted, std::string& out) const {
   Pen pen = wanted;
   if (pen.fg == kAnyColour) {
     pen.fg = s.pen.fg;
@@ -206,12 +208,12 @@ void AnsiWriter::set_pen(State& s, const Pen& wanted, std::string& out) {
   }
   if (pen == s.pen) return;
   // Two ways there: change what differs, or reset and set what is on.
-  // Both are built; the shorter one is sent.
-  std::string& delta = delta_scratch_;
-  std::string& reset = reset_scratch_;
-  delta.assign("\x1b[");
+  // Both are appended; the longer one is taken out again (the change stays
+  // on a tie).
+  const size_t delta = out.size();
+  out += "\x1b[";
   {
-    Params p(delta);
+    Params p(out);
     if (pen.bold != s.pen.bold) p.add(pen.bold ? 1 : 22);
     if (pen.underline != s.pen.underline) p.add(pen.underline ? 4 : 24);
     if (pen.blink != s.pen.blink) p.add(pen.blink ? 5 : 25);
@@ -219,26 +221,31 @@ void AnsiWriter::set_pen(State& s, const Pen& wanted, std::string& out) {
     if (pen.fg != s.pen.fg) append_colour(true, pen.fg, p.raw());
     if (pen.bg != s.pen.bg) append_colour(false, pen.bg, p.raw());
   }
-  delta += 'm';
-  reset.assign("\x1b[0");
-  if (pen.bold) reset += ";1";
-  if (pen.underline) reset += ";4";
-  if (pen.blink) reset += ";5";
-  if (pen.reverse) reset += ";7";
+  out += 'm';
+  const size_t reset = out.size();
+  out += "\x1b[0";
+  if (pen.bold) out += ";1";
+  if (pen.underline) out += ";4";
+  if (pen.blink) out += ";5";
+  if (pen.reverse) out += ";7";
   if (pen.fg >= 0) {
-    reset += ';';
-    append_colour(true, pen.fg, reset);
+    out += ';';
+    append_colour(true, pen.fg, out);
   }
   if (pen.bg >= 0) {
-    reset += ';';
-    append_colour(false, pen.bg, reset);
+    out += ';';
+    append_colour(false, pen.bg, out);
   }
-  reset += 'm';
-  out += delta.size() <= reset.size() ? delta : reset;
+  out += 'm';
+  if (reset - delta <= out.size() - reset) {
+    out.resize(reset);
+  } else {
+    out.erase(delta, reset - delta);
+  }
   s.pen = pen;
 }
 
-void AnsiWriter::move_to(State& s, int row, int column, std::string& out) {
+void AnsiWriter::move_to(State& s, int row, int column, std::string& out) const {
   if (s.cursor_row == row && s.cursor_column == column) return;
   // The absolute move: ESC [ row ; column H, defaults left out.
   std::string best = "\x1b[";
@@ -314,7 +321,7 @@ void AnsiWriter::append_glyph(State& s, uint8_t ch, std::string& out) const {
   out += g.ch;
 }
 
-void AnsiWriter::put_glyph(State& s, int row, int column, uint8_t ch, std::string& out) {
+void AnsiWriter::put_glyph(State& s, int row, int column, uint8_t ch, std::string& out) const {
   move_to(s, row, column, out);
   const bool corner = row == rows_ - 1 && column == columns_ - 1;
   if (corner) out += "\x1b[?7l";  // no autowrap: the corner cell cannot scroll
@@ -327,7 +334,7 @@ void AnsiWriter::put_glyph(State& s, int row, int column, uint8_t ch, std::strin
   }
 }
 
-void AnsiWriter::put_look(State& s, int row, int column, const Look& l, std::string& out) {
+void AnsiWriter::put_look(State& s, int row, int column, const Look& l, std::string& out) const {
   move_to(s, row, column, out);
   set_pen(s, l.pen, out);
   put_glyph(s, row, column, l.ch, out);
@@ -335,7 +342,7 @@ void AnsiWriter::put_look(State& s, int row, int column, const Look& l, std::str
 }
 
 void AnsiWriter::erase_run(State& s, int row, int column, int count, const Look& l,
-                           std::string& out) {
+                           std::string& out) const {
   set_pen(s, l.pen, out);
   move_to(s, row, column, out);
   if (column + count >= columns_) {
@@ -346,9 +353,25 @@ void AnsiWriter::erase_run(State& s, int row, int column, int count, const Look&
   for (int c = column; c < column + count; ++c) s.shadow[row * kColumns + c] = l;
 }
 
-void AnsiWriter::draw_difference(const Look* target, State& s, std::string& out) {
+void AnsiWriter::offer_differences(const Look* target, const State& from, Candidates& pool) const {
+  if (may_erase()) {
+    difference_candidate(target, from, true, pool.next());
+    pool.offer();
+  }
+  difference_candidate(target, from, false, pool.next());
+  pool.offer();
+}
+
+void AnsiWriter::difference_candidate(const Look* target, const State& from, bool erase_runs,
+                                      Candidate& c) const {
+  c.state = from;
+  c.bytes.clear();
+  draw_difference(target, erase_runs, c.state, c.bytes);
+}
+
+void AnsiWriter::draw_difference(const Look* target, bool erase_runs, State& s, std::string& out) const {
   // Erasing pays from a few cells on; the exact figure depends on the
-  // move that follows, so the caller also tries the plain way.
+  // move that follows, so the plain way is a candidate as well.
   constexpr int kEraseToEnd = 3, kEraseRun = 7;
   for (int r = 0; r < picture_rows_; ++r) {
     const Look* want = target + r * kColumns;
@@ -360,7 +383,7 @@ void AnsiWriter::draw_difference(const Look* target, State& s, std::string& out)
         continue;
       }
       const Look& l = want[c];
-      if (erase_runs_ && plain_blank(l) && erases_to(l)) {
+      if (erase_runs && plain_blank(l) && erases_to(l)) {
         int n = 1;
         while (c + n < picture_columns_ && want[c + n] == l) ++n;
         const bool to_end = c + n >= columns_;
@@ -379,23 +402,22 @@ void AnsiWriter::draw_difference(const Look* target, State& s, std::string& out)
   }
 }
 
-bool AnsiWriter::try_scroll(const Look* target, std::string& out) {
-  if (columns_ != kColumns || small_) return false;
+void AnsiWriter::offer_scrolls(const Look* target, const State& from, Candidates& pool) const {
+  if (columns_ != kColumns || small_) return;
   // The band of rows that changed.
   int top = -1, bottom = -1;
   for (int r = 0; r < picture_rows_; ++r) {
-    if (!same_looks(target + r * kColumns, now_.shadow + r * kColumns, kColumns)) {
+    if (!same_looks(target + r * kColumns, from.shadow + r * kColumns, kColumns)) {
       if (top < 0) top = r;
       bottom = r;
     }
   }
-  if (top < 0) return false;
+  if (top < 0) return;
   auto moved_from = [&](int r, int shift) {
-    const int from = r - shift;
-    return from >= 0 && from < picture_rows_ &&
-           same_looks(target + r * kColumns, now_.shadow + from * kColumns, kColumns);
+    const int source = r - shift;
+    return source >= 0 && source < picture_rows_ &&
+           same_looks(target + r * kColumns, from.shadow + source * kColumns, kColumns);
   };
-  bool found = false;
   for (int shift : {1, -1, 2, -2}) {
     // shift > 0: the rows moved down (insert lines at the top of the
     // region); shift < 0: they moved up (delete lines there). Two regions
@@ -404,14 +426,16 @@ bool AnsiWriter::try_scroll(const Look* target, std::string& out) {
     // band, a status line below it say, is drawn as it is).
     int same = 0;
     for (int r = top; r <= bottom; ++r) {
-      const int from = r - shift;
-      if (from >= top && from <= bottom) same += moved_from(r, shift);
+      const int source = r - shift;
+      if (source >= top && source <= bottom) same += moved_from(r, shift);
     }
-    if (same * 2 >= bottom - top + 1) scroll_region(target, shift, top, bottom, out, found);
+    if (same * 2 >= bottom - top + 1 && scroll_candidate(target, from, shift, top, bottom, pool.next())) {
+      pool.offer();
+    }
     int run_start = -1, best_start = -1, best_length = 0;
     for (int r = top; r <= bottom + 1; ++r) {
       const bool moved = r <= bottom && moved_from(r, shift) &&
-                         !same_looks(target + r * kColumns, now_.shadow + r * kColumns, kColumns);
+                         !same_looks(target + r * kColumns, from.shadow + r * kColumns, kColumns);
       if (moved && run_start < 0) run_start = r;
       if (!moved && run_start >= 0) {
         if (r - run_start > best_length) {
@@ -425,14 +449,13 @@ bool AnsiWriter::try_scroll(const Look* target, std::string& out) {
     const int region_top = shift > 0 ? best_start - shift : best_start;
     const int region_bottom = shift > 0 ? best_start + best_length - 1 : best_start + best_length - 1 - shift;
     if (region_bottom >= picture_rows_ || (region_top == top && region_bottom == bottom)) continue;
-    scroll_region(target, shift, region_top, region_bottom, out, found);
+    if (scroll_candidate(target, from, shift, region_top, region_bottom, pool.next())) pool.offer();
   }
-  return found;
 }
 
-void AnsiWriter::scroll_region(const Look* target, int shift, int top, int bottom, std::string& out,
-                               bool& found) {
-  if (top <= 0 || bottom - top < 2) return;  // never from the top row: no scrollback
+bool AnsiWriter::scroll_candidate(const Look* target, const State& from, int shift, int top, int bottom,
+                                  Candidate& c) const {
+  if (top <= 0 || bottom - top < 2) return false;  // never from the top row: no scrollback
   // With bce the lines that come in are erased in the pen of the region's
   // first plain blank. Without, they come in in the default colours
   // whatever the pen, and are drawn like any other change.
@@ -440,150 +463,155 @@ void AnsiWriter::scroll_region(const Look* target, int shift, int top, int botto
   for (int i = top * kColumns; i < (bottom + 1) * kColumns && !blank && bce_; ++i) {
     if (plain_blank(target[i])) blank = &target[i];
   }
-  if (bce_ && !blank) return;
-  trial_ = now_;
-  candidate_.clear();
-  pen_for_erase(trial_, blank ? blank->pen : Pen{}, candidate_);
+  if (bce_ && !blank) return false;
+  State& s = c.state;
+  std::string& out = c.bytes;
+  s = from;
+  out.clear();
+  pen_for_erase(s, blank ? blank->pen : Pen{}, out);
   const bool region = bottom < rows_ - 1;
   if (region) {
-    candidate_ += "\x1b[";
-    append_int(top + 1, candidate_);
-    candidate_ += ';';
-    append_int(bottom + 1, candidate_);
-    candidate_ += 'r';
-    trial_.cursor_row = trial_.cursor_column = 0;  // setting the region homes the cursor
+    out += "\x1b[";
+    append_int(top + 1, out);
+    out += ';';
+    append_int(bottom + 1, out);
+    out += 'r';
+    s.cursor_row = s.cursor_column = 0;  // setting the region homes the cursor
   }
-  move_to(trial_, top, 0, candidate_);
-  append_csi(shift > 0 ? shift : -shift, shift > 0 ? 'L' : 'M', candidate_);
+  move_to(s, top, 0, out);
+  append_csi(shift > 0 ? shift : -shift, shift > 0 ? 'L' : 'M', out);
   if (region) {
-    candidate_ += "\x1b[r";
-    trial_.cursor_row = trial_.cursor_column = 0;
+    out += "\x1b[r";
+    s.cursor_row = s.cursor_column = 0;
   } else {
-    trial_.cursor_row = trial_.cursor_column = -1;
+    s.cursor_row = s.cursor_column = -1;
   }
-  Look* moved = scroll_scratch_looks_;
-  std::copy(std::begin(trial_.shadow), std::end(trial_.shadow), moved);
+  // The region's rows move in the shadow too, each read before it is
+  // written over: from the bottom up when they moved down, from the top
+  // down when they moved up.
   const Look erased = erased_look(blank ? blank->pen : Pen{});
-  for (int r = top; r <= bottom; ++r) {
-    const int from = r - shift;
-    for (int c = 0; c < kColumns; ++c) {
-      moved[r * kColumns + c] = from >= top && from <= bottom ? trial_.shadow[from * kColumns + c] : erased;
+  const int step = shift > 0 ? -1 : 1;
+  for (int r = shift > 0 ? bottom : top; r >= top && r <= bottom; r += step) {
+    const int source = r - shift;
+    Look* row = s.shadow + r * kColumns;
+    if (source >= top && source <= bottom) {
+      std::copy(s.shadow + source * kColumns, s.shadow + (source + 1) * kColumns, row);
+    } else {
+      std::fill(row, row + kColumns, erased);
     }
   }
-  std::copy(moved, moved + kCells, trial_.shadow);
-  keep_if_shorter(target, scrolled_, out, found);
+  draw_difference(target, true, s, out);
+  return true;
 }
 
-void AnsiWriter::keep_if_shorter(const Look* target, State& keep, std::string& out, bool& found) {
-  erase_runs_ = true;
-  draw_difference(target, trial_, candidate_);
-  if (!found || candidate_.size() < out.size()) {
-    out = candidate_;
-    keep = trial_;
-    found = true;
-  }
-}
-
-bool AnsiWriter::try_shift_rows(const Look* target, std::string& out) {
-  if (columns_ != kColumns || small_) return false;
-  bool found = false;
+void AnsiWriter::offer_shifts(const Look* target, const State& from, Candidates& pool) const {
+  if (columns_ != kColumns || small_) return;
   for (int shift : {1, -1}) {
-    // shift > 0: the changed part of a row moved right (insert a blank at
-    // its start, CSI @); shift < 0: it moved left (delete there, CSI P).
-    // Each row is shifted at most once, so until the first shift the rows
-    // are read from the terminal's state and the copy is made then.
-    bool copied = false;
-    candidate_.clear();
-    int rows = 0;
-    for (int r = 0; r < picture_rows_; ++r) {
-      const Look* want = target + r * kColumns;
-      const Look* have = (copied ? trial_.shadow : now_.shadow) + r * kColumns;
-      if (same_looks(want, have, kColumns)) continue;
-      int a = 0;
-      while (want[a] == have[a]) ++a;
-      int b = kColumns - 1;
-      while (want[b] == have[b]) --b;
-      if (b - a < 8) continue;  // too short to pay
-      bool moved = true;
-      for (int c = a; c <= b && moved; ++c) {
-        if (shift > 0) moved = c == a || want[c] == have[c - 1];
-        if (shift < 0) moved = c == b || want[c] == have[c + 1];
-      }
-      const Look& incoming = shift > 0 ? want[a] : want[kColumns - 1];
-      if (!moved || (bce_ && !plain_blank(incoming))) continue;
-      if (!copied) {
-        trial_ = now_;
-        copied = true;
-      }
-      Look* row = trial_.shadow + r * kColumns;
-      pen_for_erase(trial_, incoming.pen, candidate_);
-      move_to(trial_, r, a, candidate_);
-      candidate_ += shift > 0 ? "\x1b[@" : "\x1b[P";  // the cursor stays
-      const Look erased = erased_look(incoming.pen);
-      if (shift > 0) {
-        std::copy_backward(row + a, row + kColumns - 1, row + kColumns);
-        row[a] = erased;
-      } else {
-        std::copy(row + a + 1, row + kColumns, row + a);
-        row[kColumns - 1] = erased;
-      }
-      ++rows;
-    }
-    if (rows != 0) keep_if_shorter(target, shifted_, out, found);
+    if (shift_candidate(target, from, shift, pool.next())) pool.offer();
   }
-  return found;
 }
 
-bool AnsiWriter::commonest_blank(Pen& pen) const {
+bool AnsiWriter::shift_candidate(const Look* target, const State& from, int shift, Candidate& c) const {
+  // shift > 0: the changed part of a row moved right (insert a blank at its
+  // start, CSI @); shift < 0: it moved left (delete there, CSI P). Each row
+  // is shifted at most once, so until the first shift the rows are read
+  // from `from`, and the copy is made then.
+  bool copied = false;
+  c.bytes.clear();
+  for (int r = 0; r < picture_rows_; ++r) {
+    const Look* want = target + r * kColumns;
+    const Look* have = (copied ? c.state.shadow : from.shadow) + r * kColumns;
+    if (same_looks(want, have, kColumns)) continue;
+    int a = 0;
+    while (want[a] == have[a]) ++a;
+    int b = kColumns - 1;
+    while (want[b] == have[b]) --b;
+    if (b - a < 8) continue;  // too short to pay
+    bool moved = true;
+    for (int col = a; col <= b && moved; ++col) {
+      if (shift > 0) moved = col == a || want[col] == have[col - 1];
+      if (shift < 0) moved = col == b || want[col] == have[col + 1];
+    }
+    const Look& incoming = shift > 0 ? want[a] : want[kColumns - 1];
+    if (!moved || (bce_ && !plain_blank(incoming))) continue;
+    if (!copied) {
+      c.state = from;
+      copied = true;
+    }
+    Look* row = c.state.shadow + r * kColumns;
+    pen_for_erase(c.state, incoming.pen, c.bytes);
+    move_to(c.state, r, a, c.bytes);
+    c.bytes += shift > 0 ? "\x1b[@" : "\x1b[P";  // the cursor stays
+    const Look erased = erased_look(incoming.pen);
+    if (shift > 0) {
+      std::copy_backward(row + a, row + kColumns - 1, row + kColumns);
+      row[a] = erased;
+    } else {
+      std::copy(row + a + 1, row + kColumns, row + a);
+      row[kColumns - 1] = erased;
+    }
+  }
+  if (!copied) return false;
+  draw_difference(target, true, c.state, c.bytes);
+  return true;
+}
+
+bool AnsiWriter::commonest_blank(const Look* target, Pen& pen) const {
   int best = 0;
   for (int i = 0; i < kCells; ++i) {
-    if (!plain_blank(target_[i])) continue;
+    if (!plain_blank(target[i])) continue;
     int n = 0;
-    for (int j = i; j < kCells && n <= kCells / 2; j += 7) n += target_[j] == target_[i];
+    for (int j = i; j < kCells && n <= kCells / 2; j += 7) n += target[j] == target[i];
     if (n > best) {
       best = n;
-      pen = target_[i].pen;
+      pen = target[i].pen;
     }
     if (best > kCells / 14) break;  // clearly the background
   }
   return best > 0;
 }
 
-void AnsiWriter::erase_all(State& s, const Pen& pen, std::string& out) {
+void AnsiWriter::erase_all(State& s, const Pen& pen, std::string& out) const {
   set_pen(s, pen, out);
   out += "\x1b[2J";
   std::fill(std::begin(s.shadow), std::end(s.shadow), erased_look(pen));
 }
 
-bool AnsiWriter::try_erase_all(std::string& out) {
+bool AnsiWriter::erase_all_candidate(const Look* target, const State& from, Candidate& c) const {
   if (rows_ != kRows || columns_ != kColumns || small_ || !may_erase()) return false;
   // Every cell that is not a plain blank is drawn again after an erase,
   // whatever the pen: when those alone are as many as the changed cells,
   // erasing cannot pay, and the search for the commonest blank is spared.
   int changed = 0, drawn = 0;
   for (int r = 0; r < kRows; ++r) {
-    const Look* want = target_ + r * kColumns;
-    const Look* have = now_.shadow + r * kColumns;
+    const Look* want = target + r * kColumns;
+    const Look* have = from.shadow + r * kColumns;
     const bool same = same_looks(want, have, kColumns);
-    for (int c = 0; c < kColumns; ++c) {
-      changed += !same && !(want[c] == have[c]);
-      drawn += !plain_blank(want[c]);
+    for (int col = 0; col < kColumns; ++col) {
+      changed += !same && !(want[col] == have[col]);
+      drawn += !plain_blank(want[col]);
     }
   }
   if (drawn >= changed) return false;
   Pen pen;
-  if (!commonest_blank(pen)) return false;
+  if (!commonest_blank(target, pen)) return false;
   // Worth a try only when less is left to draw on an erased screen than
   // has changed.
   const Look erased = erased_look(pen);
   int content = 0;
-  for (int i = 0; i < kCells; ++i) content += !(target_[i] == erased);
+  for (int i = 0; i < kCells; ++i) content += !(target[i] == erased);
   if (content >= changed) return false;
-  erased_ = now_;
-  erase_all(erased_, pen, out);
-  erase_runs_ = true;
-  draw_difference(target_, erased_, out);
+  c.state = from;
+  c.bytes.clear();
+  erase_all(c.state, pen, c.bytes);
+  draw_difference(target, true, c.state, c.bytes);
   return true;
+}
+
+void AnsiWriter::keep_shortest(const Candidates& pool, std::string& out) {
+  const Candidate& best = *pool.best();
+  out += best.bytes;
+  now_ = best.state;
 }
 
 void AnsiWriter::full_redraw(std::string& out) {
@@ -595,10 +623,12 @@ void AnsiWriter::full_redraw(std::string& out) {
   // the current background, else in the default pen so that the margin
   // stays the terminal's own blank.
   Pen erase_pen{};
-  if (bce_ && rows_ == kRows && columns_ == kColumns) commonest_blank(erase_pen);
+  if (bce_ && rows_ == kRows && columns_ == kColumns) commonest_blank(target_, erase_pen);
   erase_all(now_, erase_pen, out);
   valid_ = true;
-  draw_best(out);
+  candidates_.clear();
+  offer_differences(target_, now_, candidates_);
+  keep_shortest(candidates_, out);
   if (small_) {
     const int row = rows_ - 1;
     const int length = std::min(columns_, static_cast<int>(sizeof kSizeNotice - 1));
@@ -607,35 +637,6 @@ void AnsiWriter::full_redraw(std::string& out) {
     for (int c = 0; c < length; ++c) put_glyph(now_, row, c, static_cast<uint8_t>(kSizeNotice[c]), out);
     set_pen(now_, Pen{}, out);
     if (length < columns_) out += "\x1b[K";  // the rest of the row, blank
-  }
-}
-
-void AnsiWriter::draw_best(std::string& out) {
-  if (!may_erase()) {
-    erase_runs_ = false;
-    draw_difference(target_, now_, out);
-    erase_runs_ = true;
-    return;
-  }
-  // With erasing and without; the shorter wins.
-  trial_ = now_;
-  std::string& plain = plain_scratch_;
-  plain.clear();
-  erase_runs_ = false;
-  draw_difference(target_, trial_, plain);
-  erase_runs_ = true;
-  std::string& erased = erase_scratch_;
-  erased.clear();
-  State& keep = scrolled_keep_;
-  keep = trial_;
-  trial_ = now_;
-  draw_difference(target_, trial_, erased);
-  if (plain.size() < erased.size()) {
-    out += plain;
-    now_ = keep;
-  } else {
-    out += erased;
-    now_ = trial_;
   }
 }
 
@@ -688,27 +689,17 @@ void AnsiWriter::render(const Frame& frame, std::string& out) {
   } else if (same_looks(target_, now_.shadow, kCells)) {
     // Nothing to draw: only the cursor may have moved.
   } else {
-    std::string& scroll = scroll_scratch_;
-    scroll.clear();
-    const bool scrolled = try_scroll(target_, scroll);
-    std::string& erase = erase_all_scratch_;
-    erase.clear();
-    const bool erased = try_erase_all(erase);
-    std::string& shift = shift_scratch_;
-    shift.clear();
-    const bool shifted = try_shift_rows(target_, shift);
-    std::string& diff = diff_scratch_;
-    diff.clear();
-    draw_best(diff);
-    // The shortest of the candidates; the plain difference on a tie.
-    const std::string* best = &diff;
-    if (scrolled && scroll.size() < best->size()) best = &scroll;
-    if (erased && erase.size() < best->size()) best = &erase;
-    if (shifted && shift.size() < best->size()) best = &shift;
-    out += *best;
-    if (best == &scroll) now_ = scrolled_;
-    if (best == &erase) now_ = erased_;
-    if (best == &shift) now_ = shifted_;
+    // Every way of drawing the frame, each from what the terminal shows;
+    // the shortest is sent. Of candidates equally short the first offered
+    // wins: the cell difference, then a scroll, then erasing the screen,
+    // then a shift.
+    Candidates& pool = candidates_;
+    pool.clear();
+    offer_differences(target_, now_, pool);
+    offer_scrolls(target_, now_, pool);
+    if (erase_all_candidate(target_, now_, pool.next())) pool.offer();
+    offer_shifts(target_, now_, pool);
+    keep_shortest(pool, out);
   }
   place_cursor(frame, out);
 }

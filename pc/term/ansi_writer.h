@@ -70,34 +70,78 @@ class AnsiWriter {
     return std::memcmp(a, b, static_cast<size_t>(n) * sizeof(Look)) == 0;
   }
   // What the terminal's state is while a frame is worked out: the shadow,
-  // the pen and the cursor. A candidate way of drawing a frame works on a
-  // copy; the shortest candidate's state is kept.
+  // the pen and the cursor.
   struct State {
     Look shadow[kCells];
     Pen pen;
     int cursor_row = -1, cursor_column = -1;  // -1 unknown
     int8_t graphics = -1;  // Narrow: G0 is DEC graphics 1, ASCII 0, unknown -1
   };
+  // One way of drawing a frame: its bytes, and the terminal's state after
+  // them (the shadow equal to the frame).
+  struct Candidate {
+    std::string bytes;
+    State state;
+  };
+  // The candidates of a frame: the shortest so far and the slot the next
+  // one is worked out in. The two slots are kept from frame to frame so
+  // that their strings and states are not allocated again; a candidate that
+  // wins changes places with the old best instead of being copied.
+  class Candidates {
+   public:
+    // Forgets the candidates kept (their storage stays).
+    void clear() { best_ = -1; }
+    // Where the next candidate is worked out.
+    Candidate& next() { return slots_[best_ == 0 ? 1 : 0]; }
+    // Keeps the candidate in next() when it is the first or shorter than
+    // the best so far: of candidates equally short, the first offered wins.
+    void offer() {
+      const int n = best_ == 0 ? 1 : 0;
+      if (best_ < 0 || slots_[n].bytes.size() < slots_[best_].bytes.size()) best_ = n;
+    }
+    // The shortest candidate offered since clear(); null when none was.
+    const Candidate* best() const { return best_ < 0 ? nullptr : &slots_[best_]; }
+
+   private:
+    Candidate slots_[2];
+    int best_ = -1;
+  };
+
   Look look(uint16_t cell) const;
   void layout();
   void full_redraw(std::string& out);
-  void draw_best(std::string& out);
-  void draw_difference(const Look* target, State& s, std::string& out);
-  bool try_scroll(const Look* target, std::string& out);
+  // The shortest candidate of `pool` sent: its bytes appended to `out`, its
+  // state made now_.
+  void keep_shortest(const Candidates& pool, std::string& out);
+  // The cell difference from `from`, with blank runs erased where that pays
+  // and with every cell drawn, offered to `pool` in that order (erasing wins
+  // a tie). Without erasing (no bce, colour) only the second.
+  void offer_differences(const Look* target, const State& from, Candidates& pool) const;
+  // One of them: the difference from `from`, blank runs erased or not.
+  void difference_candidate(const Look* target, const State& from, bool erase_runs, Candidate& c) const;
+  // Draws onto `s` the cells of `target` it does not show yet.
+  void draw_difference(const Look* target, bool erase_runs, State& s, std::string& out) const;
+  // Blocks of rows that moved up or down, scrolled, then the difference.
+  void offer_scrolls(const Look* target, const State& from, Candidates& pool) const;
   // One scrolling candidate: rows top..bottom moved by `shift` (IL/DL in a
-  // scroll region), then the difference.
-  void scroll_region(const Look* target, int shift, int top, int bottom, std::string& out, bool& found);
-  // A candidate (its first moves in trial_ and candidate_) finished with the
-  // difference; kept in `out` and `keep` when the shortest so far.
-  void keep_if_shorter(const Look* target, State& keep, std::string& out, bool& found);
+  // scroll region), then the difference; false when this region cannot be
+  // scrolled so.
+  bool scroll_candidate(const Look* target, const State& from, int shift, int top, int bottom,
+                        Candidate& c) const;
   // Rows whose changed part moved a column left or right, shifted with
   // DCH/ICH, then the difference.
-  bool try_shift_rows(const Look* target, std::string& out);
-  // The commonest plain blank of the frame; false when it has none.
-  bool commonest_blank(Pen& pen) const;
+  void offer_shifts(const Look* target, const State& from, Candidates& pool) const;
+  // One shifting candidate: every such row shifted by `shift`; false when
+  // no row is.
+  bool shift_candidate(const Look* target, const State& from, int shift, Candidate& c) const;
+  // The whole screen erased, then the difference (when little is left to
+  // draw); false when that cannot pay.
+  bool erase_all_candidate(const Look* target, const State& from, Candidate& c) const;
+  // The commonest plain blank of `target`; false when it has none.
+  bool commonest_blank(const Look* target, Pen& pen) const;
   // Sets the pen for an erase (IL, DL, ICH, DCH) of cells that are to show
   // a blank of `pen`.
-  void pen_for_erase(State& s, const Pen& pen, std::string& out);
+  void pen_for_erase(State& s, const Pen& pen, std::string& out) const;
   // What a cell erased while the pen draws `pen` shows.
   Look erased_look(const Pen& pen) const;
   // Whether a blank run of `l` may be erased (the erase shows exactly it).
@@ -105,16 +149,14 @@ class AnsiWriter {
   // Whether any blank of the frame can be erased: with bce, or in
   // monochrome, where every blank shows the default background.
   bool may_erase() const { return bce_ || mono_; }
-  void erase_all(State& s, const Pen& pen, std::string& out);
-  // The whole screen erased, then the difference (when little is left to draw).
-  bool try_erase_all(std::string& out);
-  void put_look(State& s, int row, int column, const Look& l, std::string& out);
-  void put_glyph(State& s, int row, int column, uint8_t ch, std::string& out);
+  void erase_all(State& s, const Pen& pen, std::string& out) const;
+  void put_look(State& s, int row, int column, const Look& l, std::string& out) const;
+  void put_glyph(State& s, int row, int column, uint8_t ch, std::string& out) const;
   void append_glyph(State& s, uint8_t ch, std::string& out) const;
   bool needs_shift(const State& s, uint8_t ch) const;
-  void erase_run(State& s, int row, int column, int count, const Look& l, std::string& out);
-  void move_to(State& s, int row, int column, std::string& out);
-  void set_pen(State& s, const Pen& pen, std::string& out);
+  void erase_run(State& s, int row, int column, int count, const Look& l, std::string& out) const;
+  void move_to(State& s, int row, int column, std::string& out) const;
+  void set_pen(State& s, const Pen& pen, std::string& out) const;
   void append_colour(bool foreground, int colour, std::string& out) const;
   void place_cursor(const Frame& frame, std::string& out);
 
@@ -124,25 +166,16 @@ class AnsiWriter {
   int rows_ = kRows, columns_ = kColumns;  // the terminal
   int picture_rows_ = kRows, picture_columns_ = kColumns;  // the part of the picture shown
   bool small_ = false;      // the last terminal row holds the size notice
-  bool valid_ = false;      // shadow_ is what the terminal shows
+  bool valid_ = false;      // now_.shadow is what the terminal shows
   bool mono_ = false;       // the shadow was drawn with the monochrome rules
   State now_;               // what the terminal shows: shadow, pen, cursor
-  State trial_;             // a candidate's state while it is tried
-  State scrolled_;          // the state after the best scrolling candidate
-  State scrolled_keep_;     // the plain candidate's state while the other is tried
-  State erased_;            // the state after erasing the whole screen and drawing
-  State shifted_;           // the state after the best row-shifting candidate
-  bool erase_runs_ = true;  // draw_difference erases blank runs
+  Candidates candidates_;   // the storage every frame's candidates are worked out in
   Look target_[kCells];     // the frame as looks
-  Look scroll_scratch_looks_[kCells];  // a region's rows while they are moved
   uint16_t looks_of_[kCells] = {};  // the cells target_ was worked out from
   bool looks_valid_ = false;
   bool looks_mono_ = false;
   int cursor_shown_ = -1;   // -1 unknown, 0 hidden, 1 shown
   int cursor_style_ = -1;   // DECSCUSR value last sent, -1 unknown
-  std::string delta_scratch_, reset_scratch_;  // SGR candidates, kept to reuse their storage
-  std::string candidate_, plain_scratch_, erase_scratch_, scroll_scratch_, diff_scratch_;
-  std::string erase_all_scratch_, shift_scratch_;
 };
 
 }  // namespace pc
