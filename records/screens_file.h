@@ -54,4 +54,10 @@ int read_screen(uint16_t n, ScreenRecord& record);
 // replaced as a whole, so a failure leaves the old directory and screen.
 int save_screen(uint16_t n, ScreenDirectory& directory, ScreenRecord& record);
 
+// The same three on a screens file of another name: `file` is
+// screens_file with its own base name and extension.
+int read_screen_directory_in(const FileSpec& file, ScreenDirectory& directory);
+int read_screen_in(const FileSpec& file, uint16_t n, ScreenRecord& record);
+int save_screen_in(const FileSpec& file, uint16_t n, ScreenDirectory& directory, ScreenRecord& record);
+
 }  // namespace vx

@@ -31,6 +31,8 @@ set(layer_vx_program_install programs/install)
 set(layer_vxinstall programs/install)
 set(layer_vx_program_vxboot programs/vxboot)
 set(layer_vxboot programs/vxboot)
+set(layer_vx_program_vxscreens programs/vxscreens)
+set(layer_vxscreens programs/vxscreens)
 
 # What a layer may link, by the layer's name.
 set(allowed_pc pc)

@@ -46,11 +46,13 @@ class BatchHost final : public Host {
 
 void batch_note(const std::string& text) { std::fprintf(stderr, "%s: %s\n", program_name.c_str(), text.c_str()); }
 
-int run_batch(int argc, char** argv, ProgramMain program) {
+namespace {
+
+int run_host_program(int argc, char** argv, ProgramMain program, bool needs_terminal) {
   char exe_buffer[PATH_MAX];
   const std::string exe = ::realpath("/proc/self/exe", exe_buffer) ? exe_buffer : (argc > 0 ? argv[0] : "");
   program_name = exe.substr(exe.find_last_of('/') + 1);
-  if (!::isatty(0)) return 0;
+  if (needs_terminal && !::isatty(0)) return 0;
 
   std::string error;
   std::unique_ptr<DriveMap> drives = DriveMap::open(DriveMap::default_dosdevices_dir(), true, &error);
@@ -75,5 +77,10 @@ int run_batch(int argc, char** argv, ProgramMain program) {
   }
   return 1;
 }
+
+}  // namespace
+
+int run_batch(int argc, char** argv, ProgramMain program) { return run_host_program(argc, argv, program, true); }
+int run_tool(int argc, char** argv, ProgramMain program) { return run_host_program(argc, argv, program, false); }
 
 }  // namespace pc

@@ -15,6 +15,10 @@ namespace pc {
 // input is not a terminal it runs nothing and returns 0.
 int run_batch(int argc, char** argv, ProgramMain program);
 
+// The same for a host command that only works on files (no screen, no
+// keys, no children): it runs whether or not standard input is a terminal.
+int run_tool(int argc, char** argv, ProgramMain program);
+
 // A line for the user on standard error, prefixed with the program's name.
 void batch_note(const std::string& text);
 
