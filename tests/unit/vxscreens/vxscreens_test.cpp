@@ -165,6 +165,8 @@ TEST_F(Vxscreens, RefusalsLeaveTheScreensFileAsItWas) {
       {"import RO.SCR A good.xb", "read-only"},
       {"import D.SCR A good.xb", "is a directory"},
       {"import S.SCR A D.SCR --format xb", "is a directory"},
+      {"export S.SCR A D.SCR --format xb", "D.SCR is a directory"},
+      {"list D.SCR", "is a directory"},
       {"import S.SCR A missing.xb", "cannot read missing.xb"},
       {"import S.SCR A empty.ans", "empty"},
       {"import S.SCR A wide.ans", "width of 81 columns"},
