@@ -1,4 +1,4 @@
-# Vigilox: `make run` builds and starts the guard on its default data,
+# Vigilox: `make run` builds and starts the guard from the user's copy,
 # `make test` builds and runs every test. Both install missing Debian
 # packages first when run as root, or print the apt-get line to run.
 
@@ -40,11 +40,11 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds only the distribution directory (the programs and their data) and
-# starts the guard there on its default data.
+# Builds only the launcher and the distribution directory it copies from,
+# and starts the launcher: the guard from the user's own copy on drive C.
 run: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target dist
-	cd $(BUILD)/dist && ./VIGILOX.EXE
+	cmake --build $(BUILD) -j $(JOBS) --target dist vx_launcher
+	./$(BUILD)/vigilox
 
 # Every test: the normal build, the AddressSanitizer/UBSan build, and the
 # fuzz targets for a bounded time.

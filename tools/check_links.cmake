@@ -31,6 +31,8 @@ set(layer_vx_program_install programs/install)
 set(layer_vxinstall programs/install)
 set(layer_vx_program_vxboot programs/vxboot)
 set(layer_vxboot programs/vxboot)
+set(layer_vx_program_launcher programs/launcher)
+set(layer_vx_launcher programs/launcher)
 
 # What a layer may link, by the layer's name.
 set(allowed_pc pc)
