@@ -13,8 +13,9 @@ BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 20
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test unit asan fuzz bench clean
+.PHONY: all deps build run test unit asan fuzz bench install clean
 
 all: build
 
@@ -78,6 +79,11 @@ fuzz: deps
 # Every benchmark program; bench_performance_report writes docs/performance.md.
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The launcher, vxboot, the distribution, the man pages and the docs under
+# PREFIX (DESTDIR, when set, is put in front of every path).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

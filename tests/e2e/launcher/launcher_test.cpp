@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/pty_session.h"
 #include "support/screen_text.h"
@@ -228,6 +229,43 @@ TEST(Launcher, HelpVersionAndUnknownWords) {
   EXPECT_NE(other.out.find("unknown command lok"), std::string::npos);
   EXPECT_FALSE(fs::exists(at.dir / "config")) << "no drive map was made";
   EXPECT_FALSE(fs::exists(at.dir / "data" / "vigilox"));
+  // install starts the distribution's INSTALL.EXE (which needs a terminal)
+  // and makes no copy.
+  const Ran install = run(launcher + " install");
+  EXPECT_EQ(install.status, 1);
+  EXPECT_EQ(install.out.rfind("INSTALL.EXE: needs a terminal", 0), 0u) << install.out;
+  EXPECT_FALSE(fs::exists(at.copy));
+}
+
+// `make install` (cmake --install with DESTDIR) gives the tree: the
+// launcher, its link and vxboot, the distribution, the man pages and the
+// docs. The installed launcher answers --version and, on a first start,
+// makes the user's copy and asks for the owner's name.
+TEST(Launcher, InstalledTreeRunsAndMakesTheUsersCopy) {
+  Installed at;
+  const fs::path root = at.dir / "root";
+  const Ran install = run("DESTDIR='" + root.string() + "' cmake --install '" VX_BINARY_DIR "' --prefix /usr/local");
+  ASSERT_EQ(install.status, 0) << install.out;
+  const fs::path prefix = root / "usr" / "local";
+  std::vector<std::string> expected = {"bin/vigilox", "bin/vigilox-lock", "bin/vxboot", "share/vigilox/dist/INSTALL.EXE",
+                                       "share/man/man1/vigilox.1", "share/man/man1/vxpaint.1",
+                                       "share/man/man1/install.1", "share/man/man1/vxboot.1",
+                                       "share/doc/vigilox/README.md", "share/doc/vigilox/installer.md"};
+  for (const char* name : kSeven) expected.push_back(std::string("share/vigilox/dist/") + name);
+  for (const std::string& name : expected) EXPECT_TRUE(fs::exists(prefix / name)) << name;
+  EXPECT_TRUE(fs::is_symlink(prefix / "bin" / "vigilox-lock"));
+  for (const char* name : kSeven) {
+    EXPECT_EQ(read_text(prefix / "share/vigilox/dist" / name), read_text(fs::path(VX_DIST_DIR) / name)) << name;
+  }
+
+  const Ran version = run(at.env() + "'" + (prefix / "bin" / "vigilox").string() + "' --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "vigilox (Vigilox) 2.0\n");
+  PtySession first((prefix / "bin" / "vigilox").string(), {}, at.pty_options());
+  EXPECT_TRUE(shows(first, "Personalize your copy of Vigilox!")) << first.error_output();
+  first.signal(SIGTERM);
+  EXPECT_TRUE(first.wait_exit(kWait));
+  EXPECT_EQ(read_text(at.copy / "VIGILOX.001"), read_text(fs::path(VX_DIST_DIR) / "VIGILOX.001"));
 }
 
 }  // namespace
