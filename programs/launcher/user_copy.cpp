@@ -69,7 +69,6 @@ bool write_all(int fd, const std::string& bytes) {
 // removed).
 int write_temporary(const std::string& path, const std::string& bytes, mode_t mode,
                     const struct timespec& modified) {
-  ::unlink(path.c_str());  // one left behind by an earlier cut-off start
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return errno;
   int error = 0;
@@ -125,6 +124,10 @@ bool update_copy(const std::string& dist_dir, const std::string& copy_dir, std::
   if (::stat(copy_dir.c_str(), &dir_stat) != 0 || !S_ISDIR(dir_stat.st_mode)) {
     *error = copy_dir + " is not a directory";
     return false;
+  }
+  // Temporary files of an earlier start that was cut off go first.
+  for (const CopyFile& file : kCopyFiles) {
+    ::unlink((copy_dir + "/" + kTemporaryPrefix + file.name).c_str());
   }
   std::vector<Staged> staged;
   for (const CopyFile& file : kCopyFiles) {

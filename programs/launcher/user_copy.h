@@ -27,7 +27,8 @@ std::string find_distribution(const std::string& executable);
 // all of them are written are they renamed into place, one by one. On any
 // failure the temporary files are removed, the copy stays as it was and
 // false comes back with *error saying what failed. `copy_dir` is made when
-// missing (its parent must exist).
+// missing (its parent must exist); temporary files a cut-off start left
+// there are removed.
 bool update_copy(const std::string& dist_dir, const std::string& copy_dir, std::string* error);
 
 // The host directory of C:\VIGILOX\ through the drive map (the map and

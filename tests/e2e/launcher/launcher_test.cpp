@@ -129,6 +129,8 @@ TEST(Launcher, FirstStartMakesTheCopyLaterStartsKeepTheUsersFiles) {
   write_text(at.copy / "VIGILOX.003", "violations");
   write_text(at.copy / "LPT1.PRN", "printout");
   const auto users = contents(at.copy);
+  // What a start cut off while copying leaves behind is cleared.
+  write_text(at.copy / ".vigilox-new.VIGILOX.EXE", "half");
 
   // A new version: a program file and a text file differ.
   append_text(at.dist / "VXPAINT.EXE", std::string("\0new", 4));
