@@ -1,4 +1,4 @@
-# Vigilox: `make run` builds and starts the guard on its default data,
+# Vigilox: `make run` builds and starts the guard from the user's copy,
 # `make test` builds and runs every test. Both install missing Debian
 # packages first when run as root, or print the apt-get line to run.
 
@@ -13,8 +13,9 @@ BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 20
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test unit asan fuzz bench clean
+.PHONY: all deps build run test unit asan fuzz bench install clean
 
 all: build
 
@@ -40,11 +41,11 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds only the distribution directory (the programs and their data) and
-# starts the guard there on its default data.
+# Builds only the launcher and the distribution directory it copies from,
+# and starts the launcher: the guard from the user's own copy on drive C.
 run: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target dist
-	cd $(BUILD)/dist && ./VIGILOX.EXE
+	cmake --build $(BUILD) -j $(JOBS) --target dist vx_launcher
+	./$(BUILD)/vigilox
 
 # Every test: the normal build, the AddressSanitizer/UBSan build, and the
 # fuzz targets for a bounded time.
@@ -78,6 +79,11 @@ fuzz: deps
 # Every benchmark program; bench_performance_report writes docs/performance.md.
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The launcher, vxboot, the distribution, the man pages and the docs under
+# PREFIX (DESTDIR, when set, is put in front of every path).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

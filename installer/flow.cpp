@@ -5,6 +5,7 @@
 
 #include "installer/autoexec.h"
 #include "installer/copying.h"
+#include "installer/file_table.h"
 #include "installer/old_versions.h"
 #include "installer/paths.h"
 #include "installer/settings_file.h"
@@ -49,6 +50,22 @@ const char* assemble(std::initializer_list<const char*> parts) {
     if (part) append_text(scratch, part, kScratchSize);
   }
   return scratch;
+}
+
+// `value` with a comma between each group of three digits ("226,000").
+void grouped_number(uint32_t value, char* out) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  int at = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    out[at++] = digits[i];
+    if (i > 0 && i % 3 == 0) out[at++] = ',';
+  }
+  out[at] = '\0';
 }
 
 }  // namespace
@@ -118,6 +135,15 @@ uint32_t free_disk_bytes(char drive_letter) {
   }
 }
 
+uint32_t space_needed() {
+  uint64_t total = 0;
+  for (int i = 0; file_table[i].expected_size != kTableEnd; ++i) total += file_table[i].expected_size;
+  if (total > 0xFFFFFFFEu) total = 0xFFFFFFFEu;
+  return total > kSpaceNeeded ? static_cast<uint32_t>(total) : kSpaceNeeded;
+}
+
+bool space_too_small(uint32_t free_bytes) { return free_bytes < space_needed(); }
+
 void install_flow() {
   screen_state.insert_mode = false;
   hide_cursor();
@@ -132,13 +158,13 @@ void install_flow() {
   help_line("Enter complete target path. exp. C:\\VIGILOX\\");
   while (enter_paths() == -1) ask_abort();
 
-  help_line("Personalize your copy of Vigilox");
-  if (write_settings_file() == -1) ask_abort();
-
   help_line("Checking target disk size");
   if (space_too_small(free_disk_bytes(installer_state.target_path[0]))) {
     beep(600, 2);
-    message_box("Not enough free disk space on\rtarget disk to install Vigilox!\rNeed 226,000 bytes free.",
+    char needed[16];
+    grouped_number(space_needed(), needed);
+    message_box(compose("Not enough free disk space on\rtarget disk to install Vigilox!\rNeed ", needed,
+                        " bytes free."),
                 kBoxOk, 0, error_colour);
     pc::dos_exit(0);
   }
@@ -148,6 +174,9 @@ void install_flow() {
 
   help_line("Copying Vigilox Files");
   if (copy_files() == -1) pc::dos_exit(0);
+
+  help_line("Personalize your copy of Vigilox");
+  if (write_settings_file() == -1) ask_abort();
 
   help_line("Change AUTOEXEC.BAT file");
   update_autoexec();

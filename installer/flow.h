@@ -26,7 +26,8 @@ struct InstallerState {
 };
 extern InstallerState installer_state;
 
-// Bytes the target drive must have free.
+// Bytes the target drive must have free at the least; more when the files
+// of the file table add up to more (space_needed).
 constexpr uint32_t kSpaceNeeded = 226000;
 
 // The colour variables: the toolkit's colour table under the installer's
@@ -50,9 +51,12 @@ void ask_abort();
 // Free bytes of the target drive ('A'-'Z'), or FFFFFFFFh when the drive
 // cannot say and the user declines a retry.
 uint32_t free_disk_bytes(char drive_letter);
-// Whether `free_bytes` is below what the installation needs (an unsigned
-// 32-bit comparison, so FFFFFFFFh is always enough).
-inline bool space_too_small(uint32_t free_bytes) { return free_bytes < kSpaceNeeded; }
+// Bytes the installation needs: kSpaceNeeded, or the sum of the file
+// table's sizes when that is more.
+uint32_t space_needed();
+// Whether `free_bytes` is below space_needed() (an unsigned 32-bit
+// comparison, so FFFFFFFFh is always enough).
+bool space_too_small(uint32_t free_bytes);
 
 // Replaces the help line on row 24.
 void help_line(const char* text);

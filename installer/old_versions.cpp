@@ -5,6 +5,8 @@
 #include "installer/copying.h"
 #include "installer/paths.h"
 #include "pc/pc.h"
+#include "records/record_file.h"
+#include "records/settings_record.h"
 #include "toolkit/boxes.h"
 #include "toolkit/errors.h"
 #include "toolkit/message.h"
@@ -46,6 +48,15 @@ bool enters(const pc::FindRecord& record, int depth) {
   // The child's pattern must still fit: its name, a backslash and a file name.
   return text_length(installer_state.search_directory) + text_length(record.name) + 1 + 12 <
          kPathSize;
+}
+
+// Whether `name` is the running copy of a guard that still runs in the
+// target directory (its lock is held): that file is the live guard's, not
+// an old version's.
+bool held_by_a_live_guard(const char* name) {
+  if (std::strcmp(name, "VIGILOX.002") != 0) return false;
+  RecordDirectoryScope in_target(installer_state.target_path);
+  return in_target.usable && record_file_held_elsewhere(running_copy);
 }
 
 }  // namespace
@@ -146,6 +157,7 @@ int delete_old_files() {
     if (!make_file_name(path, installer_state.target_path, name)) continue;
     uint16_t attributes = 0;
     if (pc::dos_get_attributes(path, &attributes) != 0) continue;
+    if (held_by_a_live_guard(name)) continue;
     ++count;
     while (pc::dos_delete(path) != 0) {
       error_box("Disk error deleteing file");

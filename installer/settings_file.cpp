@@ -29,17 +29,30 @@ int set_file_stamp(const char* name, uint16_t date, uint16_t time) {
 }
 
 int write_settings_file() {
-  char name[kPathSize];
-  if (!make_file_name(name, installer_state.source_path, "VIGILOX.001")) return -1;
+  char source[kPathSize], target[kPathSize];
+  if (!make_file_name(source, installer_state.source_path, "VIGILOX.001") ||
+      !make_file_name(target, installer_state.target_path, "VIGILOX.001")) {
+    return -1;
+  }
   uint16_t date = 0, time = 0;
-  if (get_file_stamp(name, &date, &time) != 0) return -1;
-  // The record file's own writer replaces the file whole (a temporary file
-  // beside it, flushed and renamed over it): a failed write leaves the
-  // distribution's settings file as it was. The installer's directory is
-  // the source directory, where the record file lives.
-  SettingsRecord record = builtin_settings();
-  if (write_header(settings_file, &record) != static_cast<int>(sizeof record)) return -1;
-  return set_file_stamp(name, date, time) == 0 ? 0 : -1;
+  bool stamped = false;
+  const int handle = pc::dos_open(source, pc::kOpenRead);
+  if (handle != -1) {
+    stamped = pc::dos_get_file_time(handle, &date, &time) == 0;
+    pc::dos_close(handle);
+  }
+  // The record file's own writer replaces the file whole, here in the
+  // target directory; the program's own directory comes back after it.
+  {
+    RecordDirectoryScope in_target(installer_state.target_path);
+    SettingsRecord record = builtin_settings();
+    if (!in_target.usable ||
+        write_header(settings_file, &record) != static_cast<int>(sizeof record)) {
+      return -1;
+    }
+  }
+  if (!stamped) return 0;
+  return set_file_stamp(target, date, time) == 0 ? 0 : -1;
 }
 
 }  // namespace vx::install

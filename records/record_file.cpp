@@ -226,6 +226,17 @@ bool set_program_path(const char* program_path) {
   return true;
 }
 
+RecordDirectoryScope::RecordDirectoryScope(const char* program_path) : saved_(record_file_state) {
+  usable = set_program_path(program_path);
+}
+
+RecordDirectoryScope::~RecordDirectoryScope() {
+  RecordFileState& s = record_file_state;
+  std::memcpy(s.program_drive, saved_.program_drive, sizeof s.program_drive);
+  std::memcpy(s.program_directory, saved_.program_directory, sizeof s.program_directory);
+  s.program_path_usable = saved_.program_path_usable;
+}
+
 RecordPath make_record_path(const FileSpec& desc) {
   RecordPath path;
   path.made = build_path(path.text, desc, false);

@@ -129,6 +129,23 @@ void release_record_file();
 // missing, held by no one, or held by this program).
 bool record_file_held_elsewhere(const FileSpec& desc);
 
+// For its lifetime, record files are looked for in the directory of
+// `program_path` (as set_program_path takes it: "C:\\DIR\\" or a file in
+// it) instead of the program's own; the program's directory comes back at
+// the end. `usable` is false when the path does not fit (every record
+// operation then fails).
+class RecordDirectoryScope {
+ public:
+  explicit RecordDirectoryScope(const char* program_path);
+  ~RecordDirectoryScope();
+  RecordDirectoryScope(const RecordDirectoryScope&) = delete;
+  RecordDirectoryScope& operator=(const RecordDirectoryScope&) = delete;
+  bool usable = false;
+
+ private:
+  RecordFileState saved_;
+};
+
 // No program path, no open record file, nothing held (start-up state; a
 // handle of an earlier machine means nothing here).
 inline void reset_record_file_state() { record_file_state = {}; }

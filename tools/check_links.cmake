@@ -33,6 +33,8 @@ set(layer_vx_program_vxboot programs/vxboot)
 set(layer_vxboot programs/vxboot)
 set(layer_vx_program_vxscreens programs/vxscreens)
 set(layer_vxscreens programs/vxscreens)
+set(layer_vx_program_launcher programs/launcher)
+set(layer_vx_launcher programs/launcher)
 
 # What a layer may link, by the layer's name.
 set(allowed_pc pc)

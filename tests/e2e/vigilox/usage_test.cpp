@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/dist_copy.h"
+#include "support/pty_session.h"
 
 namespace {
 
@@ -88,12 +92,49 @@ TEST(ProgramUsage, EditorAndInstallerHelpAndVersionTouchNothing) {
   }
 }
 
+// vxboot answers the same two words before it reads AUTOEXEC.BAT or takes
+// the terminal: run under a pseudo-terminal with a batch file that would
+// lock, it prints, ends with 0, and leaves the drive map unmade.
+TEST(ProgramUsage, BootHelpAndVersionTouchNothing) {
+  DistCopy home;
+  const fs::path config = home.dir / "config";
+  const fs::path drive_c = home.dir / "vigilox" / "drive_c";
+  fs::create_directories(drive_c);
+  {
+    std::ofstream batch(drive_c / "AUTOEXEC.BAT", std::ios::binary);
+    batch << "C:\\VIGILOX\\VIGILOX.EXE LOCK\r\n";
+  }
+  const std::string env = "env -i PATH=/usr/bin:/bin HOME='" + home.dir.string() +
+                          "' XDG_CONFIG_HOME='" + config.string() + "' XDG_DATA_HOME='" +
+                          home.dir.string() + "' ";
+  const Ran help = run(env + "'" + VX_VXBOOT + "' --help </dev/null");
+  EXPECT_EQ(help.status, 0);
+  for (const char* word : {"Usage: vxboot [-v]", "AUTOEXEC.BAT", "-v", "dosdevices"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  const Ran version = run(env + "'" + VX_VXBOOT + "' --version </dev/null");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "vxboot (Vigilox) 2.0\n");
+  EXPECT_FALSE(fs::exists(config)) << "no drive map was made";
+
+  // In a terminal, too: the text comes and the program ends at once.
+  vxtest::PtyOptions options;
+  options.env = {{"XDG_CONFIG_HOME", config.string()}, {"XDG_DATA_HOME", home.dir.string()}};
+  vxtest::PtySession pty(VX_VXBOOT, {"--help"}, options);
+  ASSERT_TRUE(pty.wait_exit(std::chrono::seconds(10))) << pty.error_output();
+  EXPECT_EQ(pty.exit_status(), 0);
+  EXPECT_NE(vxtest::row_text(pty.screen(), 0).find("Usage: vxboot"), std::string::npos);
+  EXPECT_EQ(pty.output().find('\x1b'), std::string::npos) << "no screen was taken";
+  EXPECT_NE(pty.terminal_modes().c_lflag & ICANON, 0u) << "the terminal stayed cooked";
+  EXPECT_FALSE(fs::exists(config)) << "no drive map was made";
+}
+
 // Each program's man page renders without a warning (man -l, as a user
 // reads it from the source tree).
 TEST(ManPages, RenderWithoutWarnings) {
   if (run("command -v man >/dev/null 2>&1 && echo yes").out != "yes\n")
     GTEST_SKIP() << "man is not installed (Debian package man-db)";
-  for (const char* page : {"vigilox.1", "vxpaint.1", "install.1"}) {
+  for (const char* page : {"vigilox.1", "vxpaint.1", "install.1", "vxboot.1"}) {
     SCOPED_TRACE(page);
     const std::string path = std::string(VX_DOCS_DIR) + "/" + page;
     ASSERT_TRUE(fs::exists(path));

@@ -3,6 +3,7 @@
 #include "installer/flow.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "support/installer_fixture.h"
@@ -149,18 +150,29 @@ TEST(InstallFlow, AbortQuestionIgnoresOtherKeysAndTakesClicks) {
   EXPECT_TRUE(nothing_installed(pc));
 }
 
-// The free-space rule, with the figures the drive reports.
+// The free-space rule, with the figures the drive reports: the files'
+// total is asked for (more than 226,000 bytes here), and a drive with less
+// is refused before anything is copied.
 TEST(InstallFlow, FreeSpaceLimit) {
+  const uint32_t needed = vx::install::space_needed();
+  ASSERT_GT(needed, vx::install::kSpaceNeeded);
+  constexpr uint32_t kCluster = 64u * 512;
+  const auto clusters = static_cast<uint16_t>(needed / kCluster);  // just short
   struct Case {
     const char* name;
     uint16_t per_cluster, per_sector, clusters;
     bool enough;
   } cases[] = {
       {"225,999 bytes", 9, 25111, 1, false},
-      {"226,000 bytes", 1, 2000, 113, true},
-      {"high word 3, low word 29391", 1, 1, 3 * 65536 + 29391 - 65536 * 3, false},
+      {"226,000 bytes", 1, 2000, 113, false},
+      {"one cluster short of the files' total", 64, 512, clusters, false},
+      {"the files' total, rounded up to a cluster", 64, 512, static_cast<uint16_t>(clusters + 1), true},
       {"a large drive", 64, 512, 65535, true},
   };
+  char message[48];
+  std::snprintf(message, sizeof message, "Need %u,%03u,%03u bytes free.", needed / 1000000,
+                needed / 1000 % 1000, needed % 1000);
+  ASSERT_GE(needed, 1000000u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     InstallerPc pc;
@@ -176,7 +188,7 @@ TEST(InstallFlow, FreeSpaceLimit) {
     if (c.enough) {
       pc.on("Delete these files if any exists?", {keys::kEsc}).say("Abort Installation?", "y");
     } else {
-      pc.on("Need 226,000 bytes free.", {keys::kEnter}, [&] {
+      pc.on(message, {keys::kEnter}, [&] {
         EXPECT_EQ(pc.host.text(24, 0, 25), "Checking target disk size");
         EXPECT_TRUE(vxtest::shows_text(pc.host, "Not enough free disk space on"));
         EXPECT_TRUE(vxtest::shows_text(pc.host, "target disk to install Vigilox!"));

@@ -1,6 +1,10 @@
 // The old-version search over a drive, and the removal of old files.
 #include "installer/old_versions.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -147,6 +151,38 @@ TEST(OldVersions, DeleteOldFiles) {
     EXPECT_EQ(result, 0);
     for (const char* name : c.present) EXPECT_FALSE(fs::exists(target / name)) << name;
     EXPECT_TRUE(fs::exists(target / "MINE.TXT"));
+  }
+}
+
+// A guard still locked in the target holds its running copy (the lock of a
+// live owner): a whole installation there deletes the old files but leaves
+// that VIGILOX.002 as it was. Without the lock (a crashed guard) it goes.
+TEST(OldVersions, RunningCopyOfALiveGuardStays) {
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "a live guard" : "a crashed guard");
+    InstallerPc pc;
+    const fs::path target = pc.host.drive_c() / "VIGILOX";
+    put(target / "VIGILOX.EXE");
+    InstallerPc::write(target / "VIGILOX.002", std::string(332, 'r'));
+    const int guard = ::open((target / "VIGILOX.002").c_str(), O_RDWR);
+    ASSERT_GE(guard, 0);
+    if (live) {
+      ASSERT_EQ(::flock(guard, LOCK_EX), 0);
+    }
+    pc.on("Do you wish to install Vigilox now?", {keys::kEnter})
+        .say(kOffer, "n")
+        .on("Target Drive/Path:", {keys::kEnter})
+        .say("Delete these files if any exists?", "y")
+        .on("Old Vigilox files deleted!")
+        .say("Do you want to update the AUTOEXEC.BAT", "n")
+        .on("Vigilox installation completed!", {keys::kEnter});
+    EXPECT_EQ(pc.run_installer(), 0);
+    EXPECT_EQ(fs::exists(target / "VIGILOX.002"), live);
+    if (live) {
+      EXPECT_EQ(InstallerPc::read(target / "VIGILOX.002"), std::string(332, 'r'));
+    }
+    EXPECT_EQ(InstallerPc::read(target / "VIGILOX.EXE"), InstallerPc::read(pc.drive('A') / "VIGILOX.EXE"));
+    ::close(guard);
   }
 }
 

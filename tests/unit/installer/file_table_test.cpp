@@ -71,12 +71,22 @@ TEST(FileTable, DeliveredTextsAreDosText) {
   }
 }
 
-TEST(InstallerChecks, SpaceLimitIsAnUnsignedComparison) {
+// The space asked for is the delivered files' total when that is above
+// 226,000 bytes (as it is for the files built here); the comparison is
+// unsigned, so FFFFFFFFh (a declined retry) is always enough.
+TEST(InstallerChecks, SpaceLimitIsTheFilesTotalAndUnsigned) {
+  uint64_t total = 0;
+  for (int i = 0; vx::install::file_table[i].expected_size != vx::install::kTableEnd; ++i) {
+    total += fs::file_size(fs::path(VX_GENERATED_DIST_DIR) / vx::install::file_table[i].name);
+  }
+  ASSERT_GT(total, uint64_t{vx::install::kSpaceNeeded});
+  const uint32_t needed = vx::install::space_needed();
+  EXPECT_EQ(needed, total);
   EXPECT_TRUE(vx::install::space_too_small(0));
   EXPECT_TRUE(vx::install::space_too_small(225999));
-  EXPECT_TRUE(vx::install::space_too_small(3u * 65536 + 29391));
-  EXPECT_FALSE(vx::install::space_too_small(3u * 65536 + 29392));
-  EXPECT_FALSE(vx::install::space_too_small(226000));
+  EXPECT_TRUE(vx::install::space_too_small(226000));
+  EXPECT_TRUE(vx::install::space_too_small(needed - 1));
+  EXPECT_FALSE(vx::install::space_too_small(needed));
   EXPECT_FALSE(vx::install::space_too_small(0xFFFFFFFFu));  // a declined retry
 }
 

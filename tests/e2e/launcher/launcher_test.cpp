@@ -1,0 +1,273 @@
+// The launcher `vigilox`: the user's copy on drive C made on the first
+// start and brought up to date on later ones, the user's files kept, the
+// guard run in the same terminal; and the ways it refuses.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+#include "support/screen_text.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using vxtest::PtySession;
+
+constexpr auto kWait = 20s;
+constexpr const char* kSeven[] = {"VIGILOX.EXE", "VXPAINT.EXE", "VIGILOX.SCR", "VIGILOX.001",
+                                  "VIGILOX.DOC", "VIGILOX.INV", "README"};
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void write_text(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+void append_text(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
+// Every file of a directory with its bytes.
+std::map<std::string, std::string> contents(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = read_text(e.path());
+  return files;
+}
+
+// A launcher of its own with a distribution beside it (bin/vigilox,
+// bin/vigilox-lock, bin/dist/), and a user whose home and XDG directories
+// are in the same temporary directory.
+struct Installed {
+  fs::path dir, bin, dist, copy;
+  Installed() {
+    std::string pattern = (fs::temp_directory_path() / "vxlaunch.XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir = pattern;
+    bin = dir / "bin";
+    dist = bin / "dist";
+    copy = dir / "data" / "vigilox" / "drive_c" / "VIGILOX";
+    fs::create_directories(dist);
+    fs::copy_file(VX_LAUNCHER, bin / "vigilox");
+    fs::create_symlink("vigilox", bin / "vigilox-lock");
+    for (const auto& e : fs::directory_iterator(VX_DIST_DIR)) fs::copy_file(e.path(), dist / e.path().filename());
+  }
+  ~Installed() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string env() const {
+    return "env -i PATH=/usr/bin:/bin HOME='" + dir.string() + "' XDG_CONFIG_HOME='" + (dir / "config").string() +
+           "' XDG_DATA_HOME='" + (dir / "data").string() + "' ";
+  }
+  vxtest::PtyOptions pty_options() const {
+    vxtest::PtyOptions o;
+    o.env = {{"HOME", dir.string()},
+             {"XDG_CONFIG_HOME", (dir / "config").string()},
+             {"XDG_DATA_HOME", (dir / "data").string()}};
+    return o;
+  }
+};
+
+struct Ran {
+  std::string out;  // standard output and standard error
+  int status = -1;
+};
+
+// A start without a terminal: the copy is brought up to date, then the
+// guard (which needs a terminal) ends with 1.
+Ran run(const std::string& command) {
+  Ran r;
+  FILE* p = ::popen((command + " </dev/null 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
+  const int status = ::pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+bool shows(PtySession& pty, const std::string& text) {
+  return pty.wait_for([&] { return vxtest::shows_text(pty.screen(), text); }, kWait);
+}
+
+// First start: the seven files, the built-in settings record, and the guard
+// asking for the owner's name. A later start after a new distribution:
+// the changed program and text files are replaced, the user's settings,
+// screens, logs and printouts are as they were, byte for byte.
+TEST(Launcher, FirstStartMakesTheCopyLaterStartsKeepTheUsersFiles) {
+  Installed at;
+  {
+    PtySession guard((at.bin / "vigilox").string(), {}, at.pty_options());
+    EXPECT_TRUE(shows(guard, "Personalize your copy of Vigilox!")) << guard.error_output();
+    guard.signal(SIGTERM);
+    EXPECT_TRUE(guard.wait_exit(kWait));
+  }
+  for (const char* name : kSeven) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::exists(at.copy / name));
+    EXPECT_EQ(read_text(at.copy / name), read_text(at.dist / name));
+  }
+  EXPECT_FALSE(fs::exists(at.copy / "INSTALL.EXE"));
+  EXPECT_EQ(fs::status(at.copy / "VIGILOX.001").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+  // The user's own files, as a personalised copy holds them.
+  write_text(at.copy / "VIGILOX.001", std::string(332, 'p'));
+  append_text(at.copy / "VIGILOX.SCR", "my screen");
+  write_text(at.copy / "VIGILOX.003", "violations");
+  write_text(at.copy / "LPT1.PRN", "printout");
+  const auto users = contents(at.copy);
+  // What a start cut off while copying leaves behind is cleared.
+  write_text(at.copy / ".vigilox-new.VIGILOX.EXE", "half");
+
+  // A new version: a program file and a text file differ.
+  append_text(at.dist / "VXPAINT.EXE", std::string("\0new", 4));
+  append_text(at.dist / "README", "new\r\n");
+  const Ran again = run(at.env() + "'" + (at.bin / "vigilox").string() + "'");
+  EXPECT_EQ(again.status, 1) << "the guard's own status without a terminal";
+  EXPECT_NE(again.out.find("needs a terminal"), std::string::npos) << again.out;
+  const auto now = contents(at.copy);
+  for (const char* name : {"VIGILOX.001", "VIGILOX.SCR", "VIGILOX.003", "LPT1.PRN", "VIGILOX.EXE"}) {
+    EXPECT_EQ(now.at(name), users.at(name)) << name;
+  }
+  EXPECT_EQ(now.at("VXPAINT.EXE"), read_text(at.dist / "VXPAINT.EXE"));
+  EXPECT_EQ(now.at("README"), read_text(at.dist / "README"));
+  EXPECT_EQ(now.size(), users.size()) << "no temporary file is left";
+}
+
+// A guard locked from the user's copy (started as vigilox-lock) keeps
+// running while a later start replaces its program file; its password
+// still ends it, and the launcher's status is the guard's.
+TEST(Launcher, LockedGuardKeepsRunningWhileItsProgramIsReplaced) {
+  Installed at;
+  PtySession lock((at.bin / "vigilox-lock").string(), {}, at.pty_options());
+  ASSERT_TRUE(lock.wait_for([&] { return lock.screen().row_utf8(24).find("Esc=Exit") != std::string::npos; }, kWait))
+      << lock.error_output();
+  append_text(at.dist / "VIGILOX.EXE", std::string("\0new", 4));
+  const Ran update = run(at.env() + "'" + (at.bin / "vigilox").string() + "'");
+  EXPECT_EQ(update.status, 1) << update.out;
+  EXPECT_EQ(read_text(at.copy / "VIGILOX.EXE"), read_text(at.dist / "VIGILOX.EXE"));
+  EXPECT_FALSE(lock.exited());
+  lock.send("\x1b");
+  ASSERT_TRUE(shows(lock, "Enter Password?"));
+  lock.send("VIGILOX\r");
+  ASSERT_TRUE(lock.wait_exit(kWait)) << lock.error_output();
+  EXPECT_EQ(lock.exit_status(), 0);
+}
+
+// The ways a start is refused: a message on standard error, status 1, and
+// the user's copy as it was (none, or the old one whole).
+TEST(Launcher, RefusalsLeaveTheCopyAsItWas) {
+  struct Case {
+    const char* name;
+    bool copy_before;  // a good copy exists from an earlier start
+    std::function<void(Installed&)> arrange;
+    std::string prefix;  // before the launcher in the shell command
+    const char* said;
+  } cases[] = {
+      {"no distribution", false, [](Installed& at) { fs::remove_all(at.dist); }, "", "no distribution found"},
+      {"a distribution file missing", false, [](Installed& at) { fs::remove(at.dist / "VIGILOX.DOC"); }, "",
+       "the distribution lacks"},
+      {"drive C not writable", false,
+       [](Installed& at) {
+         fs::create_directories(at.dir / "config" / "vigilox" / "dosdevices");
+         fs::create_directory_symlink("/proc", at.dir / "config" / "vigilox" / "dosdevices" / "c:");
+       },
+       "", "cannot make /proc/VIGILOX"},
+      {"a full disk during the copy", true,
+       [](Installed& at) { append_text(at.dist / "VIGILOX.EXE", std::string("\0new", 4)); }, "ulimit -f 1000; ",
+       "cannot write"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installed at;
+    std::map<std::string, std::string> before;
+    if (c.copy_before) {
+      ASSERT_EQ(run(at.env() + "'" + (at.bin / "vigilox").string() + "'").status, 1);
+      before = contents(at.copy);
+      ASSERT_EQ(before.size(), 7u);
+    }
+    c.arrange(at);
+    const Ran ran = run(c.prefix + at.env() + "'" + (at.bin / "vigilox").string() + "'");
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_NE(ran.out.find(c.said), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.out.rfind("vigilox: ", 0), 0u) << ran.out;
+    if (c.copy_before) {
+      EXPECT_EQ(contents(at.copy), before) << "the old copy is whole, no temporary file is left";
+    } else {
+      EXPECT_FALSE(fs::exists(at.copy));
+    }
+  }
+}
+
+// --help and --version print and end before anything is made; an unknown
+// word is refused.
+TEST(Launcher, HelpVersionAndUnknownWords) {
+  Installed at;
+  const std::string launcher = at.env() + "'" + (at.bin / "vigilox").string() + "'";
+  const Ran help = run(launcher + " --help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* word : {"Usage: vigilox [lock | install]", "vigilox-lock", "C:\\VIGILOX\\",
+                           "~/.local/share/vigilox/drive_c/VIGILOX/", "VIGILOX.001", "VIGILOX.SCR"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  const Ran version = run(launcher + " --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "vigilox (Vigilox) 2.0\n");
+  const Ran other = run(launcher + " lok");
+  EXPECT_EQ(other.status, 2);
+  EXPECT_NE(other.out.find("unknown command lok"), std::string::npos);
+  EXPECT_FALSE(fs::exists(at.dir / "config")) << "no drive map was made";
+  EXPECT_FALSE(fs::exists(at.dir / "data" / "vigilox"));
+  // install starts the distribution's INSTALL.EXE (which needs a terminal)
+  // and makes no copy.
+  const Ran install = run(launcher + " install");
+  EXPECT_EQ(install.status, 1);
+  EXPECT_EQ(install.out.rfind("INSTALL.EXE: needs a terminal", 0), 0u) << install.out;
+  EXPECT_FALSE(fs::exists(at.copy));
+}
+
+// `make install` (cmake --install with DESTDIR) gives the tree: the
+// launcher, its link and vxboot, the distribution, the man pages and the
+// docs. The installed launcher answers --version and, on a first start,
+// makes the user's copy and asks for the owner's name.
+TEST(Launcher, InstalledTreeRunsAndMakesTheUsersCopy) {
+  Installed at;
+  const fs::path root = at.dir / "root";
+  const Ran install = run("DESTDIR='" + root.string() + "' cmake --install '" VX_BINARY_DIR "' --prefix /usr/local");
+  ASSERT_EQ(install.status, 0) << install.out;
+  const fs::path prefix = root / "usr" / "local";
+  std::vector<std::string> expected = {"bin/vigilox", "bin/vigilox-lock", "bin/vxboot", "share/vigilox/dist/INSTALL.EXE",
+                                       "share/man/man1/vigilox.1", "share/man/man1/vxpaint.1",
+                                       "share/man/man1/install.1", "share/man/man1/vxboot.1",
+                                       "share/doc/vigilox/README.md", "share/doc/vigilox/installer.md"};
+  for (const char* name : kSeven) expected.push_back(std::string("share/vigilox/dist/") + name);
+  for (const std::string& name : expected) EXPECT_TRUE(fs::exists(prefix / name)) << name;
+  EXPECT_TRUE(fs::is_symlink(prefix / "bin" / "vigilox-lock"));
+  for (const char* name : kSeven) {
+    EXPECT_EQ(read_text(prefix / "share/vigilox/dist" / name), read_text(fs::path(VX_DIST_DIR) / name)) << name;
+  }
+
+  const Ran version = run(at.env() + "'" + (prefix / "bin" / "vigilox").string() + "' --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "vigilox (Vigilox) 2.0\n");
+  PtySession first((prefix / "bin" / "vigilox").string(), {}, at.pty_options());
+  EXPECT_TRUE(shows(first, "Personalize your copy of Vigilox!")) << first.error_output();
+  first.signal(SIGTERM);
+  EXPECT_TRUE(first.wait_exit(kWait));
+  EXPECT_EQ(read_text(at.copy / "VIGILOX.001"), read_text(fs::path(VX_DIST_DIR) / "VIGILOX.001"));
+}
+
+}  // namespace
