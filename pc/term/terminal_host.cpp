@@ -96,8 +96,14 @@ class TerminalHost final : public Host {
 
   void present(const ScreenView& view) override {
     if (!tty::taken() || lost_) return;
-    Frame frame = Frame::from(view);
-    // Most frames repeat the last one exactly: skip the writer's cell walk.
+    // Nothing could have written video memory, moved the cursor or changed
+    // the mode since the frame last looked at: no copy, no compare.
+    if (!redraw_ && view.generation == seen_generation_) return;
+    seen_generation_ = view.generation;
+    Frame& frame = next_;
+    frame = Frame::from(view);
+    // Asking for video memory is not always writing it: a frame that
+    // repeats the last one exactly skips the writer's cell walk.
     if (!redraw_ && same_frame(frame, last_)) return;
     out_.clear();
     writer_.render(frame, out_);
@@ -264,6 +270,8 @@ class TerminalHost final : public Host {
   PrinterPort printers_[3];
   std::string out_;
   Frame last_{};
+  Frame next_{};  // the frame being drawn (a member: no 4 kB on the stack each frame)
+  uint64_t seen_generation_ = 0;  // the machine's video generation last looked at
   bool redraw_ = true;  // the next frame goes to the writer whatever it holds
   std::vector<InputEvent> events_;
   KeyQueue keys_;  // keys waiting for room in the BIOS buffer
