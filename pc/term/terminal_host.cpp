@@ -137,12 +137,19 @@ class TerminalHost final : public Host {
         int64_t wait_until = std::min(deadline_ns, decoder_.deadline_ns());
         wait = wait_until > now ? wait_until - now : 0;
       }
-      pollfd fds[2] = {{kIn, POLLIN, 0}, {tty::wake_fd(), POLLIN, 0}};
+      // The sound process's answers (device open, or its end) come in with
+      // the input: no look of its own on any tick.
+      pollfd fds[3] = {{kIn, POLLIN, 0}, {tty::wake_fd(), POLLIN, 0},
+                       {speaker_.answer_fd(), POLLIN, 0}};
       timespec ts{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
-      int r = ::ppoll(fds, tty::wake_fd() >= 0 ? 2 : 1, &ts, nullptr);
+      int r = ::ppoll(fds, 3, &ts, nullptr);
       now = now_ns();
       quiet_until_ns_ = r == 0 ? now + kQuietNs : 0;
       if (r > 0 && (fds[1].revents & POLLIN)) tty::drain_wake();
+      if (r > 0 && fds[2].revents) {
+        speaker_.answer();
+        if (speaker_.take_owed_bell() && tty::taken()) write_all("\a");
+      }
       check_stop();
       if (tty::take_resize()) {
         update_size();

@@ -4,11 +4,13 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -93,7 +95,23 @@ bool any_named(const std::set<std::string>& objects, const std::string& part) {
   return false;
 }
 
-TEST(GuardLock, TheSoundLibraryIsLoadedOnlyWhenTheFirstToneSounds) {
+// The guard's sound process: its one child while no other program runs
+// (-1: none).
+pid_t sound_process(pid_t guard) {
+  const std::vector<pid_t> children = vxtest::child_processes(guard);
+  return children.size() == 1 ? children[0] : -1;
+}
+
+int bells(const std::string& output) {
+  return static_cast<int>(std::count(output.begin(), output.end(), '\a'));
+}
+
+// The tones of a lock (the notice's beep, the siren of a wrong password)
+// play in a sound process of the guard's: the guard never maps the audio
+// library and stays small; the sound process ends with it, also when the
+// guard is killed. Without a device (SDL's dummy driver cannot open here)
+// the sound process ends at once, is reaped, and the bell rings instead.
+TEST(GuardLock, TonesPlayInASoundProcessThatEndsWithTheGuard) {
   {
     // The setup console's first screens sound nothing: no audio library.
     DistCopy dist;
@@ -107,10 +125,91 @@ TEST(GuardLock, TheSoundLibraryIsLoadedOnlyWhenTheFirstToneSounds) {
     EXPECT_TRUE(any_named(at_start, "libsodium"));
     EXPECT_LE(at_start.size(), 15u) << "shared objects at the start";
   }
-  // LOCK beeps before its display screen (the default screen's notice):
-  // the library comes with that tone.
+  // LOCK beeps before its display screen (the default screen's notice).
   Locked g;
-  EXPECT_TRUE(any_named(shared_objects(g.pty.pid()), "libSDL2"));
+  const pid_t guard = g.pty.pid();
+  g.enter("OPEN SESAME");
+  ASSERT_TRUE(g.shows("*** Access Denied ***"));
+  g.pty.read_for(1500ms);  // the siren
+  const std::set<std::string> objects = shared_objects(guard);
+  EXPECT_FALSE(any_named(objects, "libSDL2")) << "the guard never maps the audio library";
+  EXPECT_LE(objects.size(), 15u) << "shared objects after the siren";
+  EXPECT_LT(vxtest::status_field(guard, "", "VmRSS"), 5 * 1024) << "kB resident after the siren";
+  const pid_t sound = sound_process(guard);
+  if (sound > 0 && vxtest::process_running(sound)) {
+    EXPECT_TRUE(any_named(shared_objects(sound), "libSDL2")) << "the sound process plays";
+    EXPECT_EQ(bells(g.pty.output()), 0) << "tones that play ring no bell";
+    g.pty.signal(SIGKILL);
+    ASSERT_TRUE(g.pty.wait_exit(kAnswer));
+    EXPECT_TRUE(g.pty.wait_for([&] { return !vxtest::process_running(sound); }, 1s))
+        << "the sound process ends within a second of the guard";
+  } else {
+    // No device: it ended by itself; the guard reaped it and rang the bell.
+    EXPECT_TRUE(g.pty.wait_for([&] { return vxtest::child_processes(guard).empty(); }, kAnswer))
+        << "no process of the guard's is left, not even a zombie";
+    EXPECT_GE(bells(g.pty.output()), 1);
+  }
+}
+
+// A settings file whose siren sounds `seconds` (bytes 102-103, stored
+// complemented like the whole record).
+Prepare siren_of(uint8_t seconds) {
+  return [seconds](const DistCopy& dist) {
+    const auto path = dist.dir / "VIGILOX.001";
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    ASSERT_GT(bytes.size(), 103u);
+    bytes[102] = static_cast<char>(~seconds);
+    bytes[103] = static_cast<char>(0xFF);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  };
+}
+
+// The siren's time may take a key that ends it early, or hold it back:
+// Esc until the password dialog opens, each after the last was answered,
+// so that no Esc waits to close the dialog again.
+bool after_the_siren_the_dialog_opens(Locked& g) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    g.pty.send("\x1b");
+    if (g.shows("Enter Password?", kAnswer)) return true;
+  }
+  return false;
+}
+
+// The sound process killed during the siren: the lock goes on, the next
+// siren rings the bell, and the right password still unlocks.
+TEST(GuardLock, TheSoundProcessKilledDuringTheSirenLeavesTheLockAndTheBell) {
+  constexpr uint8_t kSirenSeconds = 1;
+  Locked g{siren_of(kSirenSeconds)};
+  const pid_t guard = g.pty.pid();
+  g.enter("OPEN SESAME");
+  ASSERT_TRUE(g.shows("*** Access Denied ***"));
+  const pid_t sound = sound_process(guard);
+  if (sound <= 0 || !vxtest::process_running(sound)) GTEST_SKIP() << "no audio device, not even SDL's dummy one";
+  ASSERT_EQ(::kill(sound, SIGKILL), 0);
+  EXPECT_TRUE(g.pty.wait_for([&] { return vxtest::child_processes(guard).empty(); }, kAnswer))
+      << "the guard reaps it";
+  EXPECT_FALSE(g.pty.exited()) << "still locked";
+  // The siren sounds its time by the guard's clock (counted in whole
+  // seconds, so up to a second more), and nothing on the screen marks its
+  // end: its time passes before the next wrong password, which must start a
+  // new tone rather than continue this one.
+  g.pty.read_for(std::chrono::seconds(kSirenSeconds + 2));
+  EXPECT_FALSE(g.pty.exited()) << "still locked";
+  const int before = bells(g.pty.output());
+  ASSERT_TRUE(after_the_siren_the_dialog_opens(g));
+  g.pty.send("OPEN SESAME\r");
+  ASSERT_TRUE(g.shows("*** Access Denied ***"));
+  EXPECT_TRUE(g.pty.wait_for([&] { return bells(g.pty.output()) > before; }, kAnswer))
+      << "the next siren rings the bell";
+  EXPECT_TRUE(vxtest::child_processes(guard).empty()) << "no new sound process within the minute";
+  g.pty.read_for(std::chrono::seconds(kSirenSeconds + 2));
+  ASSERT_TRUE(after_the_siren_the_dialog_opens(g));
+  g.pty.send("VIGILOX\r");
+  // After wrong passwords the right one leads on to the setup console.
+  EXPECT_TRUE(g.pty.wait_for([&] { return g.pty.exited() || g.shows("Personalize", 0ms); }, kAnswer))
+      << "the right password is taken";
 }
 
 // A start that sounds a tone on the real audio path (no dummy driver, no
