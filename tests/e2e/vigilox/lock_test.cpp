@@ -514,6 +514,40 @@ bool starts_under(int kib) {
   return started;
 }
 
+// What `pty` last asked of the terminal for a mode (`set` turns it on,
+// `reset` off) was to turn it off, or it never turned it on.
+bool left_off(const std::string& out, const std::string& set, const std::string& reset) {
+  const size_t on = out.rfind(set);
+  return on == std::string::npos || out.find(reset, on) != std::string::npos;
+}
+
+// LOCK under a memory limit it cannot lock under: the memory box when it
+// gets that far (then OK), or a message on stderr; either way an exit
+// status other than 0 and the terminal restored (the alternate screen left,
+// mouse and paste modes off, the cursor shown).
+void ends_short_of_memory_with_the_terminal_restored(int kib) {
+  DistCopy dist;
+  PtySession pty{"/bin/sh", lock_args(dist, {}, "ulimit -v " + std::to_string(kib) + "; ")};
+  bool box = false;
+  ASSERT_TRUE(pty.wait_for(
+      [&] {
+        box = vxtest::shows_text(pty.screen(), "Critical Memory Allocation Error!");
+        return box || pty.exited();
+      },
+      kStart))
+      << "neither a message nor an end";
+  EXPECT_FALSE(contains(pty.screen().row_utf8(24), "Esc=Exit")) << "no lock without its check";
+  if (box) pty.send("\r");
+  ASSERT_TRUE(pty.wait_exit(kAnswer));
+  EXPECT_NE(pty.exit_status(), 0);
+  EXPECT_TRUE(box || !pty.error_output().empty()) << "a message says why";
+  const std::string& out = pty.output();
+  EXPECT_TRUE(left_off(out, "\x1b[?1049h", "\x1b[?1049l")) << "the alternate screen is left";
+  EXPECT_TRUE(left_off(out, "\x1b[?1000h", "\x1b[?1000l")) << "mouse reporting is off";
+  EXPECT_TRUE(left_off(out, "\x1b[?2004h", "\x1b[?2004l")) << "bracketed paste is off";
+  EXPECT_TRUE(left_off(out, "\x1b[?25l", "\x1b[?25h")) << "the cursor is shown";
+}
+
 // Short of memory, the Argon2id check once failed and a right password was
 // refused and logged. At the lowest limit the guard starts under, the
 // right password unlocks it and nothing is logged.
@@ -527,9 +561,8 @@ TEST(GuardLock, AtTheLowestMemoryLimitItStartsUnderTheRightPasswordWorks) {
     (starts_under(middle) ? starts : fails) = middle;
   }
   SCOPED_TRACE(testing::Message() << "ulimit -v " << starts);
-  // Near the limit the start may or may not find its memory (the sound
-  // thread starts at the same time); whenever it does start, the right
-  // password must work.
+  // Near the limit the start may or may not find its memory; whenever it
+  // does start, the right password must work.
   std::unique_ptr<Locked> g;
   for (int attempt = 0; attempt < 5 && !(g && g->started); ++attempt) {
     g = std::make_unique<Locked>(Prepare{}, "ulimit -v " + std::to_string(starts) + "; ", false);
@@ -537,7 +570,8 @@ TEST(GuardLock, AtTheLowestMemoryLimitItStartsUnderTheRightPasswordWorks) {
   ASSERT_TRUE(g->started);
   g->enter("OPEN SESAME");
   EXPECT_TRUE(g->shows("*** Access Denied ***")) << "a wrong password is still wrong";
-  EXPECT_TRUE(g->still_locked());
+  EXPECT_TRUE(g->still_locked()) << g->pty.exit_status() << " " << g->pty.error_output()
+                                 << vxtest::screen_text(g->pty.screen());
   g->pty.read_for(1s);
   g->enter("VIGILOX");
   ASSERT_TRUE(g->pty.wait_for([&] { return g->pty.exited() || g->shows("Personalize", 0ms); }, kAnswer))
@@ -556,6 +590,13 @@ TEST(GuardLock, AtTheLowestMemoryLimitItStartsUnderTheRightPasswordWorks) {
       << "ulimit -v " << fails;
   pty.send("\r");
   EXPECT_TRUE(pty.wait_for([&] { return pty.exited(); }, kAnswer));
+
+  // At and below the limit where the lock cannot start, LOCK says why and
+  // ends with a status other than 0, and the terminal is as it was.
+  for (const int kib : {fails, fails - 1024, (fails + 4096) / 2}) {
+    SCOPED_TRACE(testing::Message() << "ulimit -v " << kib);
+    ends_short_of_memory_with_the_terminal_restored(kib);
+  }
 }
 
 }  // namespace
