@@ -431,6 +431,12 @@ int run_in_terminal(int argc, char** argv, ProgramMain program) {
       quiet.restore();
       std::fprintf(stderr, "%s: stopped by an internal error: %s\n", name.c_str(), e.what());
       code = 1;
+    } catch (...) {
+      // Nothing may leave without the terminal given back.
+      host.release();
+      quiet.restore();
+      std::fprintf(stderr, "%s: stopped by an internal error\n", name.c_str());
+      code = 1;
     }
   }
   // The stop time-out stays armed until everything above is closed.

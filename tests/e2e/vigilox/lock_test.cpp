@@ -31,6 +31,12 @@ using vxtest::PtySession;
 constexpr auto kStart = 15s;  // the notice (3 s), a dissolve, a sanitizer's start
 constexpr auto kAnswer = 5s;  // a key's effect, with a password hash or two
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;  // it maps terabytes of shadow: no ulimit -v
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 bool contains(const std::string& s, const std::string& part) {
   return s.find(part) != std::string::npos;
 }
@@ -134,7 +140,9 @@ TEST(GuardLock, TonesPlayInASoundProcessThatEndsWithTheGuard) {
   const std::set<std::string> objects = shared_objects(guard);
   EXPECT_FALSE(any_named(objects, "libSDL2")) << "the guard never maps the audio library";
   EXPECT_LE(objects.size(), 15u) << "shared objects after the siren";
-  EXPECT_LT(vxtest::status_field(guard, "", "VmRSS"), 5 * 1024) << "kB resident after the siren";
+  if (!kAddressSanitizer) {  // its shadow memory is resident too
+    EXPECT_LT(vxtest::status_field(guard, "", "VmRSS"), 5 * 1024) << "kB resident after the siren";
+  }
   const pid_t sound = sound_process(guard);
   if (sound > 0 && vxtest::process_running(sound)) {
     EXPECT_TRUE(any_named(shared_objects(sound), "libSDL2")) << "the sound process plays";
@@ -492,12 +500,6 @@ TEST(GuardLock, OtherSignalsEndItAsSigtermDoes) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;  // it maps terabytes of shadow: no ulimit -v
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // Whether the guard starts under `ulimit -v kib`: it reaches its locked
 // display screen, or it stops on the way (the out-of-memory box, an error).
 bool starts_under(int kib) {
@@ -543,6 +545,7 @@ void ends_short_of_memory_with_the_terminal_restored(int kib) {
   EXPECT_TRUE(box || !pty.error_output().empty()) << "a message says why";
   const std::string& out = pty.output();
   EXPECT_TRUE(left_off(out, "\x1b[?1049h", "\x1b[?1049l")) << "the alternate screen is left";
+  EXPECT_FALSE(pty.screen().alt_screen());
   EXPECT_TRUE(left_off(out, "\x1b[?1000h", "\x1b[?1000l")) << "mouse reporting is off";
   EXPECT_TRUE(left_off(out, "\x1b[?2004h", "\x1b[?2004l")) << "bracketed paste is off";
   EXPECT_TRUE(left_off(out, "\x1b[?25l", "\x1b[?25h")) << "the cursor is shown";
