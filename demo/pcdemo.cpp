@@ -10,7 +10,9 @@
 
 namespace {
 
-uint16_t* screen = nullptr;
+uint16_t screen_segment = pc::kColourSegment;
+// Video memory is asked for at each drawing, not kept across waits.
+uint16_t* screen() { return pc::video_memory(screen_segment); }
 int ticks_in_second = 0;
 int clock_seconds = 0;  // seconds since midnight, counted by the handler
 int tone_ticks = 0;     // ticks left of the F2 tone
@@ -18,7 +20,7 @@ pc::InterruptHandler old_timer = nullptr;
 
 void put_text(int row, int column, const char* text, uint8_t attribute) {
   for (int i = 0; text[i] && column + i < pc::kColumns; ++i) {
-    screen[row * pc::kColumns + column + i] =
+    screen()[row * pc::kColumns + column + i] =
         static_cast<uint16_t>((attribute << 8) | static_cast<uint8_t>(text[i]));
   }
 }
@@ -78,13 +80,13 @@ void run_child(const char* program, const char* argument) {
 
 void draw_screen(bool child) {
   pc::bios_scroll_up(0, 0, 0, 24, 79, 0x17);
-  for (int c = 0; c < pc::kColumns; ++c) screen[c] = 0x1F20;
+  for (int c = 0; c < pc::kColumns; ++c) screen()[c] = 0x1F20;
   put_text(0, 1, child ? "Vigilox PC demonstration (child program)" : "Vigilox PC demonstration",
            0x1F);
   put_text(2, 2, "Press keys to see their BIOS codes; Esc ends.", 0x17);
   put_text(3, 2, "F2 tone  F3 print  F4 child  F5 missing program", 0x17);
   for (int i = 0; i < 16; ++i) {
-    screen[4 * pc::kColumns + 2 + i] = static_cast<uint16_t>(((i << 4 | (15 - i)) << 8) | 0xDB);
+    screen()[4 * pc::kColumns + 2 + i] = static_cast<uint16_t>(((i << 4 | (15 - i)) << 8) | 0xDB);
   }
   put_text(4, 20, "\xC4\xC4 CP437: \xC9\xCD\xBB \xB0\xB1\xB2 \x01\x02\x03\x04", 0x17);
   uint8_t page = 0;
@@ -98,7 +100,7 @@ int demo_main(int argc, char** argv) {
   bool child = argc > 1 && std::strcmp(argv[1], "CHILD") == 0;
   uint8_t page = 0;
   uint8_t mode = pc::bios_get_video_mode(&page);
-  screen = pc::video_memory(mode == 7 ? pc::kMonoSegment : pc::kColourSegment);
+  screen_segment = mode == 7 ? pc::kMonoSegment : pc::kColourSegment;
   pc::bios_set_cursor_shape(0x20, 0);
   uint16_t buttons = 0;
   bool mouse = pc::mouse_reset(&buttons) != 0;

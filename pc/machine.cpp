@@ -216,6 +216,7 @@ ScreenView Machine::view() const {
   v.mode = mode_;
   v.cursor_row = cursor_row_;
   v.cursor_column = cursor_column_;
+  v.generation = video_generation_;
   if ((cursor_start_ & 0x20) || cursor_row_ >= kRows || cursor_column_ >= kColumns) {
     v.cursor = CursorKind::Hidden;
   } else if ((cursor_start_ & 0x1F) > (cursor_end_ & 0x1F)) {
@@ -229,6 +230,11 @@ ScreenView Machine::view() const {
 }
 
 uint16_t* Machine::video_memory(uint16_t segment) {
+  ++video_generation_;
+  return segment == kMonoSegment ? mono_ram_ : colour_ram_;
+}
+
+const uint16_t* Machine::video_cells(uint16_t segment) const {
   return segment == kMonoSegment ? mono_ram_ : colour_ram_;
 }
 
@@ -247,15 +253,19 @@ void Machine::set_video_mode(uint8_t mode) {
   cursor_row_ = cursor_column_ = 0;
   cursor_start_ = 6;
   cursor_end_ = 7;
+  ++video_generation_;
 }
 
 void Machine::set_cursor_shape(uint8_t start, uint8_t end) {
+  if (start == cursor_start_ && end == cursor_end_) return;
+  ++video_generation_;
   cursor_start_ = start;
   cursor_end_ = end;
 }
 
 void Machine::set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
-  if (page != 0) return;
+  if (page != 0 || (row == cursor_row_ && column == cursor_column_)) return;
+  ++video_generation_;
   cursor_row_ = row;
   cursor_column_ = column;
 }
@@ -525,6 +535,7 @@ int run_program(Machine& m, ProgramMain main) {
 // ------------------------------------------------------- pc.h forwarders
 
 uint16_t* video_memory(uint16_t segment) { return machine().video_memory(segment); }
+const uint16_t* video_cells(uint16_t segment) { return machine().video_cells(segment); }
 uint8_t bios_get_video_mode(uint8_t* page) { return machine().get_video_mode(page); }
 void bios_set_video_mode(uint8_t mode) { machine().set_video_mode(mode); }
 void bios_set_cursor_shape(uint8_t start, uint8_t end) { machine().set_cursor_shape(start, end); }

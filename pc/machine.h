@@ -49,6 +49,9 @@ struct ScreenView {
   uint8_t mode;           // 03h colour, 07h monochrome
   uint8_t cursor_row, cursor_column;
   CursorKind cursor;
+  // Changes whenever what the view shows may have changed (see
+  // Machine::video_generation): equal generations, equal views.
+  uint64_t generation = 0;
 };
 
 struct ExecRequest {
@@ -144,7 +147,16 @@ class Machine {
 
   // -------- state read by hosts and tests
   ScreenView view() const;
-  uint16_t* shown_cells() { return mode_ == 0x07 ? mono_ram_ : colour_ram_; }
+  uint16_t* shown_cells() {
+    ++video_generation_;
+    return mode_ == 0x07 ? mono_ram_ : colour_ram_;
+  }
+  // Bumped by everything that can change the shown picture: handing out a
+  // writable pointer to video memory (the writes it allows come before the
+  // next service point, where the host looks), a mode change, a cursor
+  // move or shape change, a scroll. A host that saw generation g need not
+  // look at the cells again while it stays g.
+  uint64_t video_generation() const { return video_generation_; }
   const SpeakerState& speaker_state() const { return speaker_; }
   size_t keys_waiting() const { return key_count_; }
   bool pointer_visible() const { return pointer_level_ >= 0; }
@@ -156,6 +168,7 @@ class Machine {
 
   // -------- services (pc.h forwards here)
   uint16_t* video_memory(uint16_t segment);
+  const uint16_t* video_cells(uint16_t segment) const;
   uint8_t get_video_mode(uint8_t* page);
   void set_video_mode(uint8_t mode);
   void set_cursor_shape(uint8_t start, uint8_t end);
@@ -210,6 +223,7 @@ class Machine {
   uint8_t mode_ = 0x03;
   uint8_t cursor_row_ = 0, cursor_column_ = 0;
   uint8_t cursor_start_ = 6, cursor_end_ = 7;
+  uint64_t video_generation_ = 1;
 
   uint16_t keys_[16] = {};
   bool pasted_[16] = {};

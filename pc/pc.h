@@ -24,7 +24,12 @@ constexpr uint16_t kMonoSegment = 0xB000;
 // Text video memory at a segment: 2000 cells, low byte character, high byte
 // attribute. The segment the current mode shows (B800h for 03h, B000h for
 // 07h) is what the screen displays; the other one is memory nobody sees.
+// The pointer is for writes up to the next service point (a key, mouse,
+// tick or DOS call, a wait): the host redraws only when video memory was
+// asked for since it last looked, so a program asks again after waiting
+// rather than keeping the pointer. Reads go through video_cells.
 uint16_t* video_memory(uint16_t segment);
+const uint16_t* video_cells(uint16_t segment);
 
 uint8_t bios_get_video_mode(uint8_t* page);                  // 10h/0Fh: AL, BH
 void bios_set_video_mode(uint8_t mode);                      // 10h/00h: clears

@@ -1,6 +1,7 @@
 // The last-resort box for a failed allocation. It draws over the screen
-// without saving it (that would need memory) and ends the program; the exit
-// hooks put the screen and the vectors back.
+// without saving it (that would need memory) and ends the program with
+// status 8 (not enough memory); the exit hooks put the screen and the
+// vectors back.
 #include <cstring>
 
 #include "pc/pc.h"
@@ -22,7 +23,9 @@ void memory_error() {
     if (p.memory_tone_hz[i] != 0) beep(p.memory_tone_hz[i], p.memory_tone_ticks[i]);
   }
   await_answer(m.box.items, true, profile_state.colours.error_box, p.memory_end_key, false);
-  pc::dos_exit(0);
+  // The program could not do its work: a caller (a script running LOCK)
+  // must not take the end for a normal one.
+  pc::dos_exit(pc::kDosNotEnoughMemory);
 }
 
 }  // namespace vx

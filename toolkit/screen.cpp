@@ -72,7 +72,9 @@ void show_edit_cursor() {
   }
 }
 
-uint16_t read_cell(int offset) { return on_screen(offset) ? video()[offset] : 0; }
+uint16_t read_cell(int offset) {
+  return on_screen(offset) ? pc::video_cells(screen_state.video_segment)[offset] : 0;
+}
 
 void put_cell(int offset, uint8_t character, uint8_t attribute) {
   if (on_screen(offset)) video()[offset] = static_cast<uint16_t>(attribute << 8 | character);

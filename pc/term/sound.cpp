@@ -1,8 +1,16 @@
 #include "pc/term/sound.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,9 +20,9 @@ namespace pc {
 
 namespace {
 
-// SDL2's audio interface, loaded when the first tone plays: a start that
-// never sounds loads nothing of it. The declarations follow SDL2's stable
-// ABI (SDL_audio.h).
+// SDL2's audio interface, loaded by the sound process: the program's own
+// process never maps it. The declarations follow SDL2's stable ABI
+// (SDL_audio.h).
 struct SdlAudioSpec {
   int freq;
   uint16_t format;
@@ -46,22 +54,16 @@ bool bind(void* library, const char* name, F& function) {
   return function != nullptr;
 }
 
-// The loaded library, or null when it is missing or incomplete. Loaded
-// once, by the first opener; never unloaded (its threads may still run).
-const Sdl* sdl() {
-  static const Sdl* loaded = [] () -> const Sdl* {
-    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return nullptr;
-    static Sdl f;
-    const bool complete = bind(library, "SDL_Init", f.Init) && bind(library, "SDL_Quit", f.Quit) &&
-                          bind(library, "SDL_SetHint", f.SetHint) &&
-                          bind(library, "SDL_OpenAudioDevice", f.OpenAudioDevice) &&
-                          bind(library, "SDL_PauseAudioDevice", f.PauseAudioDevice) &&
-                          bind(library, "SDL_CloseAudioDevice", f.CloseAudioDevice) &&
-                          bind(library, "SDL_TLSCleanup", f.TLSCleanup);
-    return complete ? &f : nullptr;
-  }();
-  return loaded;
+// Loads the library into `f`; false when it is missing or incomplete.
+bool load_sdl(Sdl& f) {
+  void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!library) return false;
+  return bind(library, "SDL_Init", f.Init) && bind(library, "SDL_Quit", f.Quit) &&
+         bind(library, "SDL_SetHint", f.SetHint) &&
+         bind(library, "SDL_OpenAudioDevice", f.OpenAudioDevice) &&
+         bind(library, "SDL_PauseAudioDevice", f.PauseAudioDevice) &&
+         bind(library, "SDL_CloseAudioDevice", f.CloseAudioDevice) &&
+         bind(library, "SDL_TLSCleanup", f.TLSCleanup);
 }
 
 constexpr double kPitClock = pc::kPitHz;
@@ -81,118 +83,246 @@ double poly_blep(double t, double dt) {
   return 0.0;
 }
 
+
+int64_t monotonic_now_ns() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// What the audio callback of the sound process reads.
+struct Playing {
+  std::atomic<uint32_t> packed{0};
+  double rate = 48000.0;
+  double phase = 0.0;
+};
+
+void play(void* playing, uint8_t* stream, int length) {
+  auto* p = static_cast<Playing*>(playing);
+  Speaker::synthesize(p->packed.load(std::memory_order_relaxed), p->rate, p->phase,
+                      reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float)));
+}
+
+constexpr int kCommandsFd = 3, kAnswerFd = 4;
+
+[[noreturn]] void end_sound_process(const std::string& runtime_directory, int code) {
+  if (!runtime_directory.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime_directory, ignored);
+  }
+  ::_exit(code);
+}
+constexpr char kReady = 'R';
+
+// The sound process, in the fork: nothing of the program's is used here
+// (its terminal, files, signal handlers, exit hooks); it ends with _exit.
+// It opens the device, says so, and plays each state it reads until the
+// pipe ends: the program closed it or ended.
+[[noreturn]] void sound_process(int commands, int answer, const std::string& runtime_directory) {
+  // Its own session: no terminal signals, no hang-up of the terminal.
+  ::setsid();
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGKILL && sig != SIGSTOP) ::signal(sig, SIG_DFL);
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  // The pipes at 3 and 4, /dev/null as 0-2, nothing else open.
+  if (::dup2(commands, kCommandsFd) < 0 || ::dup2(answer, kAnswerFd) < 0) ::_exit(1);
+  int null_fd = ::open("/dev/null", O_RDWR);
+  if (null_fd < 0) ::_exit(1);
+  for (int fd = 0; fd < 3; ++fd) ::dup2(null_fd, fd);
+  ::close_range(kAnswerFd + 1, ~0U, 0);
+  ::fcntl(kCommandsFd, F_SETFD, FD_CLOEXEC);
+  ::fcntl(kAnswerFd, F_SETFD, FD_CLOEXEC);
+  auto end = [&](int code) { end_sound_process(runtime_directory, code); };
+
+  Sdl f{};
+  if (!load_sdl(f)) end(2);
+  f.SetHint("SDL_NO_SIGNAL_HANDLERS", "1");
+  if (f.Init(kSdlInitAudio) != 0) end(3);
+  static Playing playing;
+  SdlAudioSpec want{}, have{};
+  want.freq = 48000;
+  want.format = kAudioF32Sys;
+  want.channels = 1;
+  want.samples = 1024;  // about 21 ms: prompt tones, few wake-ups
+  want.callback = &play;
+  want.userdata = &playing;
+  uint32_t device = f.OpenAudioDevice(nullptr, 0, &want, &have, kAllowFrequencyChange);
+  if (device == 0) {
+    f.Quit();
+    end(4);
+  }
+  playing.rate = have.freq > 0 ? have.freq : 48000;
+  f.PauseAudioDevice(device, 0);
+  if (::write(kAnswerFd, &kReady, 1) != 1) end(5);
+  for (;;) {
+    Speaker::Command c{};
+    ssize_t n = ::read(kCommandsFd, &c, sizeof c);
+    if (n < 0 && errno == EINTR) continue;
+    if (n != static_cast<ssize_t>(sizeof c)) break;  // the program is gone
+    playing.packed.store(c.packed, std::memory_order_relaxed);
+  }
+  playing.packed.store(0);
+  f.CloseAudioDevice(device);
+  f.Quit();
+  end_sound_process(runtime_directory, 0);
+}
+
 }  // namespace
 
-Speaker::Speaker(bool enabled) { shared_->status = enabled ? Unopened : Off; }
+Speaker::Speaker(bool enabled, std::function<int64_t()> clock)
+    : clock_(clock ? std::move(clock) : std::function<int64_t()>(monotonic_now_ns)),
+      status_(enabled ? Unopened : Off) {}
+
+Speaker::~Speaker() {
+  // The sound process sees the end of its pipe and ends by itself; the
+  // program does not wait for it. Its runtime directory goes now (it removes
+  // it too, for an end it sees alone: the program killed).
+  close_pipes();
+  remove_runtime_directory();
+}
 
 // Without a runtime directory the sound server's client makes a
 // pulse-XXXXXXXX directory in the temporary directory and leaves it there.
-// Give it one of ours instead, removed when the speaker goes. Called before
-// any thread of the sound library exists, so the environment can change.
-void Speaker::give_sound_server_a_runtime_directory() {
+// The sound process gets one of ours instead, removed when it ends (by it,
+// or by us when it was killed).
+std::string Speaker::make_runtime_directory() {
   auto set = [](const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr && *v != '\0';
   };
-  if (set("XDG_RUNTIME_DIR") || set("PULSE_RUNTIME_PATH")) return;
+  if (set("XDG_RUNTIME_DIR") || set("PULSE_RUNTIME_PATH")) return {};
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vigilox-sound-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) return;
-  runtime_directory_ = pattern;
-  ::setenv("PULSE_RUNTIME_PATH", runtime_directory_.c_str(), 1);
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
 }
 
-void Speaker::start_opener() {
-  give_sound_server_a_runtime_directory();
-  shared_->status = Opening;
-  // The opener (and the audio thread SDL starts from it) takes no signals:
-  // they belong to the main flow.
+void Speaker::remove_runtime_directory() {
+  if (runtime_directory_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(runtime_directory_, ignored);
+  runtime_directory_.clear();
+}
+
+void Speaker::close_pipes() {
+  if (commands_ >= 0) ::close(commands_);
+  if (answer_ >= 0) ::close(answer_);
+  commands_ = answer_ = -1;
+}
+
+void Speaker::start() {
+  int commands[2] = {-1, -1}, answer[2] = {-1, -1};
+  if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(answer, O_CLOEXEC) != 0) {
+    for (int fd : {commands[0], commands[1], answer[0], answer[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+    status_ = Failed;
+    failed_at_ns_ = clock_();
+    return;
+  }
+  remove_runtime_directory();
+  runtime_directory_ = make_runtime_directory();
+  if (!runtime_directory_.empty()) ::setenv("PULSE_RUNTIME_PATH", runtime_directory_.c_str(), 1);
+  // No handler of the program's may run in the fork before it has put
+  // back the default actions.
   sigset_t all, old;
   sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &old);
-  try {
-    opener_ = std::thread(&Speaker::open_device, shared_);
-  } catch (...) {
-    shared_->status = Failed;
+  ::sigprocmask(SIG_BLOCK, &all, &old);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(commands[1]);
+    ::close(answer[0]);
+    sound_process(commands[0], answer[1], runtime_directory_);
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-}
-
-Speaker::~Speaker() {
-  shared_->state = 0;
-  close_device();
-  if (!runtime_directory_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(runtime_directory_, ignored);
-  }
-}
-
-void Speaker::close_device() {
-  if (!opener_.joinable()) return;
-  {
-    std::lock_guard<std::mutex> hold(shared_->lock);
-    if (shared_->status.load() == Opening) {
-      // Still looking for a device: do not wait for it at the end; the
-      // opener closes what it finds.
-      shared_->abandoned = true;
-      opener_.detach();
-      return;
-    }
-  }
-  opener_.join();
-  if (shared_->status.load() == Ready) {
-    sdl()->CloseAudioDevice(shared_->device);
-    sdl()->Quit();
-  }
-}
-
-void Speaker::open_device(std::shared_ptr<Shared> s) {
-  // SDL keeps per-thread data (its error text) that it does not free for
-  // threads it did not start.
-  const Sdl* f = sdl();
-  struct TlsCleanup {
-    const Sdl* f;
-    ~TlsCleanup() {
-      if (f) f->TLSCleanup();
-    }
-  } tls_cleanup{f};
-  bool ok = f != nullptr;
-  if (ok) {
-    f->SetHint("SDL_NO_SIGNAL_HANDLERS", "1");
-    ok = f->Init(kSdlInitAudio) == 0;
-  }
-  uint32_t device = 0;
-  SdlAudioSpec have{};
-  if (ok) {
-    SdlAudioSpec want{};
-    want.freq = 48000;
-    want.format = kAudioF32Sys;
-    want.channels = 1;
-    want.samples = 1024;  // about 21 ms: prompt tones, few wake-ups
-    want.callback = &Speaker::callback;
-    want.userdata = s.get();
-    device = f->OpenAudioDevice(nullptr, 0, &want, &have, kAllowFrequencyChange);
-    if (device == 0) {
-      f->Quit();
-      ok = false;
-    }
-  }
-  std::lock_guard<std::mutex> hold(s->lock);
-  if (s->abandoned) {
-    if (ok) {
-      f->CloseAudioDevice(device);
-      f->Quit();
-    }
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (!runtime_directory_.empty()) ::unsetenv("PULSE_RUNTIME_PATH");
+  ::close(commands[0]);
+  ::close(answer[1]);
+  if (pid < 0) {
+    ::close(commands[1]);
+    ::close(answer[0]);
+    remove_runtime_directory();
+    status_ = Failed;
+    failed_at_ns_ = clock_();
     return;
   }
-  if (!ok) {
-    s->status = Failed;
+  ::fcntl(commands[1], F_SETFL, O_NONBLOCK);  // a sound process that stalls never holds us up
+  ::fcntl(answer[0], F_SETFL, O_NONBLOCK);
+  commands_ = commands[1];
+  answer_ = answer[0];
+  child_ = pid;
+  status_ = Opening;
+}
+
+void Speaker::answer() {
+  if (answer_ < 0) return;
+  char buffer[16];
+  for (;;) {
+    ssize_t n = ::read(answer_, buffer, sizeof buffer);
+    if (n > 0) {
+      if (status_ == Opening && buffer[n - 1] == kReady) {
+        status_ = Ready;  // it plays the states waiting in its pipe
+        bell_owed_ = false;
+      }
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;
+    child_ended();  // end of file: the sound process is gone
     return;
   }
-  s->device = device;
-  s->rate = have.freq > 0 ? have.freq : 48000;
-  f->PauseAudioDevice(device, 0);
-  s->status = Ready;
+}
+
+void Speaker::child_ended() {
+  close_pipes();
+  const pid_t pid = child_;
+  child_ = -1;
+  status_ = Failed;
+  failed_at_ns_ = clock_();
+  // Its pipes end only with it (it never closes them but by exiting, and
+  // what it starts gets neither), so it is gone or going: the wait is short.
+  while (pid > 0 && ::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  remove_runtime_directory();
+}
+
+void Speaker::send(uint32_t packed) {
+  if (commands_ < 0) return;
+  Command c{clock_(), packed};
+  ssize_t n = ::write(commands_, &c, sizeof c);  // under PIPE_BUF: whole or nothing
+  if (n < 0 && errno == EPIPE) child_ended();
+}
+
+bool Speaker::set(const SpeakerState& state) {
+  const bool starts = state.on && !was_on_;
+  was_on_ = state.on;
+  if (status_ == Off) return false;
+  packed_ = pack(state);
+  if (starts && (status_ == Unopened ||
+                 (status_ == Failed && clock_() - failed_at_ns_ >= kRestartNs))) {
+    start();
+  }
+  if (status_ == Ready || status_ == Opening) send(packed_);
+  if (!starts) return take_owed_bell();
+  if (status_ == Opening) {
+    bell_owed_ = true;
+    return false;
+  }
+  if (status_ == Failed) {
+    bell_owed_ = false;
+    return true;
+  }
+  return false;
+}
+
+bool Speaker::take_owed_bell() {
+  if (!bell_owed_ || status_ == Opening) return false;
+  bell_owed_ = false;
+  return status_ == Failed;
 }
 
 void Speaker::synthesize(uint32_t packed, double sample_rate, double& phase, float* out,
@@ -212,38 +342,6 @@ void Speaker::synthesize(uint32_t packed, double sample_rate, double& phase, flo
     phase += dt;
     if (phase >= 1.0) phase -= 1.0;
   }
-}
-
-void Speaker::callback(void* shared, uint8_t* stream, int length) {
-  auto* s = static_cast<Shared*>(shared);
-  synthesize(s->state.load(std::memory_order_relaxed), s->rate, s->phase,
-             reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float)));
-}
-
-bool Speaker::set(const SpeakerState& state) {
-  bool starts = state.on && !was_on_;
-  was_on_ = state.on;
-  Status st = shared_->status.load();
-  if (st == Off) return false;
-  if (starts && st == Unopened) {
-    start_opener();
-    st = shared_->status.load();
-  }
-  shared_->state.store(pack(state), std::memory_order_relaxed);
-  if (starts && st == Opening) bell_owed_ = true;
-  if (starts && st == Failed) {
-    bell_owed_ = false;
-    return true;
-  }
-  return take_owed_bell();
-}
-
-bool Speaker::take_owed_bell() {
-  if (!bell_owed_) return false;
-  const Status st = shared_->status.load();
-  if (st == Opening) return false;
-  bell_owed_ = false;
-  return st == Failed;
 }
 
 }  // namespace pc

@@ -1,14 +1,16 @@
-// The PC speaker on the host's audio device (SDL2 audio, loaded when the
-// first tone plays): a band-limited square wave at kPitHz / divisor Hz
-// while the speaker is on.
+// The PC speaker on the host's audio device: a band-limited square wave at
+// kPitHz / divisor Hz while the speaker is on, played by a sound process of
+// the host's own (a fork, made when the first tone starts) that loads SDL2
+// audio and plays what it is sent over a pipe. The program's process never
+// maps the audio library, so it stays small and a failure in the sound
+// stack cannot end it. Without that process, the terminal bell.
 #pragma once
 
-#include <atomic>
+#include <sys/types.h>
+
 #include <cstdint>
-#include <memory>
-#include <mutex>
+#include <functional>
 #include <string>
-#include <thread>
 
 #include "pc/machine.h"
 
@@ -16,53 +18,64 @@ namespace pc {
 
 class Speaker {
  public:
-  // `enabled` false: silence, no device is opened. Otherwise the audio
-  // library is loaded and the device opened when the first tone starts, on
-  // a thread of its own, so that neither the start nor the tone is held up.
-  explicit Speaker(bool enabled);
+  // `enabled` false: silence, no process is started. `clock`: monotonic
+  // nanoseconds (the default reads CLOCK_MONOTONIC).
+  explicit Speaker(bool enabled, std::function<int64_t()> clock = {});
   ~Speaker();
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
 
   // The new speaker state. True when the caller should ring the terminal
-  // bell instead: a tone starts and there is no audio device.
+  // bell instead: a tone starts and there is no sound process.
   bool set(const SpeakerState& state);
-  // A tone that started while the device was still being opened owes its
-  // bell when the opening fails: true once, when that is known (the host
-  // asks on every poll).
+  // A tone that started while the sound process was still opening its
+  // device owes its bell when the opening fails: true once, when that is
+  // known.
   bool take_owed_bell();
 
-  enum Status { Unopened, Opening, Ready, Failed, Off };
-  Status status() const { return shared_->status.load(); }
+  // The pipe the sound process answers on (-1: none): readable when its
+  // device is open or when it has ended. The host polls it with its input
+  // and calls answer() when it is readable.
+  int answer_fd() const { return answer_; }
+  void answer();
 
-  // One block of samples (mono float) for `state` (packed as in state_),
-  // continuing `phase`. Exposed for tests of the wave form.
+  enum Status { Unopened, Opening, Ready, Failed, Off };
+  Status status() const { return status_; }
+  pid_t process() const { return child_; }  // the sound process (-1: none)
+
+  // A sound process that failed or died is started again by a tone at most
+  // this often.
+  static constexpr int64_t kRestartNs = 60'000'000'000;
+
+  // One block of samples (mono float) for `state` (packed as sent to the
+  // sound process), continuing `phase`. Exposed for tests of the wave form.
   static void synthesize(uint32_t packed, double sample_rate, double& phase, float* out,
                          int count);
   static uint32_t pack(const SpeakerState& state) {
     return state.on ? (0x80000000u | (state.divisor & 0x1FFFFu)) : 0u;
   }
 
- private:
-  // What the opener thread and the audio callback share; it outlives the
-  // Speaker when the opener is still busy at the end.
-  struct Shared {
-    std::atomic<uint32_t> state{0};
-    std::atomic<Status> status{Off};
-    std::mutex lock;       // status changes after Opening, abandoned
-    bool abandoned = false;
-    uint32_t device = 0;
-    double rate = 48000.0;
-    double phase = 0.0;
+  // What the program sends the sound process, one write each.
+  struct Command {
+    int64_t time_ns;  // the program's monotonic clock when the state changed
+    uint32_t packed;
   };
-  void start_opener();
-  void give_sound_server_a_runtime_directory();
-  void close_device();
-  static void open_device(std::shared_ptr<Shared> shared);
-  static void callback(void* shared, uint8_t* stream, int length);
 
-  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
-  std::thread opener_;
+ private:
+  void start();
+  void send(uint32_t packed);
+  void child_ended();
+  void close_pipes();
+  void remove_runtime_directory();
+  std::string make_runtime_directory();
+
+  std::function<int64_t()> clock_;
+  Status status_ = Off;
+  pid_t child_ = -1;
+  int commands_ = -1;    // write end: states to the sound process
+  int answer_ = -1;      // read end: "ready", then end of file when it ends
+  int64_t failed_at_ns_ = 0;
+  uint32_t packed_ = 0;
   bool was_on_ = false;
   bool bell_owed_ = false;
   std::string runtime_directory_;  // ours, for the sound server's client; removed at the end

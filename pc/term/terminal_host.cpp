@@ -96,8 +96,14 @@ class TerminalHost final : public Host {
 
   void present(const ScreenView& view) override {
     if (!tty::taken() || lost_) return;
-    Frame frame = Frame::from(view);
-    // Most frames repeat the last one exactly: skip the writer's cell walk.
+    // Nothing could have written video memory, moved the cursor or changed
+    // the mode since the frame last looked at: no copy, no compare.
+    if (!redraw_ && view.generation == seen_generation_) return;
+    seen_generation_ = view.generation;
+    Frame& frame = next_;
+    frame = Frame::from(view);
+    // Asking for video memory is not always writing it: a frame that
+    // repeats the last one exactly skips the writer's cell walk.
     if (!redraw_ && same_frame(frame, last_)) return;
     out_.clear();
     writer_.render(frame, out_);
@@ -131,12 +137,19 @@ class TerminalHost final : public Host {
         int64_t wait_until = std::min(deadline_ns, decoder_.deadline_ns());
         wait = wait_until > now ? wait_until - now : 0;
       }
-      pollfd fds[2] = {{kIn, POLLIN, 0}, {tty::wake_fd(), POLLIN, 0}};
+      // The sound process's answers (device open, or its end) come in with
+      // the input: no look of its own on any tick.
+      pollfd fds[3] = {{kIn, POLLIN, 0}, {tty::wake_fd(), POLLIN, 0},
+                       {speaker_.answer_fd(), POLLIN, 0}};
       timespec ts{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
-      int r = ::ppoll(fds, tty::wake_fd() >= 0 ? 2 : 1, &ts, nullptr);
+      int r = ::ppoll(fds, 3, &ts, nullptr);
       now = now_ns();
       quiet_until_ns_ = r == 0 ? now + kQuietNs : 0;
       if (r > 0 && (fds[1].revents & POLLIN)) tty::drain_wake();
+      if (r > 0 && fds[2].revents) {
+        speaker_.answer();
+        if (speaker_.take_owed_bell() && tty::taken()) write_all("\a");
+      }
       check_stop();
       if (tty::take_resize()) {
         update_size();
@@ -264,6 +277,8 @@ class TerminalHost final : public Host {
   PrinterPort printers_[3];
   std::string out_;
   Frame last_{};
+  Frame next_{};  // the frame being drawn (a member: no 4 kB on the stack each frame)
+  uint64_t seen_generation_ = 0;  // the machine's video generation last looked at
   bool redraw_ = true;  // the next frame goes to the writer whatever it holds
   std::vector<InputEvent> events_;
   KeyQueue keys_;  // keys waiting for room in the BIOS buffer
@@ -415,6 +430,12 @@ int run_in_terminal(int argc, char** argv, ProgramMain program) {
       host.release();
       quiet.restore();
       std::fprintf(stderr, "%s: stopped by an internal error: %s\n", name.c_str(), e.what());
+      code = 1;
+    } catch (...) {
+      // Nothing may leave without the terminal given back.
+      host.release();
+      quiet.restore();
+      std::fprintf(stderr, "%s: stopped by an internal error\n", name.c_str());
       code = 1;
     }
   }

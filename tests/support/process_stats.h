@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "pty_session.h"
 
@@ -77,6 +78,36 @@ inline std::set<std::string> shared_objects(pid_t pid) {
     }
   }
   return found;
+}
+
+// The processes whose parent is `pid` (its children, zombies included).
+inline std::vector<pid_t> child_processes(pid_t pid) {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const size_t paren = line.rfind(')');
+    if (paren == std::string::npos) continue;
+    std::istringstream rest(line.substr(paren + 1));
+    std::string state;
+    long parent = 0;
+    rest >> state >> parent;
+    if (parent == pid) found.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return found;
+}
+
+// True while `pid` runs: it exists and is not a zombie.
+inline bool process_running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t paren = line.rfind(')');
+  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
 }
 
 struct CpuUse {

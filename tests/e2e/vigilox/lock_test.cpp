@@ -4,11 +4,13 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,6 +30,12 @@ using vxtest::PtySession;
 
 constexpr auto kStart = 15s;  // the notice (3 s), a dissolve, a sanitizer's start
 constexpr auto kAnswer = 5s;  // a key's effect, with a password hash or two
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;  // it maps terabytes of shadow: no ulimit -v
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 bool contains(const std::string& s, const std::string& part) {
   return s.find(part) != std::string::npos;
@@ -93,7 +101,23 @@ bool any_named(const std::set<std::string>& objects, const std::string& part) {
   return false;
 }
 
-TEST(GuardLock, TheSoundLibraryIsLoadedOnlyWhenTheFirstToneSounds) {
+// The guard's sound process: its one child while no other program runs
+// (-1: none).
+pid_t sound_process(pid_t guard) {
+  const std::vector<pid_t> children = vxtest::child_processes(guard);
+  return children.size() == 1 ? children[0] : -1;
+}
+
+int bells(const std::string& output) {
+  return static_cast<int>(std::count(output.begin(), output.end(), '\a'));
+}
+
+// The tones of a lock (the notice's beep, the siren of a wrong password)
+// play in a sound process of the guard's: the guard never maps the audio
+// library and stays small; the sound process ends with it, also when the
+// guard is killed. Without a device (SDL's dummy driver cannot open here)
+// the sound process ends at once, is reaped, and the bell rings instead.
+TEST(GuardLock, TonesPlayInASoundProcessThatEndsWithTheGuard) {
   {
     // The setup console's first screens sound nothing: no audio library.
     DistCopy dist;
@@ -107,10 +131,93 @@ TEST(GuardLock, TheSoundLibraryIsLoadedOnlyWhenTheFirstToneSounds) {
     EXPECT_TRUE(any_named(at_start, "libsodium"));
     EXPECT_LE(at_start.size(), 15u) << "shared objects at the start";
   }
-  // LOCK beeps before its display screen (the default screen's notice):
-  // the library comes with that tone.
+  // LOCK beeps before its display screen (the default screen's notice).
   Locked g;
-  EXPECT_TRUE(any_named(shared_objects(g.pty.pid()), "libSDL2"));
+  const pid_t guard = g.pty.pid();
+  g.enter("OPEN SESAME");
+  ASSERT_TRUE(g.shows("*** Access Denied ***"));
+  g.pty.read_for(1500ms);  // the siren
+  const std::set<std::string> objects = shared_objects(guard);
+  EXPECT_FALSE(any_named(objects, "libSDL2")) << "the guard never maps the audio library";
+  EXPECT_LE(objects.size(), 15u) << "shared objects after the siren";
+  if (!kAddressSanitizer) {  // its shadow memory is resident too
+    EXPECT_LT(vxtest::status_field(guard, "", "VmRSS"), 5 * 1024) << "kB resident after the siren";
+  }
+  const pid_t sound = sound_process(guard);
+  if (sound > 0 && vxtest::process_running(sound)) {
+    EXPECT_TRUE(any_named(shared_objects(sound), "libSDL2")) << "the sound process plays";
+    EXPECT_EQ(bells(g.pty.output()), 0) << "tones that play ring no bell";
+    g.pty.signal(SIGKILL);
+    ASSERT_TRUE(g.pty.wait_exit(kAnswer));
+    EXPECT_TRUE(g.pty.wait_for([&] { return !vxtest::process_running(sound); }, 1s))
+        << "the sound process ends within a second of the guard";
+  } else {
+    // No device: it ended by itself; the guard reaped it and rang the bell.
+    EXPECT_TRUE(g.pty.wait_for([&] { return vxtest::child_processes(guard).empty(); }, kAnswer))
+        << "no process of the guard's is left, not even a zombie";
+    EXPECT_GE(bells(g.pty.output()), 1);
+  }
+}
+
+// A settings file whose siren sounds `seconds` (bytes 102-103, stored
+// complemented like the whole record).
+Prepare siren_of(uint8_t seconds) {
+  return [seconds](const DistCopy& dist) {
+    const auto path = dist.dir / "VIGILOX.001";
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    ASSERT_GT(bytes.size(), 103u);
+    bytes[102] = static_cast<char>(~seconds);
+    bytes[103] = static_cast<char>(0xFF);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  };
+}
+
+// The siren's time may take a key that ends it early, or hold it back:
+// Esc until the password dialog opens, each after the last was answered,
+// so that no Esc waits to close the dialog again.
+bool after_the_siren_the_dialog_opens(Locked& g) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    g.pty.send("\x1b");
+    if (g.shows("Enter Password?", kAnswer)) return true;
+  }
+  return false;
+}
+
+// The sound process killed during the siren: the lock goes on, the next
+// siren rings the bell, and the right password still unlocks.
+TEST(GuardLock, TheSoundProcessKilledDuringTheSirenLeavesTheLockAndTheBell) {
+  constexpr uint8_t kSirenSeconds = 1;
+  Locked g{siren_of(kSirenSeconds)};
+  const pid_t guard = g.pty.pid();
+  g.enter("OPEN SESAME");
+  ASSERT_TRUE(g.shows("*** Access Denied ***"));
+  const pid_t sound = sound_process(guard);
+  if (sound <= 0 || !vxtest::process_running(sound)) GTEST_SKIP() << "no audio device, not even SDL's dummy one";
+  ASSERT_EQ(::kill(sound, SIGKILL), 0);
+  EXPECT_TRUE(g.pty.wait_for([&] { return vxtest::child_processes(guard).empty(); }, kAnswer))
+      << "the guard reaps it";
+  EXPECT_FALSE(g.pty.exited()) << "still locked";
+  // The siren sounds its time by the guard's clock (counted in whole
+  // seconds, so up to a second more), and nothing on the screen marks its
+  // end: its time passes before the next wrong password, which must start a
+  // new tone rather than continue this one.
+  g.pty.read_for(std::chrono::seconds(kSirenSeconds + 2));
+  EXPECT_FALSE(g.pty.exited()) << "still locked";
+  const int before = bells(g.pty.output());
+  ASSERT_TRUE(after_the_siren_the_dialog_opens(g));
+  g.pty.send("OPEN SESAME\r");
+  ASSERT_TRUE(g.shows("*** Access Denied ***"));
+  EXPECT_TRUE(g.pty.wait_for([&] { return bells(g.pty.output()) > before; }, kAnswer))
+      << "the next siren rings the bell";
+  EXPECT_TRUE(vxtest::child_processes(guard).empty()) << "no new sound process within the minute";
+  g.pty.read_for(std::chrono::seconds(kSirenSeconds + 2));
+  ASSERT_TRUE(after_the_siren_the_dialog_opens(g));
+  g.pty.send("VIGILOX\r");
+  // After wrong passwords the right one leads on to the setup console.
+  EXPECT_TRUE(g.pty.wait_for([&] { return g.pty.exited() || g.shows("Personalize", 0ms); }, kAnswer))
+      << "the right password is taken";
 }
 
 // A start that sounds a tone on the real audio path (no dummy driver, no
@@ -393,12 +500,6 @@ TEST(GuardLock, OtherSignalsEndItAsSigtermDoes) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;  // it maps terabytes of shadow: no ulimit -v
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // Whether the guard starts under `ulimit -v kib`: it reaches its locked
 // display screen, or it stops on the way (the out-of-memory box, an error).
 bool starts_under(int kib) {
@@ -415,6 +516,41 @@ bool starts_under(int kib) {
   return started;
 }
 
+// What `pty` last asked of the terminal for a mode (`set` turns it on,
+// `reset` off) was to turn it off, or it never turned it on.
+bool left_off(const std::string& out, const std::string& set, const std::string& reset) {
+  const size_t on = out.rfind(set);
+  return on == std::string::npos || out.find(reset, on) != std::string::npos;
+}
+
+// LOCK under a memory limit it cannot lock under: the memory box when it
+// gets that far (then OK), or a message on stderr; either way an exit
+// status other than 0 and the terminal restored (the alternate screen left,
+// mouse and paste modes off, the cursor shown).
+void ends_short_of_memory_with_the_terminal_restored(int kib) {
+  DistCopy dist;
+  PtySession pty{"/bin/sh", lock_args(dist, {}, "ulimit -v " + std::to_string(kib) + "; ")};
+  bool box = false;
+  ASSERT_TRUE(pty.wait_for(
+      [&] {
+        box = vxtest::shows_text(pty.screen(), "Critical Memory Allocation Error!");
+        return box || pty.exited();
+      },
+      kStart))
+      << "neither a message nor an end";
+  EXPECT_FALSE(contains(pty.screen().row_utf8(24), "Esc=Exit")) << "no lock without its check";
+  if (box) pty.send("\r");
+  ASSERT_TRUE(pty.wait_exit(kAnswer));
+  EXPECT_NE(pty.exit_status(), 0);
+  EXPECT_TRUE(box || !pty.error_output().empty()) << "a message says why";
+  const std::string& out = pty.output();
+  EXPECT_TRUE(left_off(out, "\x1b[?1049h", "\x1b[?1049l")) << "the alternate screen is left";
+  EXPECT_FALSE(pty.screen().alt_screen());
+  EXPECT_TRUE(left_off(out, "\x1b[?1000h", "\x1b[?1000l")) << "mouse reporting is off";
+  EXPECT_TRUE(left_off(out, "\x1b[?2004h", "\x1b[?2004l")) << "bracketed paste is off";
+  EXPECT_TRUE(left_off(out, "\x1b[?25l", "\x1b[?25h")) << "the cursor is shown";
+}
+
 // Short of memory, the Argon2id check once failed and a right password was
 // refused and logged. At the lowest limit the guard starts under, the
 // right password unlocks it and nothing is logged.
@@ -428,9 +564,8 @@ TEST(GuardLock, AtTheLowestMemoryLimitItStartsUnderTheRightPasswordWorks) {
     (starts_under(middle) ? starts : fails) = middle;
   }
   SCOPED_TRACE(testing::Message() << "ulimit -v " << starts);
-  // Near the limit the start may or may not find its memory (the sound
-  // thread starts at the same time); whenever it does start, the right
-  // password must work.
+  // Near the limit the start may or may not find its memory; whenever it
+  // does start, the right password must work.
   std::unique_ptr<Locked> g;
   for (int attempt = 0; attempt < 5 && !(g && g->started); ++attempt) {
     g = std::make_unique<Locked>(Prepare{}, "ulimit -v " + std::to_string(starts) + "; ", false);
@@ -438,7 +573,8 @@ TEST(GuardLock, AtTheLowestMemoryLimitItStartsUnderTheRightPasswordWorks) {
   ASSERT_TRUE(g->started);
   g->enter("OPEN SESAME");
   EXPECT_TRUE(g->shows("*** Access Denied ***")) << "a wrong password is still wrong";
-  EXPECT_TRUE(g->still_locked());
+  EXPECT_TRUE(g->still_locked()) << g->pty.exit_status() << " " << g->pty.error_output()
+                                 << vxtest::screen_text(g->pty.screen());
   g->pty.read_for(1s);
   g->enter("VIGILOX");
   ASSERT_TRUE(g->pty.wait_for([&] { return g->pty.exited() || g->shows("Personalize", 0ms); }, kAnswer))
@@ -457,6 +593,13 @@ TEST(GuardLock, AtTheLowestMemoryLimitItStartsUnderTheRightPasswordWorks) {
       << "ulimit -v " << fails;
   pty.send("\r");
   EXPECT_TRUE(pty.wait_for([&] { return pty.exited(); }, kAnswer));
+
+  // At and below the limit where the lock cannot start, LOCK says why and
+  // ends with a status other than 0, and the terminal is as it was.
+  for (const int kib : {fails, fails - 1024, (fails + 4096) / 2}) {
+    SCOPED_TRACE(testing::Message() << "ulimit -v " << kib);
+    ends_short_of_memory_with_the_terminal_restored(kib);
+  }
 }
 
 }  // namespace

@@ -306,7 +306,13 @@ TEST(MemoryError, BoxTonesAndEndKeysPerProgram) {
     vxtest::start(c.kind);
     SCOPED_TRACE(c.name);
     c.script(host);
-    EXPECT_THROW(vx::memory_error(), pc::ProgramExit);
+    int code = 0;
+    try {
+      vx::memory_error();
+    } catch (const pc::ProgramExit& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, pc::kDosNotEnoughMemory) << "the end is no normal one";
     EXPECT_TRUE(host.script_done()) << "every scripted input was needed";
     EXPECT_EQ(host.text(11, 24, 33), "Critical Memory Allocation Error!");
     EXPECT_EQ(host.text(12, 31, 19), "Can not continue...");

@@ -1,5 +1,8 @@
 // The terminal host's settings file, colour choice, printer ports, speaker
 // wave form and child programs.
+#include <poll.h>
+#include <csignal>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -359,23 +362,89 @@ TEST(Speaker, OffNeverRingsTheBell) {
   EXPECT_FALSE(off.set({true, 1000}));
 }
 
-// A tone that starts while the device is still being looked for rings the
-// bell once the search fails, whenever that is: exactly one bell a tone.
+// Waits (in poll, no sleeping) until the speaker's sound process has
+// answered: its device is open, or it has ended.
+void await_answer(pc::Speaker& speaker) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (speaker.status() == pc::Speaker::Opening && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{speaker.answer_fd(), POLLIN, 0};
+    if (::poll(&p, 1, 1000) > 0) speaker.answer();
+  }
+}
+
+// True when `pid` is gone (reaped: not even a zombie of ours).
+bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// A tone that starts while the sound process is still looking for its
+// device rings the bell once the search fails, whenever that is: exactly
+// one bell a tone. The failed process is reaped, and a new one is tried
+// only a minute later.
 TEST(Speaker, ToneDuringTheDeviceSearchRingsOnceItFails) {
   setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
-  pc::Speaker speaker(true);
+  int64_t now = 1'000'000'000;
+  pc::Speaker speaker(true, [&] { return now; });
   int bells = speaker.set({true, 1193}) ? 1 : 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (speaker.status() == pc::Speaker::Opening && std::chrono::steady_clock::now() < deadline) {
-    if (speaker.take_owed_bell()) ++bells;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  const pid_t first = speaker.process();
+  ASSERT_GT(first, 0) << "a sound process of its own";
+  await_answer(speaker);
   ASSERT_EQ(speaker.status(), pc::Speaker::Failed);
+  EXPECT_TRUE(process_gone(first));
   if (speaker.take_owed_bell()) ++bells;
   if (speaker.set({false, 0})) ++bells;
   EXPECT_EQ(bells, 1);
   EXPECT_FALSE(speaker.take_owed_bell());
   EXPECT_EQ(speaker.set({true, 1988}) ? 1 : 0, 1) << "a later tone rings at once";
+  EXPECT_EQ(speaker.process(), -1) << "no new process within the minute";
+  speaker.set({false, 0});
+  now += pc::Speaker::kRestartNs;
+  EXPECT_FALSE(speaker.set({true, 1988})) << "after a minute a new process is tried";
+  EXPECT_GT(speaker.process(), 0);
+  await_answer(speaker);
+  EXPECT_EQ(speaker.status(), pc::Speaker::Failed);
+  EXPECT_TRUE(speaker.take_owed_bell());
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+// With a device (SDL's dummy driver) the sound process plays; killed, the
+// tones ring the bell; the process ends when the speaker goes.
+TEST(Speaker, SoundProcessPlaysDiesAndEndsWithTheSpeaker) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  pid_t pid = -1;
+  {
+    pc::Speaker speaker(true);
+    EXPECT_FALSE(speaker.set({true, 1193}));
+    pid = speaker.process();
+    ASSERT_GT(pid, 0);
+    await_answer(speaker);
+    if (speaker.status() != pc::Speaker::Ready) {
+      unsetenv("SDL_AUDIODRIVER");
+      GTEST_SKIP() << "SDL2 cannot open its dummy audio device here";
+    }
+    EXPECT_FALSE(speaker.take_owed_bell());
+    EXPECT_FALSE(speaker.set({false, 0}));
+    EXPECT_FALSE(speaker.set({true, 2000})) << "a tone that plays rings no bell";
+    speaker.set({false, 0});
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    pollfd p{speaker.answer_fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1) << "its end is seen on the pipe";
+    speaker.answer();
+    EXPECT_EQ(speaker.status(), pc::Speaker::Failed);
+    EXPECT_TRUE(speaker.set({true, 1193})) << "the bell, once it is gone";
+    EXPECT_TRUE(process_gone(pid)) << "reaped";
+    speaker.set({false, 0});
+  }
+  // A new speaker's process ends with it: its pipe closes.
+  {
+    pc::Speaker speaker(true);
+    speaker.set({true, 1193});
+    pid = speaker.process();
+    await_answer(speaker);
+    ASSERT_EQ(speaker.status(), pc::Speaker::Ready);
+  }
+  int status = 0;
+  // The speaker did not wait for it; it is still our child, so wait here.
+  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   unsetenv("SDL_AUDIODRIVER");
 }
 

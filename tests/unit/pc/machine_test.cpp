@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -345,3 +346,33 @@ TEST(RunTime, SplitAndMakePath) {
 }
 
 }  // namespace
+
+// The view's generation changes with everything that can change the
+// picture and with nothing else: a host that saw a generation need not look
+// at the cells again while it stays.
+TEST(VideoGeneration, ChangesWithEveryWayToChangeThePictureOnly) {
+  pc::HeadlessHost host;
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool changes;
+  } cases[] = {
+      {"a writable pointer", [] { pc::video_memory(pc::kColourSegment)[5] = 0x1741; }, true},
+      {"the unseen segment's pointer", [] { pc::video_memory(pc::kMonoSegment); }, true},
+      {"a read", [] { (void)pc::video_cells(pc::kColourSegment)[5]; }, false},
+      {"a cursor move", [] { pc::bios_set_cursor_position(0, 3, 4); }, true},
+      {"the same cursor position", [] { pc::bios_set_cursor_position(0, 3, 4); }, false},
+      {"a cursor shape", [] { pc::bios_set_cursor_shape(0x20, 0); }, true},
+      {"the same cursor shape", [] { pc::bios_set_cursor_shape(0x20, 0); }, false},
+      {"a scroll", [] { pc::bios_scroll_up(1, 0, 0, 24, 79, 0x07); }, true},
+      {"a mode set", [] { pc::bios_set_video_mode(0x03); }, true},
+      {"the tick count", [] { (void)pc::bios_get_tick_count(nullptr); }, false},
+      {"a key look", [] { uint16_t k; (void)pc::bios_key_available(&k); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t before = host.machine().view().generation;
+    c.act();
+    EXPECT_EQ(host.machine().view().generation != before, c.changes);
+  }
+}
