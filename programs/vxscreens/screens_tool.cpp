@@ -262,19 +262,19 @@ int screens_main(int argc, char** argv) {
     note("the DOS path of " + host_path + " (" + dos_path + ") is too long");
     return 1;
   }
-  FileSpec spec = screens_file;
-  spec.base_name = base.c_str();
-  spec.extension = ext.c_str();
+  FileSpec file = screens_file;
+  file.base_name = base.c_str();
+  file.extension = ext.c_str();
 
   ScreenDirectory directory;
-  if (read_screen_directory_in(spec, directory) != static_cast<int>(sizeof directory)) {
+  if (read_screen_directory_in(file, directory) != static_cast<int>(sizeof directory)) {
     note("cannot read the screens directory of " + host_path);
     return 1;
   }
   if (command == "list") {
     for (int n = 0; n < kScreenCount; ++n) {
       ScreenRecord record;
-      if (read_screen_in(spec, static_cast<uint16_t>(n), record) != static_cast<int>(sizeof record)) {
+      if (read_screen_in(file, static_cast<uint16_t>(n), record) != static_cast<int>(sizeof record)) {
         note("cannot read screen " + std::string(1, static_cast<char>('A' + n)) + " of " + host_path);
         return 1;
       }
@@ -288,7 +288,7 @@ int screens_main(int argc, char** argv) {
   const char letter = static_cast<char>('A' + slot);
   ScreenRecord record;
   if (command == "export") {
-    if (read_screen_in(spec, static_cast<uint16_t>(slot), record) != static_cast<int>(sizeof record)) {
+    if (read_screen_in(file, static_cast<uint16_t>(slot), record) != static_cast<int>(sizeof record)) {
       note(std::string("cannot read screen ") + letter + " of " + host_path);
       return 1;
     }
@@ -339,7 +339,7 @@ int screens_main(int argc, char** argv) {
   }
   text.resize(kDescriptionSize, ' ');
   std::memcpy(directory.description[slot], text.data(), kDescriptionSize);
-  if (save_screen_in(spec, static_cast<uint16_t>(slot), directory, in.record) != static_cast<int>(sizeof in.record)) {
+  if (save_screen_in(file, static_cast<uint16_t>(slot), directory, in.record) != static_cast<int>(sizeof in.record)) {
     note(std::string("cannot write screen ") + letter + " into " + host_path + "; the file is unchanged");
     return 1;
   }
