@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/file_bytes.h"
 #include "support/pty_session.h"
 #include "support/screen_text.h"
 
@@ -21,13 +22,7 @@ namespace fs = std::filesystem;
 using vxtest::PtySession;
 
 constexpr auto kWait = 20s;
-constexpr const char* kSeven[] = {"VIGILOX.EXE", "VXPAINT.EXE", "VIGILOX.SCR", "VIGILOX.001",
-                                  "VIGILOX.DOC", "VIGILOX.INV", "README"};
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A temporary directory, removed at the end.
 struct TempDir {
@@ -63,7 +58,7 @@ bool answer(PtySession& pty, const std::string& question, const std::string& key
 TEST(InstallEndToEnd, NewUserInstallsAndBootLocks) {
   // The distribution: build/dist with the editor's file the table was made from.
   TempDir dist("vxinst");
-  for (const char* name : kSeven) {
+  for (const char* name : vxtest::kDeliveredFiles) {
     const fs::path from = std::string(name) == "VXPAINT.EXE" ? fs::path(VX_VXPAINT_FILE) : fs::path(VX_DIST_DIR) / name;
     fs::copy_file(from, dist.dir / name);
   }
@@ -94,14 +89,14 @@ TEST(InstallEndToEnd, NewUserInstallsAndBootLocks) {
   }
 
   // The seven files arrive byte for byte with their dates.
-  for (const char* name : kSeven) {
+  for (const char* name : vxtest::kDeliveredFiles) {
     SCOPED_TRACE(name);
     const fs::path copied = drive_c / "VIGILOX" / name;
     ASSERT_TRUE(fs::exists(copied));
-    EXPECT_EQ(read_text(copied), read_text(dist.dir / name));
+    EXPECT_EQ(vxtest::file_bytes(copied), vxtest::file_bytes(dist.dir / name));
     EXPECT_LT(std::chrono::abs(fs::last_write_time(copied) - fs::last_write_time(dist.dir / name)), 2s);
   }
-  EXPECT_EQ(read_text(drive_c / "AUTOEXEC.BAT"), "C:\\VIGILOX\\VIGILOX.EXE LOCK\r\n");
+  EXPECT_EQ(vxtest::file_bytes(drive_c / "AUTOEXEC.BAT"), "C:\\VIGILOX\\VIGILOX.EXE LOCK\r\n");
 
   // The installed guard starts from its new directory and asks for a name.
   {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/pty_session.h"
 #include "support/screen_text.h"
 
@@ -26,16 +27,7 @@ namespace fs = std::filesystem;
 using vxtest::PtySession;
 
 constexpr auto kWait = 20s;
-constexpr const char* kSeven[] = {"VIGILOX.EXE", "VXPAINT.EXE", "VIGILOX.SCR", "VIGILOX.001",
-                                  "VIGILOX.DOC", "VIGILOX.INV", "README"};
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-void write_text(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 void append_text(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
 }
@@ -43,7 +35,7 @@ void append_text(const fs::path& path, const std::string& bytes) {
 // Every file of a directory with its bytes.
 std::map<std::string, std::string> contents(const fs::path& dir) {
   std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = read_text(e.path());
+  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = vxtest::file_bytes(e.path());
   return files;
 }
 
@@ -115,22 +107,22 @@ TEST(Launcher, FirstStartMakesTheCopyLaterStartsKeepTheUsersFiles) {
     guard.signal(SIGTERM);
     EXPECT_TRUE(guard.wait_exit(kWait));
   }
-  for (const char* name : kSeven) {
+  for (const char* name : vxtest::kDeliveredFiles) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(fs::exists(at.copy / name));
-    EXPECT_EQ(read_text(at.copy / name), read_text(at.dist / name));
+    EXPECT_EQ(vxtest::file_bytes(at.copy / name), vxtest::file_bytes(at.dist / name));
   }
   EXPECT_FALSE(fs::exists(at.copy / "INSTALL.EXE"));
   EXPECT_EQ(fs::status(at.copy / "VIGILOX.001").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
   // The user's own files, as a personalised copy holds them.
-  write_text(at.copy / "VIGILOX.001", std::string(332, 'p'));
+  vxtest::write_bytes(at.copy / "VIGILOX.001", std::string(332, 'p'));
   append_text(at.copy / "VIGILOX.SCR", "my screen");
-  write_text(at.copy / "VIGILOX.003", "violations");
-  write_text(at.copy / "LPT1.PRN", "printout");
+  vxtest::write_bytes(at.copy / "VIGILOX.003", "violations");
+  vxtest::write_bytes(at.copy / "LPT1.PRN", "printout");
   const auto users = contents(at.copy);
   // What a start cut off while copying leaves behind is cleared.
-  write_text(at.copy / ".vigilox-new.VIGILOX.EXE", "half");
+  vxtest::write_bytes(at.copy / ".vigilox-new.VIGILOX.EXE", "half");
 
   // A new version: a program file and a text file differ.
   append_text(at.dist / "VXPAINT.EXE", std::string("\0new", 4));
@@ -142,8 +134,8 @@ TEST(Launcher, FirstStartMakesTheCopyLaterStartsKeepTheUsersFiles) {
   for (const char* name : {"VIGILOX.001", "VIGILOX.SCR", "VIGILOX.003", "LPT1.PRN", "VIGILOX.EXE"}) {
     EXPECT_EQ(now.at(name), users.at(name)) << name;
   }
-  EXPECT_EQ(now.at("VXPAINT.EXE"), read_text(at.dist / "VXPAINT.EXE"));
-  EXPECT_EQ(now.at("README"), read_text(at.dist / "README"));
+  EXPECT_EQ(now.at("VXPAINT.EXE"), vxtest::file_bytes(at.dist / "VXPAINT.EXE"));
+  EXPECT_EQ(now.at("README"), vxtest::file_bytes(at.dist / "README"));
   EXPECT_EQ(now.size(), users.size()) << "no temporary file is left";
 }
 
@@ -158,7 +150,7 @@ TEST(Launcher, LockedGuardKeepsRunningWhileItsProgramIsReplaced) {
   append_text(at.dist / "VIGILOX.EXE", std::string("\0new", 4));
   const Ran update = run(at.env() + "'" + (at.bin / "vigilox").string() + "'");
   EXPECT_EQ(update.status, 1) << update.out;
-  EXPECT_EQ(read_text(at.copy / "VIGILOX.EXE"), read_text(at.dist / "VIGILOX.EXE"));
+  EXPECT_EQ(vxtest::file_bytes(at.copy / "VIGILOX.EXE"), vxtest::file_bytes(at.dist / "VIGILOX.EXE"));
   EXPECT_FALSE(lock.exited());
   lock.send("\x1b");
   ASSERT_TRUE(shows(lock, "Enter Password?"));
@@ -253,11 +245,11 @@ TEST(Launcher, InstalledTreeRunsAndMakesTheUsersCopy) {
                                        "share/man/man1/vigilox.1", "share/man/man1/vxpaint.1",
                                        "share/man/man1/install.1", "share/man/man1/vxboot.1",
                                        "share/doc/vigilox/README.md", "share/doc/vigilox/installer.md"};
-  for (const char* name : kSeven) expected.push_back(std::string("share/vigilox/dist/") + name);
+  for (const char* name : vxtest::kDeliveredFiles) expected.push_back(std::string("share/vigilox/dist/") + name);
   for (const std::string& name : expected) EXPECT_TRUE(fs::exists(prefix / name)) << name;
   EXPECT_TRUE(fs::is_symlink(prefix / "bin" / "vigilox-lock"));
-  for (const char* name : kSeven) {
-    EXPECT_EQ(read_text(prefix / "share/vigilox/dist" / name), read_text(fs::path(VX_DIST_DIR) / name)) << name;
+  for (const char* name : vxtest::kDeliveredFiles) {
+    EXPECT_EQ(vxtest::file_bytes(prefix / "share/vigilox/dist" / name), vxtest::file_bytes(fs::path(VX_DIST_DIR) / name)) << name;
   }
 
   const Ran version = run(at.env() + "'" + (prefix / "bin" / "vigilox").string() + "' --version");
@@ -267,7 +259,7 @@ TEST(Launcher, InstalledTreeRunsAndMakesTheUsersCopy) {
   EXPECT_TRUE(shows(first, "Personalize your copy of Vigilox!")) << first.error_output();
   first.signal(SIGTERM);
   EXPECT_TRUE(first.wait_exit(kWait));
-  EXPECT_EQ(read_text(at.copy / "VIGILOX.001"), read_text(fs::path(VX_DIST_DIR) / "VIGILOX.001"));
+  EXPECT_EQ(vxtest::file_bytes(at.copy / "VIGILOX.001"), vxtest::file_bytes(fs::path(VX_DIST_DIR) / "VIGILOX.001"));
 }
 
 }  // namespace

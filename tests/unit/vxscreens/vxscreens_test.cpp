@@ -16,18 +16,12 @@
 
 #include "records/screen_art.h"
 #include "records/screens_file.h"
+#include "support/file_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 struct Result {
   int status = -1;
@@ -57,13 +51,13 @@ class Vxscreens : public ::testing::Test {
     Result r;
     int raw = std::system(command.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = read_file(dir / "out.txt");
-    r.err = read_file(dir / "err.txt");
+    r.out = vxtest::file_bytes(dir / "out.txt");
+    r.err = vxtest::file_bytes(dir / "err.txt");
     return r;
   }
   // Slot n of the screens file as stored (plain form).
   vx::ScreenRecord screen(int n) {
-    std::string raw = read_file(scr);
+    std::string raw = vxtest::file_bytes(scr);
     vx::ScreenRecord r{};
     EXPECT_EQ(raw.size(), vx::kScreensFileSize);
     if (raw.size() != vx::kScreensFileSize) return r;
@@ -72,7 +66,7 @@ class Vxscreens : public ::testing::Test {
     return r;
   }
   std::string description(int n) {
-    std::string raw = read_file(scr);
+    std::string raw = vxtest::file_bytes(scr);
     std::string d = raw.substr(n * vx::kDescriptionSize, vx::kDescriptionSize);
     for (auto& c : d) c = static_cast<char>(~c);
     return d;
@@ -111,7 +105,7 @@ TEST_F(Vxscreens, ExportAndImportCarryAScreenInBothFormats) {
   // Standard output gets the same bytes as a file.
   Result piped = run("export S.SCR B - --format xb");
   ASSERT_EQ(piped.status, 0) << piped.err;
-  EXPECT_EQ(piped.out, read_file(dir / "b.xb"));
+  EXPECT_EQ(piped.out, vxtest::file_bytes(dir / "b.xb"));
 }
 
 TEST_F(Vxscreens, AnsiExportNamesTheCellsItCannotHold) {
@@ -119,7 +113,7 @@ TEST_F(Vxscreens, AnsiExportNamesTheCellsItCannotHold) {
   vx::new_screen_record(r);
   r.cells[81] = 0x071B;
   r.cells[1919] = 0x4F0A;
-  write_file(dir / "controls.xb", vx::export_xbin(r));
+  vxtest::write_bytes(dir / "controls.xb", vx::export_xbin(r));
   ASSERT_EQ(run("import S.SCR Z controls.xb").status, 0);
   Result ansi = run("export S.SCR Z z.ans");
   ASSERT_EQ(ansi.status, 0) << ansi.err;
@@ -127,31 +121,31 @@ TEST_F(Vxscreens, AnsiExportNamesTheCellsItCannotHold) {
   Result xbin = run("export S.SCR Z z.xb");
   ASSERT_EQ(xbin.status, 0);
   EXPECT_EQ(xbin.err, "");
-  EXPECT_EQ(read_file(dir / "z.xb"), vx::export_xbin(r));
+  EXPECT_EQ(vxtest::file_bytes(dir / "z.xb"), vx::export_xbin(r));
 }
 
 TEST_F(Vxscreens, RefusalsLeaveTheScreensFileAsItWas) {
   ASSERT_EQ(run("export S.SCR A good.xb").status, 0);
-  std::string xb = read_file(dir / "good.xb");
-  write_file(dir / "empty.ans", "");
-  write_file(dir / "wide.ans", vx::export_ansi(screen(0), {}).bytes);
+  std::string xb = vxtest::file_bytes(dir / "good.xb");
+  vxtest::write_bytes(dir / "empty.ans", "");
+  vxtest::write_bytes(dir / "wide.ans", vx::export_ansi(screen(0), {}).bytes);
   {  // TInfo1 81
-    std::string w = read_file(dir / "wide.ans");
+    std::string w = vxtest::file_bytes(dir / "wide.ans");
     w[w.size() - 128 + 96] = 81;
-    write_file(dir / "wide.ans", w);
-    std::string p = read_file(dir / "wide.ans");
+    vxtest::write_bytes(dir / "wide.ans", w);
+    std::string p = vxtest::file_bytes(dir / "wide.ans");
     p[p.size() - 128 + 90] = '\x7f';
     p[p.size() - 128 + 91] = '\x7f';
     p[p.size() - 128 + 96] = 80;
-    write_file(dir / "past.ans", p);
+    vxtest::write_bytes(dir / "past.ans", p);
   }
-  write_file(dir / "tall.ans", std::string(25, 'x') + std::string(24 * 80, 'y'));
+  vxtest::write_bytes(dir / "tall.ans", std::string(25, 'x') + std::string(24 * 80, 'y'));
   std::string other = xb;
   other[7] = 25;
-  write_file(dir / "other.xb", other);
-  write_file(dir / "cut.xb", xb.substr(0, xb.size() - 3));
+  vxtest::write_bytes(dir / "other.xb", other);
+  vxtest::write_bytes(dir / "cut.xb", xb.substr(0, xb.size() - 3));
   fs::create_directory(dir / "D.SCR");
-  write_file(dir / "SHORT.SCR", read_file(scr).substr(0, 1000));
+  vxtest::write_bytes(dir / "SHORT.SCR", vxtest::file_bytes(scr).substr(0, 1000));
   fs::copy_file(scr, dir / "RO.SCR");
   fs::permissions(dir / "RO.SCR", fs::perms::owner_read);
   struct Case {
@@ -177,13 +171,13 @@ TEST_F(Vxscreens, RefusalsLeaveTheScreensFileAsItWas) {
       {"import S.SCR A good.txt", "cannot tell the format"},
       {"frobnicate S.SCR", "unknown command"},
   };
-  const std::string before = read_file(scr), read_only_before = read_file(dir / "RO.SCR");
+  const std::string before = vxtest::file_bytes(scr), read_only_before = vxtest::file_bytes(dir / "RO.SCR");
   for (const auto& c : cases) {
     Result r = run(c.args);
     EXPECT_NE(r.status, 0) << c.args;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
-    EXPECT_EQ(read_file(scr), before) << c.args;
-    EXPECT_EQ(read_file(dir / "RO.SCR"), read_only_before) << c.args;
+    EXPECT_EQ(vxtest::file_bytes(scr), before) << c.args;
+    EXPECT_EQ(vxtest::file_bytes(dir / "RO.SCR"), read_only_before) << c.args;
   }
   for (const auto& entry : fs::directory_iterator(dir))
     EXPECT_EQ(entry.path().filename().string().find("vxscreens-new"), std::string::npos);
