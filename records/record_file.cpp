@@ -288,16 +288,32 @@ bool write_complemented(int handle, void* buffer, uint16_t count) {
 bool replace_record_file(const FileSpec& desc, bool (*fill)(int handle, void* context),
                          void* context) {
   record_file_state.record_file_handle = -1;
+  uint16_t& error = record_file_state.replace_error;
+  error = pc::kDosInvalidFunction;
   char temporary[pc::kMaxPath];
   const RecordPath path = make_record_path(desc);
   if (!fill || !path || !build_path(temporary, desc, true)) return false;
   int handle = pc::dos_create(temporary, 0);
-  if (handle < 0) return false;
+  if (handle < 0) {
+    error = pc::dos_last_error();
+    return false;
+  }
   record_file_state.record_file_handle = handle;
   bool ok = fill(handle, context);
   ok = ok && pc::dos_commit(handle) == 0;
+  error = pc::dos_last_error();
   ok = close_record_file() == 0 && ok;
-  if (ok && pc::dos_replace_file(temporary, path.text) == 0) return true;
+  if (ok) {
+    if (pc::dos_replace_file(temporary, path.text) == 0) {
+      error = pc::kDosOk;
+      return true;
+    }
+    error = pc::dos_last_error();
+  } else if (error == pc::kDosOk) {
+    // Every call succeeded, one wrote short: DOS's way of saying the disk
+    // is full.
+    error = pc::dos_last_error() == pc::kDosOk ? pc::kDosDiskFull : pc::dos_last_error();
+  }
   pc::dos_delete(temporary);
   return false;
 }
@@ -320,7 +336,10 @@ int replace_records_at(const FileSpec& desc, void* header, void* records, uint16
   // The old file is opened for writing, as an update in place would, so a
   // read-only file is refused rather than replaced.
   int source = pc::dos_open(path.text, pc::kOpenReadWrite);
-  if (source < 0 && pc::dos_last_error() != pc::kDosFileNotFound) return -1;
+  if (source < 0 && pc::dos_last_error() != pc::kDosFileNotFound) {
+    record_file_state.replace_error = pc::dos_last_error();
+    return -1;
+  }
   Patch patch{desc, header, records, static_cast<uint16_t>(length), position, source};
   auto fill = [](int handle, void* context) {
     auto* p = static_cast<Patch*>(context);

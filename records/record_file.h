@@ -57,6 +57,10 @@ struct RecordFileState {
   // False after set_program_path met a directory that did not fit: record
   // files are then not reachable rather than looked for in a cut-off path.
   bool program_path_usable = true;
+  // The DOS error (dos_last_error) of the call that made the last
+  // replace_record_file or replace_records_at fail, kept past the clean-up
+  // after it; 0 after a success.
+  uint16_t replace_error = 0;
 };
 extern RecordFileState record_file_state;
 

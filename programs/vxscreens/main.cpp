@@ -1,6 +1,9 @@
 // vxscreens, the screens converter, as a host command: the request is
 // checked on the host, then the screens file is read and written on the
-// PC through the records layer's screens file code.
+// PC through the records layer's screens file code. A dump of text memory
+// (render) needs no PC: it is drawn on the host.
+#include <unistd.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -20,7 +23,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vxscreens: %s\n(vxscreens --help tells how to use it)\n", request.error.c_str());
     return 2;
   }
-  std::string problem = check_screens_file(request);
+  std::string problem = check_output(request, ::isatty(STDOUT_FILENO) == 1);
+  if (problem.empty() && request.command == Command::Render) return render_cells_file(request);
+  if (problem.empty()) problem = check_screens_file(request);
   if (!problem.empty()) {
     std::fprintf(stderr, "vxscreens: %s\n", problem.c_str());
     return 1;

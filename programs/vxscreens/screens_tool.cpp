@@ -13,8 +13,10 @@
 #include <iterator>
 
 #include "pc/cp437.h"
+#include "pc/host_file.h"
 #include "pc/pc.h"
 #include "records/screen_art.h"
+#include "records/screen_png.h"
 #include "records/screens_file.h"
 
 namespace vx::screens_tool {
@@ -22,20 +24,27 @@ namespace vx::screens_tool {
 const char* const kVersion = "vxscreens (Vigilox) 1.0\n";
 const char* const kUsage =
     "Usage: vxscreens list FILE.SCR\n"
-    "       vxscreens export FILE.SCR SLOT OUT [--format ans|xb]\n"
+    "       vxscreens export FILE.SCR SLOT OUT [--format ans|xb|png] [--font FILE]\n"
     "       vxscreens import FILE.SCR SLOT IN [--format ans|xb] [--description TEXT]\n"
+    "       vxscreens render CELLS OUT.png [--font FILE]\n"
     "Lists the 26 slots (A-Z) of a Vigilox screens file, or copies the display\n"
-    "screen of a slot to ANSI art (.ans, with a SAUCE record) or XBin (.xb), or\n"
-    "one of those into a slot. OUT '-' writes to standard output. The format\n"
-    "comes from the file's extension unless --format names it. An import\n"
-    "replaces the slot's screen and description (default: the SAUCE title,\n"
-    "else the file's name); the screens file is replaced as a whole.\n"
+    "screen of a slot to ANSI art (.ans, with a SAUCE record), XBin (.xb) or a\n"
+    "PNG picture (.png), or ANSI art or XBin into a slot. OUT '-' writes to\n"
+    "standard output (a PNG picture never to a terminal). The format comes\n"
+    "from the file's extension unless --format names it. An import replaces\n"
+    "the slot's screen and description (default: the SAUCE title, else the\n"
+    "file's name); the screens file is replaced as a whole. render draws a\n"
+    "dump of text memory as a PNG picture: 4000 bytes (80x25 cells, character\n"
+    "then attribute) or 3840 (80x24).\n"
+    "  --font FILE  the 8x16 PSF1 console font of a picture (default: $VX_FONT,\n"
+    "               else console-data's /usr/share/consolefonts/default8x16.psf.gz)\n"
     "  --help     show this text\n"
     "  --version  show the version\n";
 
 namespace {
 
 constexpr size_t kLargestArtFile = 16u << 20;
+constexpr size_t kLargestCellsFile = 1u << 20;
 
 void note(const std::string& text) { std::fprintf(stderr, "vxscreens: %s\n", text.c_str()); }
 
@@ -128,6 +137,26 @@ std::string read_whole_file(const std::string& path, std::string& bytes) {
   return {};
 }
 
+// Why the screens file could not be replaced, from the DOS error of the
+// failed call; a directory in the way of the new file's name is named.
+std::string replace_failure(const std::string& host_path, const std::string& base, const std::string& ext) {
+  const uint16_t error = record_file_state.replace_error;
+  if (error == pc::kDosDiskFull) return "the disk is full";
+  if (error == pc::kDosWriteProtect) return "the disk is write-protected";
+  if (error == pc::kDosAccessDenied) {
+    // The new file is written first under the extension's first letter
+    // replaced by '$', beside the old one.
+    std::string temporary = base + "." + (ext.empty() ? std::string("$") : (ext[0] == '$' ? "~" : "$") + ext.substr(1));
+    const size_t slash = host_path.find_last_of('/');
+    const std::string where = slash == std::string::npos ? temporary : host_path.substr(0, slash + 1) + temporary;
+    struct stat st{};
+    if (::stat(where.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      return where + ", the name the new file is written under first, is a directory";
+    return "access denied";
+  }
+  return "DOS error " + std::to_string(error);
+}
+
 std::string today() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -145,7 +174,7 @@ Request parse_request(const std::vector<std::string>& args) {
   bool has_format = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--format" || a == "--description") {
+    if (a == "--format" || a == "--description" || a == "--font") {
       if (i + 1 >= args.size()) {
         r.error = a + " needs a value";
         return r;
@@ -154,14 +183,19 @@ Request parse_request(const std::vector<std::string>& args) {
       if (a == "--description") {
         r.has_description = true;
         r.description = v;
+      } else if (a == "--font") {
+        r.font_path = v;
       } else if (v == "ans" || v == "ansi") {
         r.format = ArtFormat::Ansi;
         has_format = true;
       } else if (v == "xb" || v == "xbin") {
         r.format = ArtFormat::Xbin;
         has_format = true;
+      } else if (v == "png") {
+        r.format = ArtFormat::Png;
+        has_format = true;
       } else {
-        r.error = "unknown format '" + v + "' (ans or xb)";
+        r.error = "unknown format '" + v + "' (ans, xb or png)";
         return r;
       }
     } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
@@ -172,7 +206,7 @@ Request parse_request(const std::vector<std::string>& args) {
     }
   }
   if (words.empty()) {
-    r.error = "no command (list, export or import)";
+    r.error = "no command (list, export, import or render)";
     return r;
   }
   const std::string& command = words[0];
@@ -183,12 +217,19 @@ Request parse_request(const std::vector<std::string>& args) {
   } else if (command == "export" || command == "import") {
     r.command = command == "export" ? Command::Export : Command::Import;
     wanted = 4;
+  } else if (command == "render") {
+    r.command = Command::Render;
+    wanted = 3;
   } else {
-    r.error = "unknown command '" + command + "' (list, export or import)";
+    r.error = "unknown command '" + command + "' (list, export, import or render)";
     return r;
   }
   if (words.size() != wanted) {
     r.error = command + " takes " + std::to_string(wanted - 1) + (wanted == 2 ? " argument" : " arguments");
+    return r;
+  }
+  if (!r.font_path.empty() && r.command != Command::Export && r.command != Command::Render) {
+    r.error = "--font goes with PNG pictures only (export, render)";
     return r;
   }
   if (r.has_description && r.command != Command::Import) {
@@ -197,6 +238,14 @@ Request parse_request(const std::vector<std::string>& args) {
   }
   r.screens_path = words[1];
   if (wanted == 2) return r;
+  if (r.command == Command::Render) {
+    r.art_path = words[2];
+    const bool other = has_format ? r.format != ArtFormat::Png
+                                  : extension_is(r.art_path, "ans") || extension_is(r.art_path, "xb");
+    if (other) r.error = "render draws PNG pictures only";
+    r.format = ArtFormat::Png;
+    return r;
+  }
   const std::string& slot = words[2];
   if (slot.size() != 1 || !std::isalpha(static_cast<unsigned char>(slot[0]))) {
     r.error = "unknown slot '" + slot + "': a letter A-Z";
@@ -207,8 +256,15 @@ Request parse_request(const std::vector<std::string>& args) {
   if (!has_format) {
     if (extension_is(r.art_path, "ans")) r.format = ArtFormat::Ansi;
     else if (extension_is(r.art_path, "xb")) r.format = ArtFormat::Xbin;
-    else r.error = "cannot tell the format of '" + r.art_path + "': name it .ans or .xb, or give --format";
+    else if (extension_is(r.art_path, "png")) r.format = ArtFormat::Png;
+    else
+      r.error = "cannot tell the format of '" + r.art_path + "': name it " +
+                (r.command == Command::Export ? ".ans, .xb or .png" : ".ans or .xb") + ", or give --format";
   }
+  if (r.error.empty() && r.command == Command::Import && r.format == ArtFormat::Png)
+    r.error = "a PNG picture cannot be imported (ans or xb)";
+  if (r.error.empty() && !r.font_path.empty() && r.format != ArtFormat::Png)
+    r.error = "--font goes with PNG pictures only (export, render)";
   return r;
 }
 
@@ -228,6 +284,46 @@ std::string check_screens_file(const Request& request) {
   return {};
 }
 
+std::string check_output(const Request& request, bool stdout_is_terminal) {
+  if (request.format == ArtFormat::Png && request.art_path == "-" && stdout_is_terminal &&
+      (request.command == Command::Export || request.command == Command::Render))
+    return "a PNG picture is not written to a terminal: name a file, or send standard output to a file or a pipe";
+  return {};
+}
+
+int render_cells_file(const Request& request) {
+  const std::string& path = request.screens_path;
+  std::string cells;
+  if (auto problem = pc::read_host_file(path, kLargestCellsFile, cells)) {
+    note("cannot read " + *problem);
+    return 1;
+  }
+  const int rows = cells.size() == kVideoDumpSize ? 25 : cells.size() == kScreenDumpSize ? 24 : 0;
+  if (rows == 0) {
+    note(path + " is " + std::to_string(cells.size()) +
+         " bytes; a text screen dump is 4000 bytes (80x25 cells, each a character and an attribute) or 3840 "
+         "(80x24)");
+    return 1;
+  }
+  ConsoleFont font;
+  if (auto problem = load_console_font(console_font_path(request.font_path), font)) {
+    note(*problem);
+    return 1;
+  }
+  std::string png;
+  if (auto problem =
+          write_cells_png({reinterpret_cast<const uint8_t*>(cells.data()), cells.size()}, rows, font, png)) {
+    note(*problem);
+    return 1;
+  }
+  std::string problem = write_whole_file(request.art_path, png);
+  if (!problem.empty()) {
+    note(problem);
+    return 1;
+  }
+  return 0;
+}
+
 std::vector<std::string> request_arguments(const Request& r, const std::string& dos_path) {
   const char* command = r.command == Command::List ? "list" : r.command == Command::Export ? "export" : "import";
   return {command,
@@ -235,22 +331,24 @@ std::vector<std::string> request_arguments(const Request& r, const std::string& 
           r.screens_path,
           std::to_string(r.slot),
           r.art_path,
-          r.format == ArtFormat::Xbin ? "xb" : "ans",
+          r.format == ArtFormat::Xbin ? "xb" : r.format == ArtFormat::Png ? "png" : "ans",
           r.has_description ? "1" : "0",
-          r.description};
+          r.description,
+          r.format == ArtFormat::Png ? console_font_path(r.font_path) : ""};
 }
 
 int screens_main(int argc, char** argv) {
-  if (argc != 9) {
+  if (argc != 10) {
     note("internal: a malformed request");
     return 2;
   }
   const std::string command = argv[1], dos_path = argv[2], host_path = argv[3];
   const int slot = std::atoi(argv[4]);
   const std::string art_path = argv[5];
-  const bool xbin = std::string(argv[6]) == "xb";
+  const bool xbin = std::string(argv[6]) == "xb", png = std::string(argv[6]) == "png";
   const bool has_description = std::string(argv[7]) == "1";
   const std::string description = argv[8];
+  const std::string font_path = argv[9];
 
   // The screens file is a record file of the directory it lies in.
   size_t cut = dos_path.find_last_of('\\');
@@ -293,7 +391,17 @@ int screens_main(int argc, char** argv) {
       return 1;
     }
     std::string bytes;
-    if (xbin) {
+    if (png) {
+      ConsoleFont font;
+      if (auto problem = load_console_font(font_path, font)) {
+        note(*problem);
+        return 1;
+      }
+      if (auto problem = write_cells_png(screen_cells(record), kArtRows, font, bytes)) {
+        note(*problem);
+        return 1;
+      }
+    } else if (xbin) {
       bytes = export_xbin(record);
     } else {
       AnsiExport out = export_ansi(record, {description_of(directory, slot), "", "", today()});
@@ -340,7 +448,8 @@ int screens_main(int argc, char** argv) {
   text.resize(kDescriptionSize, ' ');
   std::memcpy(directory.description[slot], text.data(), kDescriptionSize);
   if (save_screen_in(file, static_cast<uint16_t>(slot), directory, in.record) != static_cast<int>(sizeof in.record)) {
-    note(std::string("cannot write screen ") + letter + " into " + host_path + "; the file is unchanged");
+    note(std::string("cannot write screen ") + letter + " into " + host_path + ": " +
+         replace_failure(host_path, base, ext) + "; the file is unchanged");
     return 1;
   }
   return 0;

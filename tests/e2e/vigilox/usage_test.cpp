@@ -134,7 +134,7 @@ TEST(ProgramUsage, BootHelpAndVersionTouchNothing) {
 TEST(ManPages, RenderWithoutWarnings) {
   if (run("command -v man >/dev/null 2>&1 && echo yes").out != "yes\n")
     GTEST_SKIP() << "man is not installed (Debian package man-db)";
-  for (const char* page : {"vigilox.1", "vxpaint.1", "install.1", "vxboot.1"}) {
+  for (const char* page : {"vigilox.1", "vxpaint.1", "install.1", "vxboot.1", "vxscreens.1"}) {
     SCOPED_TRACE(page);
     const std::string path = std::string(VX_DOCS_DIR) + "/" + page;
     ASSERT_TRUE(fs::exists(path));
