@@ -27,20 +27,23 @@ bool gzip_compressed(std::span<const uint8_t> bytes) {
 std::optional<std::string> gunzip(std::span<const uint8_t> packed, std::vector<uint8_t>& out) {
   z_stream z{};
   if (inflateInit2(&z, 15 + 16) != Z_OK) return std::string("cannot start unpacking");
-  out.assign(kLargestFontFile + 1, 0);
+  out.clear();
   z.next_in = const_cast<Bytef*>(packed.data());
   z.avail_in = static_cast<uInt>(packed.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  const int result = inflate(&z, Z_FINISH);
-  const size_t produced = out.size() - z.avail_out;
-  inflateEnd(&z);
-  if (result == Z_STREAM_END) {
-    out.resize(produced);
-    return std::nullopt;
+  int result = Z_OK;
+  uint8_t chunk[16384];
+  while (result == Z_OK && out.size() <= kLargestFontFile) {
+    z.next_out = chunk;
+    z.avail_out = sizeof chunk;
+    result = inflate(&z, Z_NO_FLUSH);
+    out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+    if (result == Z_BUF_ERROR && z.avail_in == 0) break;  // the input ends before the stream does
   }
+  inflateEnd(&z);
+  if (result == Z_STREAM_END && out.size() <= kLargestFontFile) return std::nullopt;
+  const bool too_large = out.size() > kLargestFontFile;
   out.clear();
-  if (produced > kLargestFontFile) return std::string("unpacks to more than a font holds");
+  if (too_large) return std::string("unpacks to more than a font holds");
   return std::string("its gzip data is damaged or cut off");
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -260,6 +261,21 @@ TEST(ScreenPng, ADisplayScreenRecordGivesItsCellsInTextMemoryOrder) {
   EXPECT_EQ(cells[3839], 0x1E);
 }
 
+// `plain` packed as gzip.
+std::string gzip(const std::string& plain) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, plain.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+  z.avail_in = static_cast<uInt>(plain.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return out;
+}
+
 class ConsoleFontFile : public ::testing::Test {
  protected:
   fs::path dir;
@@ -281,6 +297,12 @@ TEST_F(ConsoleFontFile, UnpackedAndPackedFontsGiveTheSameGlyphs) {
   auto problem = vx::load_console_font((dir / "plain.psf").string(), plain);
   ASSERT_FALSE(problem) << *problem;
   EXPECT_EQ(plain.glyphs, packed.glyphs);
+  // Packed again here, it reads the same.
+  vxtest::write_bytes(dir / "again.psf.gz", gzip(raw));
+  vx::ConsoleFont again;
+  problem = vx::load_console_font((dir / "again.psf.gz").string(), again);
+  ASSERT_FALSE(problem) << *problem;
+  EXPECT_EQ(again.glyphs, packed.glyphs);
   // Code page 437 order: A's crossbar, the full block, the line C4h.
   EXPECT_EQ(packed.row('A', 7), 0xFE);
   EXPECT_EQ(packed.row(0xDB, 0), 0xFF);
@@ -300,6 +322,8 @@ TEST_F(ConsoleFontFile, AFontThatCannotBeUsedIsNamedWithTheWayToAnother) {
   const std::string packed = vxtest::file_bytes(vx::kConsoleFontPath);
   vxtest::write_bytes(dir / "cut.psf.gz", packed.substr(0, packed.size() / 2));
   fs::create_directory(dir / "folder.psf");
+  // A good font with 2 MiB behind it: more than any font file holds.
+  vxtest::write_bytes(dir / "huge.psf.gz", gzip(good + std::string(2u << 20, '\0')));
   struct Case {
     const char* name;
     const char* message;
@@ -311,6 +335,7 @@ TEST_F(ConsoleFontFile, AFontThatCannotBeUsedIsNamedWithTheWayToAnother) {
       {"eight.psf", "8x8"},
       {"psf2.psf", "PSF2"},
       {"cut.psf.gz", "damaged or cut off"},
+      {"huge.psf.gz", "unpacks to more than a font holds"},
   };
   for (const auto& c : cases) {
     vx::ConsoleFont font;
