@@ -1,7 +1,7 @@
 // The ways docs/locking.md tells to lock a real terminal, each run as the
 // document writes it: tmux's lock-command with lock-session, lock-client
-// and lock-after-time; GNU screen's LOCKPRG with C-a x; a login profile
-// that ends in exec vigilox lock. The user has a personalised copy (an
+// and lock-after-time; GNU screen's LOCKPRG with C-a x and idle; a login
+// profile that ends in exec vigilox lock. The user has a personalised copy (an
 // owner name and a user password of their own) made by the guard's first
 // start, in a home of a temporary directory.
 #include <gtest/gtest.h>
@@ -250,7 +250,8 @@ TEST(LockingRecipes, InsideTmuxAWrongPasswordIsLoggedAndTheConsoleComesBeforeThe
 
 // LOCKPRG is the full path of vigilox-lock: GNU screen runs it without a
 // PATH search (a bare name gets screen's own lock), and with the argument
-// zero SCREEN-LOCK.
+// zero SCREEN-LOCK. Each way screen locks, in turn in one session: the
+// lock shows, the user's password ends it and the window is back.
 TEST(LockingRecipes, GnuScreenLocksWithVigiloxLockAsLockprg) {
   const std::string screen = vxtest::on_path("screen");
   if (screen.empty()) GTEST_SKIP() << "GNU screen is not installed (Debian package screen)";
@@ -259,15 +260,31 @@ TEST(LockingRecipes, GnuScreenLocksWithVigiloxLockAsLockprg) {
   std::ofstream(user.dir / "screenrc") << "startup_message off\n";
   PtyOptions options = user.options();
   options.env.emplace_back("LOCKPRG", (user.bin / "vigilox-lock").string());
-  const std::string sockets = (user.dir / "screen-sockets").string();
+  const std::string command = "SCREENDIR='" + (user.dir / "screen-sockets").string() + "' '" + screen + "' -X ";
   Multiplexed session{std::make_unique<PtySession>(
                           screen, std::vector<std::string>{"-c", (user.dir / "screenrc").string(), "/bin/sh"}, options),
-                      "SCREENDIR='" + sockets + "' '" + screen + "' -X quit"};
+                      command + "quit"};
   ASSERT_TRUE(session_works(*session, kSessionLine, kSessionShows)) << session->error_output();
-  session->send("\x01x");  // C-a x: lockscreen
-  ASSERT_TRUE(locked(*session));
-  type_password(*session, kPassword);
-  session_is_back(*session, user, "screen");
+  // A screen command of the session, from outside it; its status.
+  auto run = [&](const std::string& what) { return std::system((command + what + " >/dev/null 2>&1").c_str()); };
+  struct Way {
+    const char* name;
+    std::function<void()> lock;
+    std::function<void()> while_locked;
+  } ways[] = {
+      {"lockscreen", [&] { session->send("\x01x"); }, [] {}},  // C-a x
+      // A short idle time, switched off while locked so that the window
+      // stays open after the password.
+      {"idle", [&] { EXPECT_EQ(run("idle 1 lockscreen"), 0); }, [&] { EXPECT_EQ(run("idle off"), 0); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    way.lock();
+    ASSERT_TRUE(locked(*session));
+    way.while_locked();
+    type_password(*session, kPassword);
+    session_is_back(*session, user, way.name);
+  }
   EXPECT_FALSE(fs::exists(user.copy / "VIGILOX.003")) << "no violation";
 }
 
