@@ -163,11 +163,15 @@ struct Tmux {
 };
 
 // The lines docs/locking.md gives for ~/.tmux.conf, without a status line
-// (all 25 rows for the guard).
+// (all 25 rows for the guard) and without tmux's paste guess: the test
+// types faster than a person, and a key within assume-paste-time of the
+// one before counts as pasted, its binding not run.
 constexpr char kTmuxConf[] =
     "set -g status off\n"
+    "set -g assume-paste-time 0\n"
     "set -g lock-command 'vigilox lock'\n"
-    "set -g lock-after-time 600\n";
+    "set -g lock-after-time 600\n"
+    "bind X lock-session\n";
 
 // A shell in a tmux session of its own with `kTmuxConf`, the session's line
 // shown; empty when tmux is not installed.
@@ -201,6 +205,7 @@ TEST(LockingRecipes, TmuxLocksWithTheGuardAndThePasswordGivesTheSessionBack) {
   } ways[] = {
       {"lock-session", [&] { EXPECT_EQ(tmux.run("lock-session"), 0); }, [] {}},
       {"lock-client", [&] { EXPECT_EQ(tmux.run("lock-client"), 0); }, [] {}},
+      {"prefix-X", [&] { session->send("\x02X"); }, [] {}},  // C-b X
       // A short idle time, armed by the next key; set back while locked so
       // that the session stays open after the password.
       {"lock-after-time",
