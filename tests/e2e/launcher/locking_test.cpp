@@ -1,7 +1,7 @@
 // The ways docs/locking.md tells to lock a real terminal, each run as the
 // document writes it: tmux's lock-command with lock-session, lock-client
 // and lock-after-time; GNU screen's LOCKPRG with C-a x and idle; a login
-// profile that ends in exec vigilox lock. The user has a personalised copy (an
+// profile that ends in exec vigilox lock, and one that runs the boot step. The user has a personalised copy (an
 // owner name and a user password of their own) made by the guard's first
 // start, in a home of a temporary directory.
 #include <gtest/gtest.h>
@@ -311,6 +311,26 @@ TEST(LockingRecipes, AProfileEndingInExecVigiloxLockEndsTheSessionWithThePasswor
   ASSERT_TRUE(login.wait_exit(kAnswer)) << screen_text(login.screen());
   EXPECT_EQ(login.exit_status(), 0);
   EXPECT_FALSE(fs::exists(user.copy / "VIGILOX.002")) << "the running copy is gone";
+}
+
+// The boot step in the profile instead: drive C's AUTOEXEC.BAT holds the
+// line the installer writes, for the guard of the user's copy. The lock
+// comes before the shell, and after the password the login goes on to it.
+TEST(LockingRecipes, ABootStepInTheProfileLocksBeforeTheShell) {
+  User user;
+  ASSERT_TRUE(personalise(user));
+  fs::create_symlink(VX_VXBOOT, user.bin / "vxboot");
+  vxtest::write_bytes(user.copy.parent_path() / "AUTOEXEC.BAT", "C:\\VIGILOX\\VIGILOX.EXE LOCK\r\n");
+  std::ofstream(user.dir / ".profile") << "PATH=\"$HOME/bin:$PATH\"\n"
+                                          "[ -t 0 ] && vxboot\n";
+  PtySession login("/bin/sh", {"-l"}, user.options());
+  ASSERT_TRUE(shows(login, "Esc=Exit", kStart)) << screen_text(login.screen()) << login.error_output();
+  type_password(login, kPassword);
+  ASSERT_TRUE(gone(login, "Esc=Exit"));
+  EXPECT_TRUE(session_works(login, kSessionLine, kSessionShows)) << "the login's shell";
+  EXPECT_FALSE(login.exited());
+  login.send("exit\r");
+  ASSERT_TRUE(login.wait_exit(kAnswer));
 }
 
 }  // namespace
