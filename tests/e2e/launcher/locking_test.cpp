@@ -1,9 +1,10 @@
 // The ways docs/locking.md tells to lock a real terminal, each run as the
-// document writes it: tmux's lock-command with lock-session, lock-client
-// and lock-after-time; GNU screen's LOCKPRG with C-a x and idle; a login
-// profile that ends in exec vigilox lock, and one that runs the boot step. The user has a personalised copy (an
-// owner name and a user password of their own) made by the guard's first
-// start, in a home of a temporary directory.
+// document writes it: tmux's lock-command with lock-session, lock-client,
+// a key bound to lock-session and lock-after-time; GNU screen's LOCKPRG
+// with C-a x and idle; a login profile that ends in exec vigilox lock, and
+// one that runs the boot step. The user has a personalised copy (an owner
+// name and a user password of their own) made by the guard's first start,
+// in a home of a temporary directory.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
