@@ -4,18 +4,22 @@
 
 # libncurses-dev: ncursesw for the benchmarks' comparison, and the terminfo
 # library (tinfo) that the tests hold the terminal host's own reader of the
-# bce flag against.
+# bce flag against. libpng-dev and console-data: PNG pictures of screens,
+# drawn with console-data's 8x16 font, which is read at run time. dpkg-dev
+# (dpkg-buildflags, dpkg-shlibdeps) and lintian: `make package` and the
+# package's tests.
 PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libsodium-dev libsdl2-2.0-0 libvterm-dev libncurses-dev clang libclang-rt-14-dev \
-            screen tmux man-db
+            screen tmux man-db libpng-dev console-data lintian dpkg-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
+PACKAGE_BUILD := build-package
 FUZZ_SECONDS ?= 20
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test unit asan fuzz bench install clean
+.PHONY: all deps build run test unit asan fuzz bench install package clean
 
 all: build
 
@@ -80,10 +84,16 @@ fuzz: deps
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
-# The launcher, vxboot, the distribution, the man pages and the docs under
-# PREFIX (DESTDIR, when set, is put in front of every path).
+# The launcher, vxboot, vxscreens, the distribution, the man pages and the
+# docs under PREFIX (DESTDIR, when set, is put in front of every path).
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The Debian package build/vigilox_VERSION_ARCH.deb: a Release build of its
+# own in build-package/ with dpkg-buildflags' hardening flags, stripped
+# programs, made by CPack (packaging/make_package.sh).
+package: deps
+	sh packaging/make_package.sh . $(PACKAGE_BUILD) $(BUILD) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
