@@ -2,6 +2,7 @@
 // C) exists and is current, then runs its guard in this terminal; the
 // guard's exit status is the launcher's. Started as vigilox-lock it locks.
 #include <signal.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <climits>
@@ -50,6 +51,22 @@ std::string own_executable() {
   return path;
 }
 
+// The last part of a path.
+const char* base_name(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+// Whether the launcher was started by the name vigilox-lock: as its argv[0],
+// or as the file executed (GNU screen starts LOCKPRG with the argv[0]
+// SCREEN-LOCK, so only the executed path tells the link).
+bool started_as_lock(int argc, char** argv) {
+  constexpr char kLockName[] = "vigilox-lock";
+  if (argc > 0 && argv[0] && std::strcmp(base_name(argv[0]), kLockName) == 0) return true;
+  const auto* executed = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  return executed && std::strcmp(base_name(executed), kLockName) == 0;
+}
+
 int run(const std::string& program, const char* word) {
   std::vector<char*> args{const_cast<char*>(program.c_str())};
   if (word) args.push_back(const_cast<char*>(word));
@@ -64,9 +81,7 @@ int run(const std::string& program, const char* word) {
 int main(int argc, char** argv) {
   const int answered = pc::answer_usage(argc, argv, kUsage, kVersion);
   if (answered >= 0) return answered;
-  const char* called = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
-  called = called ? called + 1 : (argc > 0 && argv[0] ? argv[0] : "");
-  bool lock = std::strcmp(called, "vigilox-lock") == 0;
+  bool lock = started_as_lock(argc, argv);
   bool install = false;
   if (!lock && argc > 1) {
     lock = std::strcmp(argv[1], "lock") == 0;

@@ -159,6 +159,26 @@ TEST(Launcher, LockedGuardKeepsRunningWhileItsProgramIsReplaced) {
   EXPECT_EQ(lock.exit_status(), 0);
 }
 
+// The link locks by the file started, whatever argument zero it is given
+// (GNU screen starts its LOCKPRG as SCREEN-LOCK); the launcher itself under
+// that name still opens the setup console.
+TEST(Launcher, TheLockLinkLocksWhateverItsArgumentZero) {
+  const std::string bash = "/bin/bash";  // for exec -a
+  if (!fs::exists(bash)) GTEST_SKIP() << "bash is not installed";
+  struct Case {
+    const char* file;
+    const char* shows;
+  } cases[] = {{"vigilox-lock", "Esc=Exit"}, {"vigilox", "Personalize your copy of Vigilox!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Installed at;
+    PtySession pty(bash, {"-c", "exec -a SCREEN-LOCK '" + (at.bin / c.file).string() + "'"}, at.pty_options());
+    EXPECT_TRUE(shows(pty, c.shows)) << vxtest::screen_text(pty.screen()) << pty.error_output();
+    pty.signal(SIGTERM);
+    EXPECT_TRUE(pty.wait_exit(kWait));
+  }
+}
+
 // The ways a start is refused: a message on standard error, status 1, and
 // the user's copy as it was (none, or the old one whole).
 TEST(Launcher, RefusalsLeaveTheCopyAsItWas) {

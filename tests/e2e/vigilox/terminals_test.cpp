@@ -18,12 +18,15 @@
 
 #include "support/dist_copy.h"
 #include "support/guard_console.h"
+#include "support/multiplexer.h"
 #include "support/pty_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using vxtest::DistCopy;
+using vxtest::Multiplexed;
+using vxtest::on_path;
 using vxtest::PtyOptions;
 using vxtest::PtySession;
 using vxtest::screen_text;
@@ -34,44 +37,6 @@ constexpr auto kStart = 20s;  // the notice, a dissolve, a multiplexer's start
 constexpr auto kAnswer = 5s;
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
-// The program's path on PATH, or "" when it is not installed.
-std::string on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  for (;;) {
-    const size_t colon = dirs.find(':', start);
-    const std::string dir = dirs.substr(start, colon - start);
-    const std::string file = (dir.empty() ? "." : dir) + "/" + name;
-    if (::access(file.c_str(), X_OK) == 0) return file;
-    if (colon == std::string::npos) return "";
-    start = colon + 1;
-  }
-}
-
-// A program inside a multiplexer session of its own, in a pseudo-terminal.
-// The session's server outlives the client the pseudo-terminal holds, so
-// it is ended with the session (`quit`, a shell command).
-class Multiplexed {
- public:
-  Multiplexed() = default;
-  Multiplexed(std::unique_ptr<PtySession> pty, std::string quit) : pty_(std::move(pty)), quit_(std::move(quit)) {}
-  Multiplexed(Multiplexed&& o) noexcept : pty_(std::move(o.pty_)), quit_(std::exchange(o.quit_, {})) {}
-  Multiplexed& operator=(Multiplexed&&) = delete;
-  ~Multiplexed() {
-    if (quit_.empty()) return;
-    const int status = std::system((quit_ + " >/dev/null 2>&1").c_str());
-    (void)status;  // a session that has ended already
-  }
-  explicit operator bool() const { return pty_ != nullptr; }
-  PtySession& operator*() const { return *pty_; }
-  PtySession* operator->() const { return pty_.get(); }
-
- private:
-  std::unique_ptr<PtySession> pty_;
-  std::string quit_;
-};
 
 // `program` with `args` inside a GNU screen session of its own, started
 // with `screenrc`; empty when screen is not installed.
