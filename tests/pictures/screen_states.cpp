@@ -45,10 +45,6 @@ class User {
     stages_.push_back({std::move(what), std::move(ready), settle, std::move(act), limit});
     return *this;
   }
-  // The same without a condition: `settle` ticks after the stage before.
-  User& then(std::string what, uint32_t settle, std::function<void()> act) {
-    return when(std::move(what), [] { return true; }, settle, std::move(act));
-  }
 
   void take(const std::string& name, const std::string& what) {
     screens_.push_back({name, what, vxtest::screen_copy(host_)});
@@ -133,13 +129,17 @@ void guard_screens(std::vector<Screen>& screens) {
   User user(g.host, screens);
   auto& host = g.host;
   auto wrong = [&](const char* typed) { host.type(std::string(typed) + "\r"); };
-  user.when("the default display screen", [&] { return vxtest::display_screen_shown(host); }, 20, [&] {
+  // The live clock's colon blinks with the seconds: each screen is taken
+  // while it shows.
+  auto colon_shown = [] { return vx::clock_state.clock_second % 2 == 0; };
+  user.when("the default display screen", [&] { return vxtest::display_screen_shown(host); }, 20, [] {})
+      .when("the display screen's clock with its colon", colon_shown, 0, [&] {
         user.take("lock", "the guard locked, showing the default display screen");
         host.key(keys::kEsc);
       })
       .when("the password dialog", [&] { return vxtest::shows_text(host, "Enter Password?"); }, 3,
             [&] { host.type("guess"); })
-      .then("the password dialog with an entry", 3, [&] {
+      .when("the password dialog with an entry", colon_shown, 0, [&] {
         user.take("password", "the password dialog over the display screen");
         host.key(keys::kEnter);
       })
@@ -157,10 +157,11 @@ void guard_screens(std::vector<Screen>& screens) {
         host.key(keys::kF10);
       })
       .when("the message saved", [&] { return vx::settings_state.message_header.record_count == 1; }, 1, [] {})
-      .when("the off period", [&] { return vx::clock_state.off_counting; }, 100, [&] {
+      .when("the off period", [&] { return vx::clock_state.off_counting; }, 100, [] {}, 18 * 120)
+      .when("the saver box's clock with its colon", colon_shown, 0, [&] {
         user.take("saver", "the off period: the screen saver box on a black screen");
         host.key(keys::kEsc);
-      }, 18 * 120)
+      })
       .when("the password dialog after the off period", [&] { return vxtest::shows_text(host, "Enter Password?"); },
             3, [&] { host.type("VIGILOX\r"); })
       .when("the setup console's main menu",
@@ -168,11 +169,13 @@ void guard_screens(std::vector<Screen>& screens) {
               return vxtest::shows_text(host, "Run Vigilox") &&
                      !vxtest::shows_text(host, "You are using the built-in passwords!");
             },
-            10, [&] {
-              user.take("console", "the setup console's main menu after the lock");
-              host.type("v");
-            })
-      .when("the violation log", [&] { return vxtest::shows_text(host, " View Violations "); }, 10,
+            10, [] {})
+      .when("the console's clock with its colon", colon_shown, 0, [&] {
+        user.take("console", "the setup console's main menu after the lock");
+        host.type("v");
+      })
+      .when("the violation log", [&] { return vxtest::shows_text(host, " View Violations "); }, 10, [] {})
+      .when("the viewer's clock with its colon", colon_shown, 0,
             [&] { user.take("violations", "the violation viewer with the three wrong passwords"); });
   user.start();
   g.run_guard({"LOCK"});
@@ -180,8 +183,8 @@ void guard_screens(std::vector<Screen>& screens) {
 }
 
 // The editor started by the guard, on the delivered screens file: a double
-// box with a single line across it and two lines of text, then the
-// character chart.
+// box with a single line across it and two lines of text, in colours of
+// the colour chart, then the character chart.
 void editor_screens(std::vector<Screen>& screens) {
   vxtest::reset_every_module();
   vxtest::EditorPc pc;
@@ -191,6 +194,11 @@ void editor_screens(std::vector<Screen>& screens) {
   auto& host = pc.host;
   auto press = [&](uint16_t key) { host.key(key).wait_ticks(5); };
   user.when("the empty picture", [&] { return vxtest::shows_text(host, "<Esc=Menu> <F1=Key List>"); }, 3, [&] {
+        // The text colour bright cyan (0Bh): the colour chart's columns
+        // are the attribute / 8, its rows the attribute % 8, from 07h.
+        press(keys::kF8);
+        for (uint16_t key : {keys::kRight, keys::kUp, keys::kUp, keys::kUp, keys::kUp}) host.key(key);
+        press(keys::kEnter);
         // The double box from (2, 4) to (10, 44).
         vxtest::walk(host, 0, 0, 2, 4);
         press(keys::kF2);
@@ -204,7 +212,10 @@ void editor_screens(std::vector<Screen>& screens) {
         press(keys::kEnter);
         vxtest::walk(host, 7, 4, 7, 44);
         press(keys::kEnter);
-        // Text above and below the line.
+        // Text above and below the line, in yellow (0Eh).
+        press(keys::kF8);
+        for (uint16_t key : {keys::kDown, keys::kDown, keys::kDown}) host.key(key);
+        press(keys::kEnter);
         vxtest::walk(host, 7, 4, 4, 14);
         host.type("BACK IN FIVE MINUTES");
         vxtest::walk(host, 4, 34, 9, 12);
