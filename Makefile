@@ -5,9 +5,11 @@
 # libncurses-dev: ncursesw for the benchmarks' comparison, and the terminfo
 # library (tinfo) that the tests hold the terminal host's own reader of the
 # bce flag against.
+# libpng-dev and console-data: PNG pictures of screens, drawn with
+# console-data's 8x16 font, which is read at run time.
 PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libsodium-dev libsdl2-2.0-0 libvterm-dev libncurses-dev clang libclang-rt-14-dev \
-            screen tmux man-db
+            screen tmux man-db libpng-dev console-data
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan

@@ -210,6 +210,15 @@ void Machine::check_break() {
 
 // ------------------------------------------------------------------ video
 
+std::string video_dump(const ScreenView& view) {
+  std::string bytes(kCells * 2, '\0');
+  for (int i = 0; i < kCells; ++i) {
+    bytes[i * 2] = static_cast<char>(view.cells[i] & 0xFF);
+    bytes[i * 2 + 1] = static_cast<char>(view.cells[i] >> 8);
+  }
+  return bytes;
+}
+
 ScreenView Machine::view() const {
   ScreenView v;
   v.cells = mode_ == 0x07 ? mono_ram_ : colour_ram_;

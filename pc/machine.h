@@ -54,6 +54,11 @@ struct ScreenView {
   uint64_t generation = 0;
 };
 
+// The shown cells as the PC's text memory holds them at B800:0000 (or
+// B000:0000): 4000 bytes, character then attribute of each cell, row by
+// row. The form a picture of the screen is drawn from.
+std::string video_dump(const ScreenView& view);
+
 struct ExecRequest {
   std::string dos_path;             // program as the caller named it
   std::string host_path;            // the file it maps to

@@ -97,6 +97,9 @@ class HeadlessHost final : public Host, public FaultInjector {
   uint8_t attr_at(int row, int column) const;
   std::string text(int row, int column, int count) const;  // characters as bytes
   std::string row_text(int row) const;                     // 80 characters
+  // The whole shown screen as text memory holds it (pc::video_dump): 4000
+  // bytes, the input of a picture of it.
+  std::string video_dump() const { return pc::video_dump(machine_->view()); }
   uint64_t frames() const { return frames_; }
   // Called with every frame the machine presents, as the terminal host
   // would be handed it (benchmarks feed them to the ANSI writer).

@@ -376,3 +376,23 @@ TEST(VideoGeneration, ChangesWithEveryWayToChangeThePictureOnly) {
     EXPECT_EQ(host.machine().view().generation != before, c.changes);
   }
 }
+
+TEST(VideoDump, IsTheShownSegmentAsTextMemoryHoldsIt) {
+  pc::HeadlessHost host;
+  pc::video_memory(pc::kColourSegment)[0] = 0x1E41;
+  pc::video_memory(pc::kColourSegment)[1999] = 0x4FC4;
+  pc::video_memory(pc::kMonoSegment)[0] = 0x7042;  // not shown
+  const std::string dump = host.video_dump();
+  ASSERT_EQ(dump.size(), 4000u);
+  EXPECT_EQ(dump.substr(0, 4), std::string("\x41\x1E\x20\x07", 4));
+  EXPECT_EQ(dump.substr(3998), std::string("\xC4\x4F", 2));
+}
+
+TEST(VideoDump, OfAMonochromeDisplayIsItsOwnSegment) {
+  pc::HeadlessHost::Options options;
+  options.video_mode = 0x07;
+  pc::HeadlessHost host(options);
+  pc::video_memory(pc::kColourSegment)[0] = 0x1E41;
+  pc::video_memory(pc::kMonoSegment)[0] = 0x7042;
+  EXPECT_EQ(host.video_dump().substr(0, 2), std::string("\x42\x70", 2));
+}
