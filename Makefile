@@ -17,7 +17,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 20
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test unit asan fuzz bench install clean
+.PHONY: all deps build run test unit asan fuzz bench docs install clean
 
 all: build
 
@@ -81,6 +81,12 @@ fuzz: deps
 # Every benchmark program; bench_performance_report writes docs/performance.md.
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The pictures of the programs in docs/pictures/, drawn again by the
+# programs themselves on the headless PC (the pictures test fails until
+# they are, once a screen they show has changed).
+docs: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target docs
 
 # The launcher, vxboot, the distribution, the man pages and the docs under
 # PREFIX (DESTDIR, when set, is put in front of every path).

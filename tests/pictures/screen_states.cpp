@@ -22,7 +22,6 @@
 #include "support/guard_lock_helpers.h"
 #include "support/installer_fixture.h"
 #include "support/screen_text.h"
-#include "support/toolkit_fixture.h"
 
 namespace vxpictures {
 
@@ -47,7 +46,7 @@ class User {
   }
 
   void take(const std::string& name, const std::string& what) {
-    screens_.push_back({name, what, vxtest::screen_copy(host_)});
+    screens_.push_back({name, what, host_.video_dump()});
   }
   pc::HeadlessHost& host() { return host_; }
 
