@@ -32,8 +32,10 @@ int main(int argc, char** argv) {
   }
   namespace fs = std::filesystem;
   try {
+    // Always console-data's font (not $VX_FONT): the stored pictures and
+    // the test that checks them draw with the same glyphs.
     vx::ConsoleFont font;
-    if (auto error = vx::load_console_font(vx::console_font_path(), font)) {
+    if (auto error = vx::load_console_font(vx::kConsoleFontPath, font)) {
       std::fprintf(stderr, "%s\n", error->c_str());
       return 1;
     }

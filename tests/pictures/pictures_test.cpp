@@ -69,8 +69,9 @@ std::string file_bytes(const fs::path& path) {
 }
 
 TEST(Pictures, EachStoredPictureIsWhatItsProgramDrawsNow) {
+  // The font `make docs` draws with, whatever $VX_FONT says.
   vx::ConsoleFont font;
-  const auto error = vx::load_console_font(vx::console_font_path(), font);
+  const auto error = vx::load_console_font(vx::kConsoleFontPath, font);
   ASSERT_FALSE(error) << *error;
   std::vector<Screen> screens;
   ASSERT_TRUE(draw(screens));
