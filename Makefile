@@ -4,20 +4,22 @@
 
 # libncurses-dev: ncursesw for the benchmarks' comparison, and the terminfo
 # library (tinfo) that the tests hold the terminal host's own reader of the
-# bce flag against.
-# libpng-dev and console-data: PNG pictures of screens, drawn with
-# console-data's 8x16 font, which is read at run time.
+# bce flag against. libpng-dev and console-data: PNG pictures of screens,
+# drawn with console-data's 8x16 font, which is read at run time. dpkg-dev
+# (dpkg-buildflags, dpkg-shlibdeps) and lintian: `make package` and the
+# package's tests.
 PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libsodium-dev libsdl2-2.0-0 libvterm-dev libncurses-dev clang libclang-rt-14-dev \
-            screen tmux man-db libpng-dev console-data
+            screen tmux man-db libpng-dev console-data lintian dpkg-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
+PACKAGE_BUILD := build-package
 FUZZ_SECONDS ?= 20
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test unit asan fuzz bench docs install clean
+.PHONY: all deps build run test unit asan fuzz bench docs install package clean
 
 all: build
 
@@ -88,10 +90,16 @@ bench: build
 docs: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target docs
 
-# The launcher, vxboot, the distribution, the man pages and the docs under
-# PREFIX (DESTDIR, when set, is put in front of every path).
+# The launcher, vxboot, vxscreens, the distribution, the man pages and the
+# docs under PREFIX (DESTDIR, when set, is put in front of every path).
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The Debian package build/vigilox_VERSION_ARCH.deb: a Release build of its
+# own in build-package/ with dpkg-buildflags' hardening flags, stripped
+# programs, made by CPack (packaging/make_package.sh).
+package: deps
+	sh packaging/make_package.sh . $(PACKAGE_BUILD) $(BUILD) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

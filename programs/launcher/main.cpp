@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   const std::string dist = vx::launcher::find_distribution(own_executable());
   if (dist.empty()) {
     fail("no distribution found (VIGILOX.EXE in dist/ beside the launcher or in "
-         "../share/vigilox/dist)");
+         "../lib/vigilox/dist)");
     return 1;
   }
   if (install) return run(dist + "/INSTALL.EXE", nullptr);

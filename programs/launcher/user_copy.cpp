@@ -100,7 +100,7 @@ bool holds_guard(const std::string& dir) {
 std::string find_distribution(const std::string& executable) {
   const size_t slash = executable.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : executable.substr(0, slash);
-  for (const std::string& candidate : {dir + "/dist", dir + "/../share/vigilox/dist"}) {
+  for (const std::string& candidate : {dir + "/dist", dir + "/../lib/vigilox/dist"}) {
     if (holds_guard(candidate)) return candidate;
   }
   return {};

@@ -17,7 +17,7 @@ struct CopyFile {
 extern const CopyFile kCopyFiles[7];
 
 // The distribution directory for the launcher at `executable` (its real
-// path): a dist/ beside it (the build tree) or ../share/vigilox/dist
+// path): a dist/ beside it (the build tree) or ../lib/vigilox/dist
 // (installed). Empty when neither holds VIGILOX.EXE.
 std::string find_distribution(const std::string& executable);
 

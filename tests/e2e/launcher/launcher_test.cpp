@@ -232,8 +232,8 @@ TEST(Launcher, HelpVersionAndUnknownWords) {
 }
 
 // `make install` (cmake --install with DESTDIR) gives the tree: the
-// launcher, its link and vxboot, the distribution, the man pages and the
-// docs. The installed launcher answers --version and, on a first start,
+// launcher, its link, vxboot and vxscreens, the distribution, the man pages
+// (compressed) and the docs. The installed launcher answers --version and, on a first start,
 // makes the user's copy and asks for the owner's name.
 TEST(Launcher, InstalledTreeRunsAndMakesTheUsersCopy) {
   Installed at;
@@ -241,16 +241,26 @@ TEST(Launcher, InstalledTreeRunsAndMakesTheUsersCopy) {
   const Ran install = run("DESTDIR='" + root.string() + "' cmake --install '" VX_BINARY_DIR "' --prefix /usr/local");
   ASSERT_EQ(install.status, 0) << install.out;
   const fs::path prefix = root / "usr" / "local";
-  std::vector<std::string> expected = {"bin/vigilox", "bin/vigilox-lock", "bin/vxboot", "share/vigilox/dist/INSTALL.EXE",
-                                       "share/man/man1/vigilox.1", "share/man/man1/vxpaint.1",
-                                       "share/man/man1/install.1", "share/man/man1/vxboot.1",
-                                       "share/doc/vigilox/README.md", "share/doc/vigilox/installer.md"};
-  for (const char* name : vxtest::kDeliveredFiles) expected.push_back(std::string("share/vigilox/dist/") + name);
+  std::vector<std::string> expected = {"bin/vigilox", "bin/vigilox-lock", "bin/vxboot", "bin/vxscreens",
+                                       "lib/vigilox/dist/INSTALL.EXE", "share/man/man1/vigilox.1.gz",
+                                       "share/man/man1/vigilox-lock.1.gz", "share/man/man1/vxpaint.1.gz",
+                                       "share/man/man1/vigilox-install.1.gz", "share/man/man1/vxboot.1.gz",
+                                       "share/man/man1/vxscreens.1.gz", "share/doc/vigilox/README.md",
+                                       "share/doc/vigilox/installer.md"};
+  for (const char* name : vxtest::kDeliveredFiles) expected.push_back(std::string("lib/vigilox/dist/") + name);
   for (const std::string& name : expected) EXPECT_TRUE(fs::exists(prefix / name)) << name;
   EXPECT_TRUE(fs::is_symlink(prefix / "bin" / "vigilox-lock"));
   for (const char* name : vxtest::kDeliveredFiles) {
-    EXPECT_EQ(vxtest::file_bytes(prefix / "share/vigilox/dist" / name), vxtest::file_bytes(fs::path(VX_DIST_DIR) / name)) << name;
+    EXPECT_EQ(vxtest::file_bytes(prefix / "lib/vigilox/dist" / name), vxtest::file_bytes(fs::path(VX_DIST_DIR) / name)) << name;
   }
+  // The installed pages read as the sources they were compressed from.
+  for (const char* page : {"vigilox", "vxscreens"}) {
+    const Ran text = run("zcat '" + (prefix / "share/man/man1" / (std::string(page) + ".1.gz")).string() + "'");
+    EXPECT_EQ(text.out, vxtest::file_bytes(fs::path(VX_DOCS_DIR) / (std::string(page) + ".1"))) << page;
+  }
+  const Ran screens = run(at.env() + "'" + (prefix / "bin" / "vxscreens").string() + "' --version");
+  EXPECT_EQ(screens.status, 0) << screens.out;
+  EXPECT_EQ(screens.out.rfind("vxscreens (Vigilox) ", 0), 0u) << screens.out;
 
   const Ran version = run(at.env() + "'" + (prefix / "bin" / "vigilox").string() + "' --version");
   EXPECT_EQ(version.status, 0);
