@@ -19,7 +19,7 @@ PACKAGE_BUILD := build-package
 FUZZ_SECONDS ?= 20
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test unit asan fuzz bench install package clean
+.PHONY: all deps build run test unit asan fuzz bench docs install package clean
 
 all: build
 
@@ -83,6 +83,12 @@ fuzz: deps
 # Every benchmark program; bench_performance_report writes docs/performance.md.
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The pictures of the programs in docs/pictures/, drawn again by the
+# programs themselves on the headless PC (the pictures test fails until
+# they are, once a screen they show has changed).
+docs: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target docs
 
 # The launcher, vxboot, vxscreens, the distribution, the man pages and the
 # docs under PREFIX (DESTDIR, when set, is put in front of every path).
