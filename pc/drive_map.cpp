@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string_view>
 
 #include "pc/dos_internal.h"
 
@@ -83,43 +84,95 @@ uint32_t fnv1a(const std::string& s, uint32_t salt) {
   return h;
 }
 
-// The hashed candidate short name of a host name that is not 8.3.
-std::string hashed_name(const std::string& host_name, uint32_t salt) {
-  std::string n = host_name;
-  size_t start = n.find_first_not_of('.');
-  n = start == std::string::npos ? std::string() : n.substr(start);
-  size_t dot = n.rfind('.');
-  std::string base = dot == std::string::npos ? n : n.substr(0, dot);
-  std::string ext = dot == std::string::npos ? std::string() : n.substr(dot + 1);
-  std::string b, e;
+constexpr char kHashAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+constexpr size_t kHashChars = 4;
+
+// What a hashed short name keeps of its host name: up to three valid
+// characters of the base ("_" when none) and of the extension, upper case.
+// Hashed names can only collide within one family.
+struct Family {
+  std::string base, ext;
+  bool operator==(const Family&) const = default;
+};
+
+Family family_of(std::string_view host_name) {
+  const size_t start = host_name.find_first_not_of('.');
+  const std::string_view n = start == std::string_view::npos ? std::string_view() : host_name.substr(start);
+  const size_t dot = n.rfind('.');
+  const std::string_view base = dot == std::string_view::npos ? n : n.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view() : n.substr(dot + 1);
+  Family f;
   for (char c : base) {
-    if (b.size() < 3 && is_dos_char(c)) b += c;
+    if (f.base.size() < 3 && is_dos_char(c)) f.base += c;
   }
   for (char c : ext) {
-    if (e.size() < 3 && is_dos_char(c)) e += c;
+    if (f.ext.size() < 3 && is_dos_char(c)) f.ext += c;
   }
-  if (b.empty()) b = "_";
-  static const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+  if (f.base.empty()) f.base = "_";
+  f.base = upper(f.base);
+  f.ext = upper(f.ext);
+  return f;
+}
+
+// The family of a name that has the form of a hashed short name
+// (BASE~HHHH.EXT) in either case; nothing for any other name.
+std::optional<Family> hashed_family(std::string_view name) {
+  const size_t dot = name.find('.');
+  const std::string_view base = dot == std::string_view::npos ? name : name.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.size() < kHashChars + 2 || base.size() > kHashChars + 4 || ext.size() > 3) return std::nullopt;
+  const size_t tilde = base.size() - kHashChars - 1;
+  if (base[tilde] != '~') return std::nullopt;
+  for (char c : base.substr(tilde + 1)) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '\0' || std::strchr(kHashAlphabet, c) == nullptr) return std::nullopt;
+  }
+  return Family{upper(std::string(base.substr(0, tilde))), upper(std::string(ext))};
+}
+
+// The hashed candidate short name of a host name that is not 8.3.
+std::string hashed_name(const std::string& host_name, uint32_t salt) {
+  const Family f = family_of(host_name);
   uint32_t h = fnv1a(host_name, salt);
-  b += '~';
-  for (int i = 0; i < 4; ++i) {
-    b += kAlphabet[h & 31];
+  std::string out = f.base + '~';
+  for (size_t i = 0; i < kHashChars; ++i) {
+    out += kHashAlphabet[h & 31];
     h >>= 5;
   }
-  std::string out = upper(b);
-  if (!e.empty()) out += "." + upper(e);
+  if (!f.ext.empty()) out += "." + f.ext;
   return out;
+}
+
+// `name` upper-cased equals `up` (already upper case).
+bool equals_upper(std::string_view name, std::string_view up) {
+  if (name.size() != up.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != up[i]) return false;
+  }
+  return true;
+}
+
+// Calls `f` with each entry name of a directory but "." and "..", one at a
+// time as the directory is read, until `f` returns false. Nothing is kept.
+template <class F>
+void each_entry(const std::string& host_dir, F f) {
+  DIR* d = opendir(host_dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    if (!f(std::string_view(e->d_name))) break;
+  }
+  closedir(d);
 }
 
 std::vector<std::string> list_dir(const std::string& host_dir) {
   std::vector<std::string> names;
-  DIR* d = opendir(host_dir.c_str());
-  if (!d) return names;
-  while (dirent* e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.emplace_back(e->d_name);
-  }
-  closedir(d);
+  each_entry(host_dir, [&](std::string_view n) {
+    names.emplace_back(n);
+    return true;
+  });
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -149,6 +202,26 @@ std::vector<std::pair<std::string, std::string>> assign(const std::vector<std::s
     }
   }
   return out;
+}
+
+// The short names of one family of a directory, as assign() gives them over
+// the whole directory: every name of the family (its hashed names can only
+// meet each other) and every name that has the form of one of its hashed
+// names (a real 8.3 name that takes it first). `extra`, when not empty and
+// not in the directory, is counted in as if it were.
+std::vector<std::pair<std::string, std::string>> family_short_names(const std::string& host_dir,
+                                                                    const Family& family,
+                                                                    const std::string& extra) {
+  std::vector<std::string> names;
+  bool extra_seen = extra.empty();
+  each_entry(host_dir, [&](std::string_view n) {
+    if (n == extra) extra_seen = true;
+    if (family_of(n) == family || hashed_family(n) == family) names.emplace_back(n);
+    return true;
+  });
+  if (!extra_seen) names.push_back(extra);
+  std::sort(names.begin(), names.end());
+  return assign(names);
 }
 
 }  // namespace
@@ -285,83 +358,19 @@ std::optional<std::string> DriveMap::dos_path_for(const std::string& host_path) 
   return out;
 }
 
-DriveMap::Listing& DriveMap::listing(const std::string& host_dir) const {
-  constexpr size_t kKept = 8;
-  constexpr time_t kSettledSeconds = 2;
-  struct stat st;
-  const bool known = ::stat(host_dir.c_str(), &st) == 0;
-  if (known) {
-    for (Listing& l : listings_) {
-      if (l.dir == host_dir && l.device == st.st_dev && l.inode == st.st_ino &&
-          l.changed.tv_sec == st.st_mtim.tv_sec && l.changed.tv_nsec == st.st_mtim.tv_nsec) {
-        return l;
-      }
-    }
-  }
-  // A change in the same clock step as this listing would leave the time
-  // as it is: such a directory is not kept.
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const bool settled = known && st.st_mtim.tv_sec + kSettledSeconds < now.tv_sec;
-  Listing* slot = &uncached_;
-  if (settled) {
-    for (Listing& l : listings_) {
-      if (l.dir == host_dir) slot = &l;
-    }
-    if (slot == &uncached_) {
-      if (listings_.size() < kKept) {
-        listings_.emplace_back();
-        slot = &listings_.back();
-      } else {
-        slot = &listings_[next_slot_];
-        next_slot_ = (next_slot_ + 1) % kKept;
-      }
-    }
-  }
-  *slot = Listing{};
-  slot->dir = host_dir;
-  if (known) {
-    slot->device = st.st_dev;
-    slot->inode = st.st_ino;
-    slot->changed = st.st_mtim;
-  }
-  slot->names = list_dir(host_dir);
-  return *slot;
-}
-
-const std::vector<std::pair<std::string, std::string>>& DriveMap::assigned(Listing& l) const {
-  if (!l.assigned) {
-    l.short_names = assign(l.names);
-    l.assigned = true;
-  }
-  return l.short_names;
-}
-
 std::string DriveMap::short_name(const std::string& host_dir, const std::string& host_name) const {
-  Listing& here = listing(host_dir);
   if (is_valid_83(host_name)) {
-    // Fast path: a real 8.3 name is its own short name unless another
-    // entry equal but for case sorts before it.
-    std::string up = upper(host_name);
+    // A real 8.3 name is its own short name unless another entry equal but
+    // for case sorts before it.
+    const std::string up = upper(host_name);
     bool clash = false;
-    for (const auto& n : here.names) {
-      if (n == host_name) break;
-      if (upper(n) == up) {
-        clash = true;
-        break;
-      }
-    }
+    each_entry(host_dir, [&](std::string_view n) {
+      clash = n < host_name && equals_upper(n, up);
+      return !clash;
+    });
     if (!clash) return up;
   }
-  if (std::binary_search(here.names.begin(), here.names.end(), host_name)) {
-    for (const auto& [host, dos] : assigned(here)) {
-      if (host == host_name) return dos;
-    }
-  }
-  // A name not (yet) in the directory: its short name among the others.
-  std::vector<std::string> names = here.names;
-  names.insert(std::upper_bound(names.begin(), names.end(), host_name), host_name);
-  for (const auto& [host, dos] : assign(names)) {
+  for (const auto& [host, dos] : family_short_names(host_dir, family_of(host_name), host_name)) {
     if (host == host_name) return dos;
   }
   return hashed_name(host_name, 0);
@@ -374,12 +383,17 @@ std::string DriveMap::find_entry(const std::string& host_dir, const std::string&
   }
   struct stat st;
   if (lstat((host_dir + "/" + dos_name).c_str(), &st) == 0) return dos_name;
-  std::string want = upper(dos_name);
-  Listing& here = listing(host_dir);
-  for (const auto& n : here.names) {
-    if (n.size() == want.size() && upper(n) == want) return n;
-  }
-  for (const auto& [host, dos] : assigned(here)) {
+  // Names equal but for case: the first in sorted order, as in listings.
+  const std::string want = upper(dos_name);
+  std::string found;
+  each_entry(host_dir, [&](std::string_view n) {
+    if (equals_upper(n, want) && (found.empty() || n < found)) found = n;
+    return true;
+  });
+  if (!found.empty()) return found;
+  const std::optional<Family> family = hashed_family(want);
+  if (!family) return {};
+  for (const auto& [host, dos] : family_short_names(host_dir, *family, {})) {
     if (dos == want) return host;
   }
   return {};

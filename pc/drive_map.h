@@ -50,26 +50,7 @@ class DriveMap {
   std::string find_entry(const std::string& host_dir, const std::string& dos_name) const;
 
  private:
-  // A directory's sorted entry names and, once asked for, their short
-  // names. Listings are kept while the directory's identity and change
-  // time stay the same; one changed too recently to be told from a change
-  // in the same clock step is listed again each time.
-  struct Listing {
-    std::string dir;
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec changed{};
-    std::vector<std::string> names;
-    std::vector<std::pair<std::string, std::string>> short_names;
-    bool assigned = false;
-  };
-  Listing& listing(const std::string& host_dir) const;
-  const std::vector<std::pair<std::string, std::string>>& assigned(Listing& l) const;
-
   std::string dir_;
-  mutable std::vector<Listing> listings_;  // a few recent ones
-  mutable Listing uncached_;
-  mutable size_t next_slot_ = 0;
 };
 
 // Whether `name` is a valid DOS 8.3 name (upper or lower case letters,
