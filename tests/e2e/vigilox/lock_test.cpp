@@ -179,6 +179,28 @@ Prepare siren_of(uint8_t seconds) {
   };
 }
 
+// A settings file whose display screen stands `on_seconds` before it goes
+// dark (bytes 96-97) and whose siren sounds `siren_seconds`.
+Prepare on_time_and_siren_of(uint8_t on_seconds, uint8_t siren_seconds) {
+  return [=](const DistCopy& dist) {
+    siren_of(siren_seconds)(dist);
+    const auto path = dist.dir / "VIGILOX.001";
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    ASSERT_GT(bytes.size(), 97u);
+    bytes[96] = static_cast<char>(~on_seconds);
+    bytes[97] = static_cast<char>(0xFF);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  };
+}
+
+// The display screen goes dark at the end of an on-time only when no siren
+// sounds: the help line leaving the screen marks the siren's end.
+bool the_siren_ended(Locked& g) {
+  return g.pty.wait_for([&] { return !contains(g.pty.screen().row_utf8(24), "Esc=Exit"); }, kStart);
+}
+
 // The siren's time may take a key that ends it early, or hold it back:
 // Esc until the password dialog opens, each after the last was answered,
 // so that no Esc waits to close the dialog again.
@@ -193,8 +215,7 @@ bool after_the_siren_the_dialog_opens(Locked& g) {
 // The sound process killed during the siren: the lock goes on, the next
 // siren rings the bell, and the right password still unlocks.
 TEST(GuardLock, TheSoundProcessKilledDuringTheSirenLeavesTheLockAndTheBell) {
-  constexpr uint8_t kSirenSeconds = 1;
-  Locked g{siren_of(kSirenSeconds)};
+  Locked g{on_time_and_siren_of(1, 1)};
   const pid_t guard = g.pty.pid();
   g.enter("OPEN SESAME");
   ASSERT_TRUE(g.shows("*** Access Denied ***"));
@@ -204,11 +225,9 @@ TEST(GuardLock, TheSoundProcessKilledDuringTheSirenLeavesTheLockAndTheBell) {
   EXPECT_TRUE(g.pty.wait_for([&] { return vxtest::child_processes(guard).empty(); }, kAnswer))
       << "the guard reaps it";
   EXPECT_FALSE(g.pty.exited()) << "still locked";
-  // The siren sounds its time by the guard's clock (counted in whole
-  // seconds, so up to a second more), and nothing on the screen marks its
-  // end: its time passes before the next wrong password, which must start a
-  // new tone rather than continue this one.
-  g.pty.read_for(std::chrono::seconds(kSirenSeconds + 2));
+  // The siren ends before the next wrong password, which must start a new
+  // tone rather than continue this one.
+  ASSERT_TRUE(the_siren_ended(g)) << vxtest::screen_text(g.pty.screen());
   EXPECT_FALSE(g.pty.exited()) << "still locked";
   const int before = bells(g.pty.output());
   ASSERT_TRUE(after_the_siren_the_dialog_opens(g));
@@ -217,7 +236,7 @@ TEST(GuardLock, TheSoundProcessKilledDuringTheSirenLeavesTheLockAndTheBell) {
   EXPECT_TRUE(g.pty.wait_for([&] { return bells(g.pty.output()) > before; }, kAnswer))
       << "the next siren rings the bell";
   EXPECT_TRUE(vxtest::child_processes(guard).empty()) << "no new sound process within the minute";
-  g.pty.read_for(std::chrono::seconds(kSirenSeconds + 2));
+  ASSERT_TRUE(the_siren_ended(g)) << vxtest::screen_text(g.pty.screen());
   ASSERT_TRUE(after_the_siren_the_dialog_opens(g));
   g.pty.send("VIGILOX\r");
   // After wrong passwords the right one leads on to the setup console.
