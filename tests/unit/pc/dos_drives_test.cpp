@@ -430,8 +430,8 @@ TEST_F(DosDrives, DosPathForAHostFile) {
 }
 
 TEST(DriveMapOpen, CreatesDefaultLinksOnce) {
-  char tmpl[] = "/tmp/vxdrives.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string tmpl = (fs::temp_directory_path() / "vxdrives.XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
   fs::path base = tmpl;
   setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
   setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);
