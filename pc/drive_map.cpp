@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string_view>
 
@@ -204,22 +205,16 @@ std::vector<std::pair<std::string, std::string>> assign(const std::vector<std::s
   return out;
 }
 
-// The short names of one family of a directory, as assign() gives them over
-// the whole directory: every name of the family (its hashed names can only
-// meet each other) and every name that has the form of one of its hashed
-// names (a real 8.3 name that takes it first). `extra`, when not empty and
-// not in the directory, is counted in as if it were.
-std::vector<std::pair<std::string, std::string>> family_short_names(const std::string& host_dir,
-                                                                    const Family& family,
-                                                                    const std::string& extra) {
-  std::vector<std::string> names;
-  bool extra_seen = extra.empty();
-  each_entry(host_dir, [&](std::string_view n) {
-    if (n == extra) extra_seen = true;
-    if (family_of(n) == family || hashed_family(n) == family) names.emplace_back(n);
-    return true;
-  });
-  if (!extra_seen) names.push_back(extra);
+// Whether a host name counts in working out the short names of `family` as
+// assign() gives them over the whole directory: every name of the family
+// (its hashed names can only meet each other) and every name that has the
+// form of one of its hashed names (a real 8.3 name that takes it first).
+bool counts_in(std::string_view host_name, const Family& family) {
+  return family_of(host_name) == family || hashed_family(host_name) == family;
+}
+
+// The short names of the names that count in `family` (sorted here).
+std::vector<std::pair<std::string, std::string>> assign_family(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
   return assign(names);
 }
@@ -358,7 +353,59 @@ std::optional<std::string> DriveMap::dos_path_for(const std::string& host_path) 
   return out;
 }
 
+std::optional<DriveMap::Stamp> DriveMap::settled(const std::string& host_dir) {
+  // A change in the same clock step as the question would leave the change
+  // time as it is: a directory that changed lately is asked again each time.
+  constexpr time_t kSettledSeconds = 2;
+  struct stat st;
+  if (::stat(host_dir.c_str(), &st) != 0) return std::nullopt;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  if (st.st_mtim.tv_sec + kSettledSeconds >= now.tv_sec) return std::nullopt;
+  return Stamp{st.st_dev, st.st_ino, st.st_mtim};
+}
+
+const std::string* DriveMap::remembered(bool short_name, const std::string& dir, const Stamp& stamp,
+                                        const std::string& name) const {
+  for (const Answer& a : answers_) {
+    if (a.short_name == short_name && a.device == stamp.device && a.inode == stamp.inode &&
+        a.changed.tv_sec == stamp.changed.tv_sec && a.changed.tv_nsec == stamp.changed.tv_nsec &&
+        a.name == name && a.dir == dir) {
+      return &a.answer;
+    }
+  }
+  return nullptr;
+}
+
+const std::string& DriveMap::remember(bool short_name, const std::string& dir, const Stamp& stamp,
+                                      const std::string& name, std::string answer) const {
+  Answer& a = answers_[next_answer_];
+  next_answer_ = (next_answer_ + 1) % kAnswersKept;
+  a = Answer{short_name, dir, name, std::move(answer), stamp.device, stamp.inode, stamp.changed};
+  return a.answer;
+}
+
 std::string DriveMap::short_name(const std::string& host_dir, const std::string& host_name) const {
+  const std::optional<Stamp> stamp = settled(host_dir);
+  if (!stamp) return short_name_now(host_dir, host_name);
+  if (const std::string* known = remembered(true, host_dir, *stamp, host_name)) return *known;
+  return remember(true, host_dir, *stamp, host_name, short_name_now(host_dir, host_name));
+}
+
+std::string DriveMap::find_entry(const std::string& host_dir, const std::string& dos_name) const {
+  if (dos_name.empty() || dos_name.find('/') != std::string::npos || dos_name == "." ||
+      dos_name == "..") {
+    return {};
+  }
+  struct stat st;
+  if (lstat((host_dir + "/" + dos_name).c_str(), &st) == 0) return dos_name;
+  const std::optional<Stamp> stamp = settled(host_dir);
+  if (!stamp) return find_entry_now(host_dir, dos_name);
+  if (const std::string* known = remembered(false, host_dir, *stamp, dos_name)) return *known;
+  return remember(false, host_dir, *stamp, dos_name, find_entry_now(host_dir, dos_name));
+}
+
+std::string DriveMap::short_name_now(const std::string& host_dir, const std::string& host_name) const {
   if (is_valid_83(host_name)) {
     // A real 8.3 name is its own short name unless another entry equal but
     // for case sorts before it.
@@ -370,30 +417,37 @@ std::string DriveMap::short_name(const std::string& host_dir, const std::string&
     });
     if (!clash) return up;
   }
-  for (const auto& [host, dos] : family_short_names(host_dir, family_of(host_name), host_name)) {
+  // Among its family; a name not (yet) in the directory counts as if it were.
+  const Family family = family_of(host_name);
+  std::vector<std::string> names;
+  bool seen = false;
+  each_entry(host_dir, [&](std::string_view n) {
+    if (n == host_name) seen = true;
+    if (counts_in(n, family)) names.emplace_back(n);
+    return true;
+  });
+  if (!seen) names.push_back(host_name);
+  for (const auto& [host, dos] : assign_family(std::move(names))) {
     if (host == host_name) return dos;
   }
   return hashed_name(host_name, 0);
 }
 
-std::string DriveMap::find_entry(const std::string& host_dir, const std::string& dos_name) const {
-  if (dos_name.empty() || dos_name.find('/') != std::string::npos || dos_name == "." ||
-      dos_name == "..") {
-    return {};
-  }
-  struct stat st;
-  if (lstat((host_dir + "/" + dos_name).c_str(), &st) == 0) return dos_name;
-  // Names equal but for case: the first in sorted order, as in listings.
+std::string DriveMap::find_entry_now(const std::string& host_dir, const std::string& dos_name) const {
+  // One pass: a name equal but for case (of several, the first in sorted
+  // order, as in listings), and for a name of the hashed form the names
+  // that count in its family.
   const std::string want = upper(dos_name);
+  const std::optional<Family> family = hashed_family(want);
   std::string found;
+  std::vector<std::string> members;
   each_entry(host_dir, [&](std::string_view n) {
     if (equals_upper(n, want) && (found.empty() || n < found)) found = n;
+    if (family && counts_in(n, *family)) members.emplace_back(n);
     return true;
   });
-  if (!found.empty()) return found;
-  const std::optional<Family> family = hashed_family(want);
-  if (!family) return {};
-  for (const auto& [host, dos] : family_short_names(host_dir, *family, {})) {
+  if (!found.empty() || !family) return found;
+  for (const auto& [host, dos] : assign_family(std::move(members))) {
     if (dos == want) return host;
   }
   return {};

@@ -384,7 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Locked& g, pid_t) {
                    g.pty.signal(SIGSEGV);  // no destructor runs
                    ASSERT_TRUE(g.pty.wait_exit(kAnswer));
-                   EXPECT_TRUE(g.pty.killed_by_signal());
+                   if (!kAddressSanitizer) {  // whose handler reports and exits instead
+                     EXPECT_TRUE(g.pty.killed_by_signal());
+                   }
                  }},
         SoundEnd{"SoundProcessKilledThenRightPasswordAndExit", "pulseaudio,dummy", false,
                  [](Locked& g, pid_t sound) {

@@ -135,7 +135,7 @@ TEST_F(DosDrives, ShortNameGivesWayToARealName) {
   EXPECT_EQ(map().find_entry(dir, again), "verylongname.txt");
 }
 
-// Listings of directories that did not change lately are kept between
+// Answers for directories that did not change lately are kept between
 // lookups; any change to such a directory is still seen by the next one.
 TEST_F(DosDrives, KeptListingsSeeEveryChange) {
   const fs::path dir = host.drive_c() / "Kept";
