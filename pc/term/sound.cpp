@@ -3,9 +3,9 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
-#include <limits.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -201,8 +201,10 @@ constexpr char kReady = 'R';
   want.userdata = &playing;
   uint32_t device = f.OpenAudioDevice(nullptr, 0, &want, &have, kAllowFrequencyChange);
   // The client needs its runtime directory only to reach the server: it is
-  // gone from here on, so no end of this process can leave it behind.
+  // gone from here on, so no end of this process can leave it behind. The
+  // end of the command pipe now ends it, with its device closed.
   remove_runtime_directory_now();
+  ::prctl(PR_SET_PDEATHSIG, 0);
   if (device == 0) {
     f.Quit();
     end(4);
