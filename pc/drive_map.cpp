@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
+#include <string_view>
 
 #include "pc/dos_internal.h"
 
@@ -83,43 +85,95 @@ uint32_t fnv1a(const std::string& s, uint32_t salt) {
   return h;
 }
 
-// The hashed candidate short name of a host name that is not 8.3.
-std::string hashed_name(const std::string& host_name, uint32_t salt) {
-  std::string n = host_name;
-  size_t start = n.find_first_not_of('.');
-  n = start == std::string::npos ? std::string() : n.substr(start);
-  size_t dot = n.rfind('.');
-  std::string base = dot == std::string::npos ? n : n.substr(0, dot);
-  std::string ext = dot == std::string::npos ? std::string() : n.substr(dot + 1);
-  std::string b, e;
+constexpr char kHashAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+constexpr size_t kHashChars = 4;
+
+// What a hashed short name keeps of its host name: up to three valid
+// characters of the base ("_" when none) and of the extension, upper case.
+// Hashed names can only collide within one family.
+struct Family {
+  std::string base, ext;
+  bool operator==(const Family&) const = default;
+};
+
+Family family_of(std::string_view host_name) {
+  const size_t start = host_name.find_first_not_of('.');
+  const std::string_view n = start == std::string_view::npos ? std::string_view() : host_name.substr(start);
+  const size_t dot = n.rfind('.');
+  const std::string_view base = dot == std::string_view::npos ? n : n.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view() : n.substr(dot + 1);
+  Family f;
   for (char c : base) {
-    if (b.size() < 3 && is_dos_char(c)) b += c;
+    if (f.base.size() < 3 && is_dos_char(c)) f.base += c;
   }
   for (char c : ext) {
-    if (e.size() < 3 && is_dos_char(c)) e += c;
+    if (f.ext.size() < 3 && is_dos_char(c)) f.ext += c;
   }
-  if (b.empty()) b = "_";
-  static const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+  if (f.base.empty()) f.base = "_";
+  f.base = upper(f.base);
+  f.ext = upper(f.ext);
+  return f;
+}
+
+// The family of a name that has the form of a hashed short name
+// (BASE~HHHH.EXT) in either case; nothing for any other name.
+std::optional<Family> hashed_family(std::string_view name) {
+  const size_t dot = name.find('.');
+  const std::string_view base = dot == std::string_view::npos ? name : name.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.size() < kHashChars + 2 || base.size() > kHashChars + 4 || ext.size() > 3) return std::nullopt;
+  const size_t tilde = base.size() - kHashChars - 1;
+  if (base[tilde] != '~') return std::nullopt;
+  for (char c : base.substr(tilde + 1)) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '\0' || std::strchr(kHashAlphabet, c) == nullptr) return std::nullopt;
+  }
+  return Family{upper(std::string(base.substr(0, tilde))), upper(std::string(ext))};
+}
+
+// The hashed candidate short name of a host name that is not 8.3.
+std::string hashed_name(const std::string& host_name, uint32_t salt) {
+  const Family f = family_of(host_name);
   uint32_t h = fnv1a(host_name, salt);
-  b += '~';
-  for (int i = 0; i < 4; ++i) {
-    b += kAlphabet[h & 31];
+  std::string out = f.base + '~';
+  for (size_t i = 0; i < kHashChars; ++i) {
+    out += kHashAlphabet[h & 31];
     h >>= 5;
   }
-  std::string out = upper(b);
-  if (!e.empty()) out += "." + upper(e);
+  if (!f.ext.empty()) out += "." + f.ext;
   return out;
+}
+
+// `name` upper-cased equals `up` (already upper case).
+bool equals_upper(std::string_view name, std::string_view up) {
+  if (name.size() != up.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != up[i]) return false;
+  }
+  return true;
+}
+
+// Calls `f` with each entry name of a directory but "." and "..", one at a
+// time as the directory is read, until `f` returns false. Nothing is kept.
+template <class F>
+void each_entry(const std::string& host_dir, F f) {
+  DIR* d = opendir(host_dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    if (!f(std::string_view(e->d_name))) break;
+  }
+  closedir(d);
 }
 
 std::vector<std::string> list_dir(const std::string& host_dir) {
   std::vector<std::string> names;
-  DIR* d = opendir(host_dir.c_str());
-  if (!d) return names;
-  while (dirent* e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.emplace_back(e->d_name);
-  }
-  closedir(d);
+  each_entry(host_dir, [&](std::string_view n) {
+    names.emplace_back(n);
+    return true;
+  });
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -149,6 +203,20 @@ std::vector<std::pair<std::string, std::string>> assign(const std::vector<std::s
     }
   }
   return out;
+}
+
+// Whether a host name counts in working out the short names of `family` as
+// assign() gives them over the whole directory: every name of the family
+// (its hashed names can only meet each other) and every name that has the
+// form of one of its hashed names (a real 8.3 name that takes it first).
+bool counts_in(std::string_view host_name, const Family& family) {
+  return family_of(host_name) == family || hashed_family(host_name) == family;
+}
+
+// The short names of the names that count in `family` (sorted here).
+std::vector<std::pair<std::string, std::string>> assign_family(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return assign(names);
 }
 
 }  // namespace
@@ -285,86 +353,43 @@ std::optional<std::string> DriveMap::dos_path_for(const std::string& host_path) 
   return out;
 }
 
-DriveMap::Listing& DriveMap::listing(const std::string& host_dir) const {
-  constexpr size_t kKept = 8;
+std::optional<DriveMap::Stamp> DriveMap::settled(const std::string& host_dir) {
+  // A change in the same clock step as the question would leave the change
+  // time as it is: a directory that changed lately is asked again each time.
   constexpr time_t kSettledSeconds = 2;
   struct stat st;
-  const bool known = ::stat(host_dir.c_str(), &st) == 0;
-  if (known) {
-    for (Listing& l : listings_) {
-      if (l.dir == host_dir && l.device == st.st_dev && l.inode == st.st_ino &&
-          l.changed.tv_sec == st.st_mtim.tv_sec && l.changed.tv_nsec == st.st_mtim.tv_nsec) {
-        return l;
-      }
-    }
-  }
-  // A change in the same clock step as this listing would leave the time
-  // as it is: such a directory is not kept.
+  if (::stat(host_dir.c_str(), &st) != 0) return std::nullopt;
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  const bool settled = known && st.st_mtim.tv_sec + kSettledSeconds < now.tv_sec;
-  Listing* slot = &uncached_;
-  if (settled) {
-    for (Listing& l : listings_) {
-      if (l.dir == host_dir) slot = &l;
-    }
-    if (slot == &uncached_) {
-      if (listings_.size() < kKept) {
-        listings_.emplace_back();
-        slot = &listings_.back();
-      } else {
-        slot = &listings_[next_slot_];
-        next_slot_ = (next_slot_ + 1) % kKept;
-      }
-    }
-  }
-  *slot = Listing{};
-  slot->dir = host_dir;
-  if (known) {
-    slot->device = st.st_dev;
-    slot->inode = st.st_ino;
-    slot->changed = st.st_mtim;
-  }
-  slot->names = list_dir(host_dir);
-  return *slot;
+  if (st.st_mtim.tv_sec + kSettledSeconds >= now.tv_sec) return std::nullopt;
+  return Stamp{st.st_dev, st.st_ino, st.st_mtim};
 }
 
-const std::vector<std::pair<std::string, std::string>>& DriveMap::assigned(Listing& l) const {
-  if (!l.assigned) {
-    l.short_names = assign(l.names);
-    l.assigned = true;
+const std::string* DriveMap::remembered(bool short_name, const std::string& dir, const Stamp& stamp,
+                                        const std::string& name) const {
+  for (const Answer& a : answers_) {
+    if (a.short_name == short_name && a.device == stamp.device && a.inode == stamp.inode &&
+        a.changed.tv_sec == stamp.changed.tv_sec && a.changed.tv_nsec == stamp.changed.tv_nsec &&
+        a.name == name && a.dir == dir) {
+      return &a.answer;
+    }
   }
-  return l.short_names;
+  return nullptr;
+}
+
+const std::string& DriveMap::remember(bool short_name, const std::string& dir, const Stamp& stamp,
+                                      const std::string& name, std::string answer) const {
+  Answer& a = answers_[next_answer_];
+  next_answer_ = (next_answer_ + 1) % kAnswersKept;
+  a = Answer{short_name, dir, name, std::move(answer), stamp.device, stamp.inode, stamp.changed};
+  return a.answer;
 }
 
 std::string DriveMap::short_name(const std::string& host_dir, const std::string& host_name) const {
-  Listing& here = listing(host_dir);
-  if (is_valid_83(host_name)) {
-    // Fast path: a real 8.3 name is its own short name unless another
-    // entry equal but for case sorts before it.
-    std::string up = upper(host_name);
-    bool clash = false;
-    for (const auto& n : here.names) {
-      if (n == host_name) break;
-      if (upper(n) == up) {
-        clash = true;
-        break;
-      }
-    }
-    if (!clash) return up;
-  }
-  if (std::binary_search(here.names.begin(), here.names.end(), host_name)) {
-    for (const auto& [host, dos] : assigned(here)) {
-      if (host == host_name) return dos;
-    }
-  }
-  // A name not (yet) in the directory: its short name among the others.
-  std::vector<std::string> names = here.names;
-  names.insert(std::upper_bound(names.begin(), names.end(), host_name), host_name);
-  for (const auto& [host, dos] : assign(names)) {
-    if (host == host_name) return dos;
-  }
-  return hashed_name(host_name, 0);
+  const std::optional<Stamp> stamp = settled(host_dir);
+  if (!stamp) return short_name_now(host_dir, host_name);
+  if (const std::string* known = remembered(true, host_dir, *stamp, host_name)) return *known;
+  return remember(true, host_dir, *stamp, host_name, short_name_now(host_dir, host_name));
 }
 
 std::string DriveMap::find_entry(const std::string& host_dir, const std::string& dos_name) const {
@@ -374,12 +399,55 @@ std::string DriveMap::find_entry(const std::string& host_dir, const std::string&
   }
   struct stat st;
   if (lstat((host_dir + "/" + dos_name).c_str(), &st) == 0) return dos_name;
-  std::string want = upper(dos_name);
-  Listing& here = listing(host_dir);
-  for (const auto& n : here.names) {
-    if (n.size() == want.size() && upper(n) == want) return n;
+  const std::optional<Stamp> stamp = settled(host_dir);
+  if (!stamp) return find_entry_now(host_dir, dos_name);
+  if (const std::string* known = remembered(false, host_dir, *stamp, dos_name)) return *known;
+  return remember(false, host_dir, *stamp, dos_name, find_entry_now(host_dir, dos_name));
+}
+
+std::string DriveMap::short_name_now(const std::string& host_dir, const std::string& host_name) const {
+  if (is_valid_83(host_name)) {
+    // A real 8.3 name is its own short name unless another entry equal but
+    // for case sorts before it.
+    const std::string up = upper(host_name);
+    bool clash = false;
+    each_entry(host_dir, [&](std::string_view n) {
+      clash = n < host_name && equals_upper(n, up);
+      return !clash;
+    });
+    if (!clash) return up;
   }
-  for (const auto& [host, dos] : assigned(here)) {
+  // Among its family; a name not (yet) in the directory counts as if it were.
+  const Family family = family_of(host_name);
+  std::vector<std::string> names;
+  bool seen = false;
+  each_entry(host_dir, [&](std::string_view n) {
+    if (n == host_name) seen = true;
+    if (counts_in(n, family)) names.emplace_back(n);
+    return true;
+  });
+  if (!seen) names.push_back(host_name);
+  for (const auto& [host, dos] : assign_family(std::move(names))) {
+    if (host == host_name) return dos;
+  }
+  return hashed_name(host_name, 0);
+}
+
+std::string DriveMap::find_entry_now(const std::string& host_dir, const std::string& dos_name) const {
+  // One pass: a name equal but for case (of several, the first in sorted
+  // order, as in listings), and for a name of the hashed form the names
+  // that count in its family.
+  const std::string want = upper(dos_name);
+  const std::optional<Family> family = hashed_family(want);
+  std::string found;
+  std::vector<std::string> members;
+  each_entry(host_dir, [&](std::string_view n) {
+    if (equals_upper(n, want) && (found.empty() || n < found)) found = n;
+    if (family && counts_in(n, *family)) members.emplace_back(n);
+    return true;
+  });
+  if (!found.empty() || !family) return found;
+  for (const auto& [host, dos] : assign_family(std::move(members))) {
     if (dos == want) return host;
   }
   return {};

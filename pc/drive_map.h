@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -50,26 +51,33 @@ class DriveMap {
   std::string find_entry(const std::string& host_dir, const std::string& dos_name) const;
 
  private:
-  // A directory's sorted entry names and, once asked for, their short
-  // names. Listings are kept while the directory's identity and change
-  // time stay the same; one changed too recently to be told from a change
-  // in the same clock step is listed again each time.
-  struct Listing {
-    std::string dir;
+  // A few answers of find_entry and short_name for directories that did not
+  // change lately, each kept while its directory's identity and change time
+  // stay the same: a name and its answer, never a listing.
+  struct Answer {
+    bool short_name = false;  // the kind of question
+    std::string dir, name, answer;
     dev_t device = 0;
     ino_t inode = 0;
     timespec changed{};
-    std::vector<std::string> names;
-    std::vector<std::pair<std::string, std::string>> short_names;
-    bool assigned = false;
   };
-  Listing& listing(const std::string& host_dir) const;
-  const std::vector<std::pair<std::string, std::string>>& assigned(Listing& l) const;
+  struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed{};
+  };
+  static std::optional<Stamp> settled(const std::string& host_dir);
+  const std::string* remembered(bool short_name, const std::string& dir, const Stamp& stamp,
+                                const std::string& name) const;
+  const std::string& remember(bool short_name, const std::string& dir, const Stamp& stamp,
+                              const std::string& name, std::string answer) const;
+  std::string find_entry_now(const std::string& host_dir, const std::string& dos_name) const;
+  std::string short_name_now(const std::string& host_dir, const std::string& host_name) const;
 
   std::string dir_;
-  mutable std::vector<Listing> listings_;  // a few recent ones
-  mutable Listing uncached_;
-  mutable size_t next_slot_ = 0;
+  static constexpr size_t kAnswersKept = 16;
+  mutable std::array<Answer, kAnswersKept> answers_;
+  mutable size_t next_answer_ = 0;
 };
 
 // Whether `name` is a valid DOS 8.3 name (upper or lower case letters,

@@ -1,7 +1,9 @@
 #include "pc/term/sound.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -105,11 +108,44 @@ void play(void* playing, uint8_t* stream, int length) {
 
 constexpr int kCommandsFd = 3, kAnswerFd = 4;
 
-[[noreturn]] void end_sound_process(const std::string& runtime_directory, int code) {
-  if (!runtime_directory.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(runtime_directory, ignored);
+// The sound process's runtime directory for the sound server's client
+// (empty: none), kept where a signal handler can reach it.
+char g_runtime_directory[PATH_MAX] = {};
+
+// Removes the runtime directory and what the client put in it (one level:
+// it makes a socket or a lock at most). Async-signal-safe: no allocation,
+// system calls only.
+void remove_runtime_directory_now() {
+  if (g_runtime_directory[0] == '\0') return;
+  const int dir = ::open(g_runtime_directory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir >= 0) {
+    alignas(8) char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::getdents64(dir, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+        const char* name = entry->d_name;
+        const bool dot = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+        if (!dot && ::unlinkat(dir, name, 0) != 0 && errno == EISDIR) ::unlinkat(dir, name, AT_REMOVEDIR);
+        at += entry->d_reclen;
+      }
+    }
+    ::close(dir);
   }
+  ::rmdir(g_runtime_directory);
+}
+
+// A signal that ends the sound process (its parent's death signal among
+// them) takes the runtime directory with it, then has its default effect.
+void on_ending_signal(int sig) {
+  remove_runtime_directory_now();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+[[noreturn]] void end_sound_process(int code) {
+  remove_runtime_directory_now();
   ::_exit(code);
 }
 constexpr char kReady = 'R';
@@ -118,16 +154,29 @@ constexpr char kReady = 'R';
 // (its terminal, files, signal handlers, exit hooks); it ends with _exit.
 // It opens the device, says so, and plays each state it reads until the
 // pipe ends: the program closed it or ended.
-[[noreturn]] void sound_process(int commands, int answer, const std::string& runtime_directory) {
+[[noreturn]] void sound_process(int commands, int answer, const char* runtime_directory, pid_t parent) {
   // Its own session: no terminal signals, no hang-up of the terminal.
   ::setsid();
+  if (std::strlen(runtime_directory) < sizeof g_runtime_directory) {
+    std::strcpy(g_runtime_directory, runtime_directory);
+  }
   for (int sig = 1; sig < NSIG; ++sig) {
     if (sig != SIGKILL && sig != SIGSTOP) ::signal(sig, SIG_DFL);
   }
+  // Every signal that would end it, its parent's death (the guard killed
+  // while the device is still being opened) included, removes the runtime
+  // directory first.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                  SIGXCPU, SIGXFSZ, SIGSTKFLT, SIGPWR, SIGIO, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+                  SIGSYS, SIGTRAP}) {
+    ::signal(sig, on_ending_signal);
+  }
   ::signal(SIGPIPE, SIG_IGN);
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (::getppid() != parent) end_sound_process(0);  // it died before the death signal was set
   // The pipes at 3 and 4, /dev/null as 0-2, nothing else open.
   if (::dup2(commands, kCommandsFd) < 0 || ::dup2(answer, kAnswerFd) < 0) ::_exit(1);
   int null_fd = ::open("/dev/null", O_RDWR);
@@ -136,7 +185,7 @@ constexpr char kReady = 'R';
   ::close_range(kAnswerFd + 1, ~0U, 0);
   ::fcntl(kCommandsFd, F_SETFD, FD_CLOEXEC);
   ::fcntl(kAnswerFd, F_SETFD, FD_CLOEXEC);
-  auto end = [&](int code) { end_sound_process(runtime_directory, code); };
+  auto end = [](int code) { end_sound_process(code); };
 
   Sdl f{};
   if (!load_sdl(f)) end(2);
@@ -151,6 +200,11 @@ constexpr char kReady = 'R';
   want.callback = &play;
   want.userdata = &playing;
   uint32_t device = f.OpenAudioDevice(nullptr, 0, &want, &have, kAllowFrequencyChange);
+  // The client needs its runtime directory only to reach the server: it is
+  // gone from here on, so no end of this process can leave it behind. The
+  // end of the command pipe now ends it, with its device closed.
+  remove_runtime_directory_now();
+  ::prctl(PR_SET_PDEATHSIG, 0);
   if (device == 0) {
     f.Quit();
     end(4);
@@ -168,7 +222,7 @@ constexpr char kReady = 'R';
   playing.packed.store(0);
   f.CloseAudioDevice(device);
   f.Quit();
-  end_sound_process(runtime_directory, 0);
+  end_sound_process(0);
 }
 
 }  // namespace
@@ -232,11 +286,12 @@ void Speaker::start() {
   sigset_t all, old;
   sigfillset(&all);
   ::sigprocmask(SIG_BLOCK, &all, &old);
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(commands[1]);
     ::close(answer[0]);
-    sound_process(commands[0], answer[1], runtime_directory_);
+    sound_process(commands[0], answer[1], runtime_directory_.c_str(), parent);
   }
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
   if (!runtime_directory_.empty()) ::unsetenv("PULSE_RUNTIME_PATH");

@@ -44,6 +44,8 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
 
   std::map<std::string, std::string> env;
   if (const char* path = std::getenv("PATH")) env["PATH"] = path;
+  // The programs' temporary files go where the test's own go.
+  if (const char* tmp = std::getenv("TMPDIR")) env["TMPDIR"] = tmp;
   env["HOME"] = home_;
   env["XDG_CONFIG_HOME"] = home_ + "/config";
   env["XDG_DATA_HOME"] = home_ + "/data";

@@ -19,9 +19,10 @@ namespace vxtest {
 struct PtyOptions {
   int rows = 25, columns = 80;
   bool alt_screen = true;  // false: the terminal has no alternate screen
-  // Set on top of the base environment (PATH, HOME, XDG_CONFIG_HOME,
-  // XDG_DATA_HOME in a fresh temporary directory, TERM=xterm-256color,
-  // SDL_AUDIODRIVER=dummy); an empty value unsets the variable.
+  // Set on top of the base environment (PATH and TMPDIR as the test has
+  // them, HOME, XDG_CONFIG_HOME, XDG_DATA_HOME in a fresh temporary
+  // directory, TERM=xterm-256color, SDL_AUDIODRIVER=dummy); an empty value
+  // unsets the variable.
   std::vector<std::pair<std::string, std::string>> env;
   // Written to $XDG_CONFIG_HOME/vigilox/pc.ini before the start when not empty.
   std::string pc_ini;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,8 +65,9 @@ struct Locked {
   bool started = false;
   // must_start false: a start that does not come is no failure (see
   // `started`); the low-memory test tries again.
-  explicit Locked(const Prepare& prepare = {}, const std::string& shell = "", bool must_start = true)
-      : pty(shell.empty() ? dist.exe() : "/bin/sh", lock_args(dist, prepare, shell)) {
+  explicit Locked(const Prepare& prepare = {}, const std::string& shell = "", bool must_start = true,
+                  vxtest::PtyOptions options = {})
+      : pty(shell.empty() ? dist.exe() : "/bin/sh", lock_args(dist, prepare, shell), std::move(options)) {
     started = help_line_shown(kStart);
     if (must_start) {
       EXPECT_TRUE(started) << pty.error_output();
@@ -174,6 +179,28 @@ Prepare siren_of(uint8_t seconds) {
   };
 }
 
+// A settings file whose display screen stands `on_seconds` before it goes
+// dark (bytes 96-97) and whose siren sounds `siren_seconds`.
+Prepare on_time_and_siren_of(uint8_t on_seconds, uint8_t siren_seconds) {
+  return [=](const DistCopy& dist) {
+    siren_of(siren_seconds)(dist);
+    const auto path = dist.dir / "VIGILOX.001";
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    ASSERT_GT(bytes.size(), 97u);
+    bytes[96] = static_cast<char>(~on_seconds);
+    bytes[97] = static_cast<char>(0xFF);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  };
+}
+
+// The display screen goes dark at the end of an on-time only when no siren
+// sounds: the help line leaving the screen marks the siren's end.
+bool the_siren_ended(Locked& g) {
+  return g.pty.wait_for([&] { return !contains(g.pty.screen().row_utf8(24), "Esc=Exit"); }, kStart);
+}
+
 // The siren's time may take a key that ends it early, or hold it back:
 // Esc until the password dialog opens, each after the last was answered,
 // so that no Esc waits to close the dialog again.
@@ -188,8 +215,7 @@ bool after_the_siren_the_dialog_opens(Locked& g) {
 // The sound process killed during the siren: the lock goes on, the next
 // siren rings the bell, and the right password still unlocks.
 TEST(GuardLock, TheSoundProcessKilledDuringTheSirenLeavesTheLockAndTheBell) {
-  constexpr uint8_t kSirenSeconds = 1;
-  Locked g{siren_of(kSirenSeconds)};
+  Locked g{on_time_and_siren_of(1, 1)};
   const pid_t guard = g.pty.pid();
   g.enter("OPEN SESAME");
   ASSERT_TRUE(g.shows("*** Access Denied ***"));
@@ -199,11 +225,9 @@ TEST(GuardLock, TheSoundProcessKilledDuringTheSirenLeavesTheLockAndTheBell) {
   EXPECT_TRUE(g.pty.wait_for([&] { return vxtest::child_processes(guard).empty(); }, kAnswer))
       << "the guard reaps it";
   EXPECT_FALSE(g.pty.exited()) << "still locked";
-  // The siren sounds its time by the guard's clock (counted in whole
-  // seconds, so up to a second more), and nothing on the screen marks its
-  // end: its time passes before the next wrong password, which must start a
-  // new tone rather than continue this one.
-  g.pty.read_for(std::chrono::seconds(kSirenSeconds + 2));
+  // The siren ends before the next wrong password, which must start a new
+  // tone rather than continue this one.
+  ASSERT_TRUE(the_siren_ended(g)) << vxtest::screen_text(g.pty.screen());
   EXPECT_FALSE(g.pty.exited()) << "still locked";
   const int before = bells(g.pty.output());
   ASSERT_TRUE(after_the_siren_the_dialog_opens(g));
@@ -212,7 +236,7 @@ TEST(GuardLock, TheSoundProcessKilledDuringTheSirenLeavesTheLockAndTheBell) {
   EXPECT_TRUE(g.pty.wait_for([&] { return bells(g.pty.output()) > before; }, kAnswer))
       << "the next siren rings the bell";
   EXPECT_TRUE(vxtest::child_processes(guard).empty()) << "no new sound process within the minute";
-  g.pty.read_for(std::chrono::seconds(kSirenSeconds + 2));
+  ASSERT_TRUE(the_siren_ended(g)) << vxtest::screen_text(g.pty.screen());
   ASSERT_TRUE(after_the_siren_the_dialog_opens(g));
   g.pty.send("VIGILOX\r");
   // After wrong passwords the right one leads on to the setup console.
@@ -240,6 +264,158 @@ TEST(GuardLock, NothingIsLeftInTheTemporaryDirectory) {
   EXPECT_TRUE(fs::is_empty(tmp)) << (fs::is_empty(tmp) ? "" : fs::directory_iterator(tmp)->path().string());
   fs::remove_all(tmp);
 }
+
+// After wrong passwords the right one opens the setup console on a first
+// use; its Exit ends the guard with status 0.
+void unlock_and_leave_the_console(Locked& g) {
+  ASSERT_TRUE(after_the_siren_the_dialog_opens(g));
+  g.pty.send("VIGILOX\r");
+  ASSERT_TRUE(g.shows("Personalize your copy of Vigilox!")) << vxtest::screen_text(g.pty.screen());
+  g.pty.send("Ada Lovelace\r");
+  ASSERT_TRUE(g.shows("Is this correct?"));
+  g.pty.send("y");
+  ASSERT_TRUE(g.shows("View password violations LOG", kStart)) << vxtest::screen_text(g.pty.screen());
+  g.pty.send("\x1b");
+  ASSERT_TRUE(g.pty.wait_for([&] { return !vxtest::shows_text(g.pty.screen(), "View password violations LOG"); },
+                             kAnswer));
+  g.pty.send("x");
+  ASSERT_TRUE(g.pty.wait_exit(kAnswer)) << vxtest::screen_text(g.pty.screen());
+  EXPECT_EQ(g.pty.exit_status(), 0);
+}
+
+// A sound server that takes a connection and never answers: a client of
+// it waits, with its runtime directory made, as long as it is let.
+struct SilentSoundServer {
+  std::filesystem::path dir;
+  int fd = -1;
+  SilentSoundServer() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vxpulse.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir = pattern;
+    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (dir / "native").string();
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) {
+      throw std::runtime_error("no socket");
+    }
+  }
+  ~SilentSoundServer() {
+    ::close(fd);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  std::string address() const { return "unix:" + (dir / "native").string(); }
+};
+
+// One way for the guard and its sound process to end, after a siren.
+struct SoundEnd {
+  const char* name;
+  // SDL's drivers, tried in order: PulseAudio first touches the sound
+  // server client's runtime directory, SDL's dummy device then stays open.
+  const char* drivers;
+  bool silent_server;  // PulseAudio reaches a server that never answers
+  std::function<void(Locked&, pid_t sound)> end;
+};
+
+void PrintTo(const SoundEnd& e, std::ostream* out) { *out << e.name; }
+
+void kill_the_guard(Locked& g, pid_t) {
+  g.pty.signal(SIGKILL);
+  ASSERT_TRUE(g.pty.wait_exit(kAnswer));
+}
+
+// The guard stopped, so that it cannot see its sound process end, which
+// `sig` ends; then the guard killed.
+std::function<void(Locked&, pid_t)> sound_ended_while_the_guard_is_stopped_then_the_guard_killed(int sig) {
+  return [sig](Locked& g, pid_t sound) {
+    ASSERT_GT(sound, 0) << "a sound process";
+    g.pty.signal(SIGSTOP);
+    ASSERT_EQ(::kill(sound, sig), 0);
+    ASSERT_TRUE(g.pty.wait_for([&] { return !vxtest::process_running(sound); }, kAnswer));
+    kill_the_guard(g, sound);
+  };
+}
+
+class GuardSoundEnd : public testing::TestWithParam<SoundEnd> {};
+
+// Every way the guard and its sound process can end, on the real audio
+// path with no runtime directory set: nothing is left in the temporary
+// directory once both are gone.
+TEST_P(GuardSoundEnd, LeavesNothingInTheTemporaryDirectory) {
+  namespace fs = std::filesystem;
+  const SoundEnd& e = GetParam();
+  std::string pattern = (fs::temp_directory_path() / "vxtmp.XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path tmp = pattern;
+  std::unique_ptr<SilentSoundServer> server;
+  if (e.silent_server) server = std::make_unique<SilentSoundServer>();
+  pid_t sound = -1;
+  {
+    vxtest::PtyOptions options;
+    options.env = {{"TMPDIR", tmp.string()}, {"SDL_AUDIODRIVER", e.drivers}, {"XDG_RUNTIME_DIR", ""},
+                   {"PULSE_RUNTIME_PATH", ""}, {"PULSE_SERVER", server ? server->address() : ""}};
+    Locked g{siren_of(1), "", true, options};
+    const pid_t guard = g.pty.pid();
+    g.enter("OPEN SESAME");
+    ASSERT_TRUE(g.shows("*** Access Denied ***"));
+    sound = sound_process(guard);
+    e.end(g, sound);
+    if (sound > 0) {
+      EXPECT_TRUE(g.pty.wait_for([&] { return !vxtest::process_running(sound); }, kAnswer))
+          << "the sound process ends";
+    }
+  }
+  if (sound > 0 && vxtest::process_running(sound)) ::kill(sound, SIGKILL);  // none is left running
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(tmp)) left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << "left behind: " << testing::PrintToString(left);
+  fs::remove_all(tmp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, GuardSoundEnd,
+    testing::Values(
+        SoundEnd{"RightPasswordThenExit", "pulseaudio,dummy", false,
+                 [](Locked& g, pid_t) { unlock_and_leave_the_console(g); }},
+        SoundEnd{"GuardKilled", "pulseaudio,dummy", false, kill_the_guard},
+        SoundEnd{"GuardEndedByAFatalSignal", "pulseaudio,dummy", false,
+                 [](Locked& g, pid_t) {
+                   g.pty.signal(SIGSEGV);  // no destructor runs
+                   ASSERT_TRUE(g.pty.wait_exit(kAnswer));
+                   if (!kAddressSanitizer) {  // whose handler reports and exits instead
+                     EXPECT_TRUE(g.pty.killed_by_signal());
+                   }
+                 }},
+        SoundEnd{"SoundProcessKilledThenRightPasswordAndExit", "pulseaudio,dummy", false,
+                 [](Locked& g, pid_t sound) {
+                   ASSERT_GT(sound, 0) << "a sound process";
+                   ASSERT_EQ(::kill(sound, SIGKILL), 0);
+                   ASSERT_TRUE(g.pty.wait_for([&] { return vxtest::child_processes(g.pty.pid()).empty(); },
+                                              kAnswer))
+                       << "the guard reaps it";
+                   unlock_and_leave_the_console(g);
+                 }},
+        SoundEnd{"SoundProcessKilledWhileTheGuardIsStopped", "pulseaudio,dummy", false,
+                 sound_ended_while_the_guard_is_stopped_then_the_guard_killed(SIGKILL)},
+        SoundEnd{"SoundProcessTerminatedWhileTheGuardIsStopped", "pulseaudio,dummy", false,
+                 sound_ended_while_the_guard_is_stopped_then_the_guard_killed(SIGTERM)},
+        SoundEnd{"NoSoundServerThenRightPasswordAndExit", "pulseaudio", false,
+                 [](Locked& g, pid_t) { unlock_and_leave_the_console(g); }},
+        SoundEnd{"GuardKilledWhileItsSoundProcessWaitsForTheServer", "pulseaudio", true,
+                 [](Locked& g, pid_t sound) {
+                   ASSERT_GT(sound, 0) << "a sound process";
+                   ASSERT_TRUE(vxtest::process_running(sound)) << "still waiting for the server";
+                   kill_the_guard(g, sound);
+                 }},
+        SoundEnd{"SoundProcessKilledWhileItWaitsForTheServerThenRightPasswordAndExit", "pulseaudio", true,
+                 [](Locked& g, pid_t sound) {
+                   ASSERT_GT(sound, 0) << "a sound process";
+                   ASSERT_EQ(::kill(sound, SIGKILL), 0);
+                   unlock_and_leave_the_console(g);
+                 }}),
+    [](const testing::TestParamInfo<SoundEnd>& info) { return std::string(info.param.name); });
 
 TEST(GuardLock, ShowsTheDefaultDisplayScreenWithItsHelpLine) {
   Locked g;

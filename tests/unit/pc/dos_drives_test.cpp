@@ -135,7 +135,7 @@ TEST_F(DosDrives, ShortNameGivesWayToARealName) {
   EXPECT_EQ(map().find_entry(dir, again), "verylongname.txt");
 }
 
-// Listings of directories that did not change lately are kept between
+// Answers for directories that did not change lately are kept between
 // lookups; any change to such a directory is still seen by the next one.
 TEST_F(DosDrives, KeptListingsSeeEveryChange) {
   const fs::path dir = host.drive_c() / "Kept";
@@ -430,8 +430,8 @@ TEST_F(DosDrives, DosPathForAHostFile) {
 }
 
 TEST(DriveMapOpen, CreatesDefaultLinksOnce) {
-  char tmpl[] = "/tmp/vxdrives.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string tmpl = (fs::temp_directory_path() / "vxdrives.XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
   fs::path base = tmpl;
   setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
   setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);

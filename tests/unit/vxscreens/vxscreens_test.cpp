@@ -40,8 +40,8 @@ class Vxscreens : public ::testing::Test {
   fs::path dir;
   fs::path scr;
   void SetUp() override {
-    char pattern[] = "/tmp/vxscreens-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "vxscreens-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     scr = dir / "S.SCR";
     fs::copy_file(fs::path(VX_DIST_DIR) / "VIGILOX.SCR", scr);
