@@ -136,7 +136,8 @@ TEST(Package, HoldsTheProgramsDistributionPagesAndDebianDocuments) {
   const fs::path usr = at.root / "usr";
   std::vector<std::string> files = {"bin/vigilox", "bin/vxboot", "bin/vxscreens", "lib/vigilox/dist/INSTALL.EXE",
                                     "share/doc/vigilox/copyright", "share/doc/vigilox/README.md",
-                                    "share/doc/vigilox/installer.md"};
+                                    "share/doc/vigilox/docs/installer.md",
+                                    "share/doc/vigilox/docs/pictures/lock.png"};
   for (const char* name : vxtest::kDeliveredFiles) files.push_back(std::string("lib/vigilox/dist/") + name);
   for (const std::string& name : files) EXPECT_TRUE(fs::is_regular_file(usr / name)) << name;
 

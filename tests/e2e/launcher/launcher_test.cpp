@@ -266,7 +266,8 @@ TEST(Launcher, InstalledTreeRunsAndMakesTheUsersCopy) {
                                        "share/man/man1/vigilox-lock.1.gz", "share/man/man1/vxpaint.1.gz",
                                        "share/man/man1/vigilox-install.1.gz", "share/man/man1/vxboot.1.gz",
                                        "share/man/man1/vxscreens.1.gz", "share/doc/vigilox/README.md",
-                                       "share/doc/vigilox/installer.md"};
+                                       "share/doc/vigilox/docs/installer.md",
+                                       "share/doc/vigilox/docs/pictures/lock.png"};
   for (const char* name : vxtest::kDeliveredFiles) expected.push_back(std::string("lib/vigilox/dist/") + name);
   for (const std::string& name : expected) EXPECT_TRUE(fs::exists(prefix / name)) << name;
   EXPECT_TRUE(fs::is_symlink(prefix / "bin" / "vigilox-lock"));
