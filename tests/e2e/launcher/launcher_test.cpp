@@ -3,9 +3,6 @@
 // guard run in the same terminal; and the ways it refuses.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "support/file_bytes.h"
+#include "support/installed_launcher.h"
 #include "support/pty_session.h"
 #include "support/screen_text.h"
 
@@ -24,7 +22,10 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using vxtest::Installed;
 using vxtest::PtySession;
+using vxtest::Ran;
+using vxtest::run;
 
 constexpr auto kWait = 20s;
 
@@ -37,58 +38,6 @@ std::map<std::string, std::string> contents(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = vxtest::file_bytes(e.path());
   return files;
-}
-
-// A launcher of its own with a distribution beside it (bin/vigilox,
-// bin/vigilox-lock, bin/dist/), and a user whose home and XDG directories
-// are in the same temporary directory.
-struct Installed {
-  fs::path dir, bin, dist, copy;
-  Installed() {
-    std::string pattern = (fs::temp_directory_path() / "vxlaunch.XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir = pattern;
-    bin = dir / "bin";
-    dist = bin / "dist";
-    copy = dir / "data" / "vigilox" / "drive_c" / "VIGILOX";
-    fs::create_directories(dist);
-    fs::copy_file(VX_LAUNCHER, bin / "vigilox");
-    fs::create_symlink("vigilox", bin / "vigilox-lock");
-    for (const auto& e : fs::directory_iterator(VX_DIST_DIR)) fs::copy_file(e.path(), dist / e.path().filename());
-  }
-  ~Installed() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string env() const {
-    return "env -i PATH=/usr/bin:/bin HOME='" + dir.string() + "' XDG_CONFIG_HOME='" + (dir / "config").string() +
-           "' XDG_DATA_HOME='" + (dir / "data").string() + "' ";
-  }
-  vxtest::PtyOptions pty_options() const {
-    vxtest::PtyOptions o;
-    o.env = {{"HOME", dir.string()},
-             {"XDG_CONFIG_HOME", (dir / "config").string()},
-             {"XDG_DATA_HOME", (dir / "data").string()}};
-    return o;
-  }
-};
-
-struct Ran {
-  std::string out;  // standard output and standard error
-  int status = -1;
-};
-
-// A start without a terminal: the copy is brought up to date, then the
-// guard (which needs a terminal) ends with 1.
-Ran run(const std::string& command) {
-  Ran r;
-  FILE* p = ::popen((command + " </dev/null 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
-  const int status = ::pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
 }
 
 bool shows(PtySession& pty, const std::string& text) {

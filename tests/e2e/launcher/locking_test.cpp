@@ -27,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using vxtest::gone;
 using vxtest::Multiplexed;
 using vxtest::PtyOptions;
 using vxtest::PtySession;
@@ -92,35 +93,12 @@ struct User {
   }
 };
 
-::testing::AssertionResult gone(PtySession& pty, const std::string& text) {
-  if (pty.wait_for([&] { return !vxtest::shows_text(pty.screen(), text); }, kAnswer)) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "\"" << text << "\" still on\n" << screen_text(pty.screen());
-}
-
 // The guard's first start from the launcher: the owner's name, the built-in
-// password, then a user password of the user's own, saved on the way out.
+// password, then a user password of the user's own.
 ::testing::AssertionResult personalise(const User& user) {
   PtySession pty((user.bin / "vigilox").string(), {}, user.options());
-  auto r = vxtest::into_console(pty, kOwner, "VIGILOX");
-  if (!r) return r << pty.error_output();
-  pty.send("c");
-  if (!(r = shows(pty, "Enter Password?"))) return r;
-  pty.send("MASTER\r");
-  if (!(r = shows(pty, "User password"))) return r;
-  pty.send("u");
-  if (!(r = shows(pty, "Enter New Password?"))) return r;
-  pty.send(std::string(kPassword) + "\r");
-  if (!(r = shows(pty, "Re-Enter Password?"))) return r;
-  pty.send(std::string(kPassword) + "\r");
-  if (!(r = gone(pty, "Re-Enter Password?"))) return r;
-  pty.send("x");  // the passwords menu
-  if (!(r = gone(pty, "User password"))) return r;
-  pty.send("x");  // the main menu's Exit
-  if (!(r = shows(pty, "Save them now before exiting?"))) return r;
-  pty.send("y");
-  if (!pty.wait_exit(kAnswer)) return ::testing::AssertionFailure() << "the first start did not end";
+  auto r = vxtest::personalise(pty, kOwner, kPassword);
+  if (!r) return r;
   if (!fs::exists(user.copy / "VIGILOX.001")) return ::testing::AssertionFailure() << "no copy was made";
   return ::testing::AssertionSuccess();
 }
