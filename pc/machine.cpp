@@ -59,6 +59,7 @@ Machine::Machine(Host& host, std::unique_ptr<DriveMap> drives)
   mode_ = host_.startup_video_mode() == 0x07 ? 0x07 : 0x03;
   mouse_attached_ = host_.mouse_attached();
   start_ns_ = host_.now_ns();
+  next_tick_at_ns_ = start_ns_ + tick_time_ns(1);
   LocalDateTime t = host_.local_time();
   int64_t centiseconds =
       ((t.hour * 60LL + t.minute) * 60LL + t.second) * 100LL + t.hundredths;
@@ -144,21 +145,26 @@ void Machine::mouse_event(int row, int column, uint16_t buttons, uint16_t presse
 
 // ------------------------------------------------------------------- time
 
-int64_t Machine::next_tick_ns() const { return start_ns_ + tick_time_ns(ticks_elapsed_ + 1); }
+int64_t Machine::next_tick_ns() const { return next_tick_at_ns_; }
 
 void Machine::run_due_ticks() {
   if (!interrupts_enabled_ || in_tick_handler_) return;
-  int64_t now = host_.now_ns() - start_ns_;
+  const int64_t host_now = host_.now_ns();
+  // Most looks come between two ticks: one comparison, no division.
+  if (host_now < next_tick_at_ns_) return;
+  const int64_t now = host_now - start_ns_;
   // A machine that was held up for longer than a day catches up one day.
   if (now > tick_time_ns(ticks_elapsed_ + kTicksPerDay)) {
     ticks_elapsed_ = static_cast<uint64_t>(now / tick_time_ns(1)) - kTicksPerDay;
+    next_tick_at_ns_ = start_ns_ + tick_time_ns(ticks_elapsed_ + 1);
   }
-  while (tick_time_ns(ticks_elapsed_ + 1) <= now) {
+  while (next_tick_at_ns_ <= host_now) {
     ++ticks_elapsed_;
     if (++bios_ticks_ >= kTicksPerDay) {
       bios_ticks_ = 0;
       midnight_ = true;
     }
+    next_tick_at_ns_ = start_ns_ + tick_time_ns(ticks_elapsed_ + 1);
     something_new_ = true;
     if (InterruptHandler h = vectors_[kVectorTimer]) {
       FlagGuard guard(in_tick_handler_);

@@ -40,6 +40,9 @@ class AnsiWriter {
   // is erased only where it shows the default background (monochrome), and
   // every other blank is written as a space in its colours.
   explicit AnsiWriter(ColourMode mode, Charset charset = Charset::Utf8, bool bce = true);
+  // The states point into the writer's own storage.
+  AnsiWriter(const AnsiWriter&) = delete;
+  AnsiWriter& operator=(const AnsiWriter&) = delete;
   // The terminal's size; a change forces a full redraw. A terminal smaller
   // than 80x25 shows the part that fits and a one-line notice.
   void set_size(int rows, int columns);
@@ -72,16 +75,38 @@ class AnsiWriter {
   // What the terminal's state is while a frame is worked out: the shadow,
   // the pen and the cursor.
   struct State {
-    Look shadow[kCells];
+    Look* shadow = nullptr;  // kCells looks, in storage of the writer's
     Pen pen;
     int cursor_row = -1, cursor_column = -1;  // -1 unknown
     int8_t graphics = -1;  // Narrow: G0 is DEC graphics 1, ASCII 0, unknown -1
+    // The shadow is the state's it started from, only read, never written:
+    // the plain cell difference reads no cell it has drawn (each move looks
+    // only at cells that did not change), so it needs no copy of 14 kB, and
+    // its shadow afterwards is the frame's picture.
+    bool borrowed = false;
   };
+  static constexpr uint32_t kAllRows = (1u << kRows) - 1;
   // One way of drawing a frame: its bytes, and the terminal's state after
   // them (the shadow equal to the frame).
   struct Candidate {
     std::string bytes;
     State state;
+    Look cells[kCells];  // the shadow, when not borrowed
+    Candidate() { state.shadow = cells; }
+    Candidate(const Candidate&) = delete;
+    Candidate& operator=(const Candidate&) = delete;
+    // Starts from a copy of `from`, shadow and all.
+    void copy(const State& from) {
+      state = from;
+      state.shadow = cells;
+      state.borrowed = false;
+      std::memcpy(cells, from.shadow, sizeof cells);
+    }
+    // Starts from `from` reading its shadow.
+    void borrow(const State& from) {
+      state = from;
+      state.borrowed = true;
+    }
   };
   // The candidates of a frame: the shortest so far and the slot the next
   // one is worked out in. The two slots are kept from frame to frame so
@@ -111,16 +136,20 @@ class AnsiWriter {
   void layout();
   void full_redraw(std::string& out);
   // The shortest candidate of `pool` sent: its bytes appended to `out`, its
-  // state made now_.
-  void keep_shortest(const Candidates& pool, std::string& out);
+  // state made now_ (a borrowed one's shadow is target_ in the picture's
+  // `rows`).
+  void keep_shortest(const Candidates& pool, uint32_t rows, std::string& out);
   // The cell difference from `from`, with blank runs erased where that pays
   // and with every cell drawn, offered to `pool` in that order (erasing wins
-  // a tie). Without erasing (no bce, colour) only the second.
-  void offer_differences(const Look* target, const State& from, Candidates& pool) const;
+  // a tie). Without erasing (no bce, colour) only the second. Only `rows`
+  // (bit r for row r) can differ from `from`.
+  void offer_differences(const Look* target, const State& from, uint32_t rows, Candidates& pool) const;
   // One of them: the difference from `from`, blank runs erased or not.
-  void difference_candidate(const Look* target, const State& from, bool erase_runs, Candidate& c) const;
-  // Draws onto `s` the cells of `target` it does not show yet.
-  void draw_difference(const Look* target, bool erase_runs, State& s, std::string& out) const;
+  void difference_candidate(const Look* target, const State& from, bool erase_runs, uint32_t rows,
+                            Candidate& c) const;
+  // Draws onto `s` the cells of `target` it does not show yet, looking only
+  // at `rows`.
+  void draw_difference(const Look* target, bool erase_runs, uint32_t rows, State& s, std::string& out) const;
   // Blocks of rows that moved up or down, scrolled, then the difference.
   void offer_scrolls(const Look* target, const State& from, Candidates& pool) const;
   // One scrolling candidate: rows top..bottom moved by `shift` (IL/DL in a
@@ -169,13 +198,17 @@ class AnsiWriter {
   bool valid_ = false;      // now_.shadow is what the terminal shows
   bool mono_ = false;       // the shadow was drawn with the monochrome rules
   State now_;               // what the terminal shows: shadow, pen, cursor
-  Candidates candidates_;   // the storage every frame's candidates are worked out in
-  Look target_[kCells];     // the frame as looks
-  uint16_t looks_of_[kCells] = {};  // the cells target_ was worked out from
+  // The rows whose cells changed since the frame before (while valid_, the
+  // other rows of the picture show target_ already).
+  uint32_t changed_rows_ = kAllRows;
   bool looks_valid_ = false;
   bool looks_mono_ = false;
   int cursor_shown_ = -1;   // -1 unknown, 0 hidden, 1 shown
   int cursor_style_ = -1;   // DECSCUSR value last sent, -1 unknown
+  uint16_t looks_of_[kCells] = {};  // the cells target_ was worked out from
+  Look target_[kCells];     // the frame as looks
+  Look shown_[kCells];      // now_'s shadow
+  Candidates candidates_;   // the storage every frame's candidates are worked out in
 };
 
 }  // namespace pc

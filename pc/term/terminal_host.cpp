@@ -63,13 +63,13 @@ class TerminalHost final : public Host {
  public:
   TerminalHost(const HostSettings& settings, ColourChoice colour, Charset charset,
                const TerminalTraits& terminal)
-      : writer_(colour.writer, charset, terminal.bce),
-        decoder_(terminal.family, terminal.screen),
+      : decoder_(terminal.family, terminal.screen),
         mouse_with_pointer_(terminal.screen),
         video_mode_(colour.video_mode),
         speaker_(settings.sound),
         printers_{PrinterPort(settings.lpt[0]), PrinterPort(settings.lpt[1]),
-                  PrinterPort(settings.lpt[2])} {}
+                  PrinterPort(settings.lpt[2])},
+        writer_(colour.writer, charset, terminal.bce) {}
 
   // Takes the terminal (again, after a child program).
   bool take(std::string* error) {
@@ -265,7 +265,8 @@ class TerminalHost final : public Host {
     }
   }
 
-  AnsiWriter writer_;
+  // What an idle tick reads comes first and stays together; the writer and
+  // the frames (some 80 kB, touched only when the picture changed) last.
   InputDecoder decoder_;
   bool mouse_with_pointer_;      // mouse reporting follows the pointer
   bool mouse_reporting_ = false; // what the terminal was last told
@@ -275,14 +276,15 @@ class TerminalHost final : public Host {
   static constexpr int64_t kQuietNs = 1'000'000;
   int64_t quiet_until_ns_ = 0;
   PrinterPort printers_[3];
-  std::string out_;
-  Frame last_{};
-  Frame next_{};  // the frame being drawn (a member: no 4 kB on the stack each frame)
   uint64_t seen_generation_ = 0;  // the machine's video generation last looked at
   bool redraw_ = true;  // the next frame goes to the writer whatever it holds
+  bool lost_ = false;
   std::vector<InputEvent> events_;
   KeyQueue keys_;  // keys waiting for room in the BIOS buffer
-  bool lost_ = false;
+  std::string out_;
+  AnsiWriter writer_;
+  Frame last_{};
+  Frame next_{};  // the frame being drawn (a member: no 4 kB on the stack each frame)
 };
 
 std::string dirname_of(const std::string& path) {
