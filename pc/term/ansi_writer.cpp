@@ -358,10 +358,10 @@ void AnsiWriter::erase_run(State& s, int row, int column, int count, const Look&
 void AnsiWriter::offer_differences(const Look* target, const State& from, uint32_t rows,
                                    Candidates& pool) const {
   if (may_erase()) {
-    difference_candidate(target, from, true, rows, pool.next());
+    difference_candidate(target, from, true, rows, pool.next(kRankErasing));
     pool.offer();
   }
-  difference_candidate(target, from, false, rows, pool.next());
+  difference_candidate(target, from, false, rows, pool.next(kRankPlain));
   pool.offer();
 }
 
@@ -369,10 +369,10 @@ void AnsiWriter::difference_candidate(const Look* target, const State& from, boo
                                       Candidate& c) const {
   c.borrow(from);
   c.bytes.clear();
-  draw_difference(target, erase_runs, rows, c.state, c.bytes);
+  draw_difference(target, erase_runs, rows, c.limit, c.state, c.bytes);
 }
 
-void AnsiWriter::draw_difference(const Look* target, bool erase_runs, uint32_t rows, State& s,
+void AnsiWriter::draw_difference(const Look* target, bool erase_runs, uint32_t rows, int64_t limit, State& s,
                                  std::string& out) const {
   // Erasing pays from a few cells on; the exact figure depends on the
   // move that follows, so the plain way is a candidate as well.
@@ -397,11 +397,13 @@ void AnsiWriter::draw_difference(const Look* target, bool erase_runs, uint32_t r
         }
         if (n >= (to_end ? kEraseToEnd : kEraseRun)) {
           erase_run(s, r, c, n, l, out);
+          if (static_cast<int64_t>(out.size()) > limit) return;  // lost already
           c += n;
           continue;
         }
       }
       put_look(s, r, c, l, out);
+      if (static_cast<int64_t>(out.size()) > limit) return;  // lost already
       ++c;
     }
   }
@@ -423,6 +425,7 @@ void AnsiWriter::offer_scrolls(const Look* target, const State& from, Candidates
     return source >= 0 && source < picture_rows_ &&
            same_looks(target + r * kColumns, from.shadow + source * kColumns, kColumns);
   };
+  int rank = kRankScroll;
   for (int shift : {1, -1, 2, -2}) {
     // shift > 0: the rows moved down (insert lines at the top of the
     // region); shift < 0: they moved up (delete lines there). Two regions
@@ -434,7 +437,7 @@ void AnsiWriter::offer_scrolls(const Look* target, const State& from, Candidates
       const int source = r - shift;
       if (source >= top && source <= bottom) same += moved_from(r, shift);
     }
-    if (same * 2 >= bottom - top + 1 && scroll_candidate(target, from, shift, top, bottom, pool.next())) {
+    if (same * 2 >= bottom - top + 1 && scroll_candidate(target, from, shift, top, bottom, pool.next(rank++))) {
       pool.offer();
     }
     int run_start = -1, best_start = -1, best_length = 0;
@@ -454,7 +457,7 @@ void AnsiWriter::offer_scrolls(const Look* target, const State& from, Candidates
     const int region_top = shift > 0 ? best_start - shift : best_start;
     const int region_bottom = shift > 0 ? best_start + best_length - 1 : best_start + best_length - 1 - shift;
     if (region_bottom >= picture_rows_ || (region_top == top && region_bottom == bottom)) continue;
-    if (scroll_candidate(target, from, shift, region_top, region_bottom, pool.next())) pool.offer();
+    if (scroll_candidate(target, from, shift, region_top, region_bottom, pool.next(rank++))) pool.offer();
   }
 }
 
@@ -469,7 +472,9 @@ bool AnsiWriter::scroll_candidate(const Look* target, const State& from, int shi
     if (plain_blank(target[i])) blank = &target[i];
   }
   if (bce_ && !blank) return false;
-  c.copy(from);
+  // Only the region's rows move; the rows that changed besides are drawn.
+  const uint32_t rows = changed_rows_ | (((1u << (bottom - top + 1)) - 1) << top);
+  c.copy(from, rows);
   State& s = c.state;
   std::string& out = c.bytes;
   out.clear();
@@ -505,14 +510,14 @@ bool AnsiWriter::scroll_candidate(const Look* target, const State& from, int shi
       std::fill(row, row + kColumns, erased);
     }
   }
-  draw_difference(target, true, kAllRows, s, out);
+  draw_difference(target, true, rows, c.limit, s, out);
   return true;
 }
 
 void AnsiWriter::offer_shifts(const Look* target, const State& from, Candidates& pool) const {
   if (columns_ != kColumns || small_) return;
   for (int shift : {1, -1}) {
-    if (shift_candidate(target, from, shift, pool.next())) pool.offer();
+    if (shift_candidate(target, from, shift, pool.next(shift > 0 ? kRankShift : kRankShift + 1))) pool.offer();
   }
 }
 
@@ -541,7 +546,7 @@ bool AnsiWriter::shift_candidate(const Look* target, const State& from, int shif
     const Look& incoming = shift > 0 ? want[a] : want[kColumns - 1];
     if (!moved || (bce_ && !plain_blank(incoming))) continue;
     if (!copied) {
-      c.copy(from);
+      c.copy(from, changed_rows_);  // only changed rows are shifted
       copied = true;
     }
     Look* row = c.state.shadow + r * kColumns;
@@ -558,7 +563,7 @@ bool AnsiWriter::shift_candidate(const Look* target, const State& from, int shif
     }
   }
   if (!copied) return false;
-  draw_difference(target, true, kAllRows, c.state, c.bytes);
+  draw_difference(target, true, changed_rows_, c.limit, c.state, c.bytes);
   return true;
 }
 
@@ -608,10 +613,10 @@ bool AnsiWriter::erase_all_candidate(const Look* target, const State& from, Cand
   int content = 0;
   for (int i = 0; i < kCells; ++i) content += !(target[i] == erased);
   if (content >= changed) return false;
-  c.copy(from);
+  c.copy(from, kAllRows);
   c.bytes.clear();
   erase_all(c.state, pen, c.bytes);
-  draw_difference(target, true, kAllRows, c.state, c.bytes);
+  draw_difference(target, true, kAllRows, c.limit, c.state, c.bytes);
   return true;
 }
 
@@ -628,8 +633,12 @@ void AnsiWriter::keep_shortest(const Candidates& pool, uint32_t rows, std::strin
                     static_cast<size_t>(picture_columns_) * sizeof(Look));
       }
     }
-  } else {
+  } else if (best.rows == kAllRows) {
     std::memcpy(shown_, s.shadow, sizeof shown_);
+  } else {
+    for (int r = 0; r < kRows; ++r) {
+      if (best.rows >> r & 1u) std::memcpy(shown_ + r * kColumns, s.shadow + r * kColumns, kColumns * sizeof(Look));
+    }
   }
   now_ = s;
   now_.shadow = shown_;
@@ -662,7 +671,7 @@ void AnsiWriter::full_redraw(std::string& out) {
   }
 }
 
-void AnsiWriter::place_cursor(const Frame& frame, std::string& out) {
+void AnsiWriter::place_cursor(const ScreenView& frame, std::string& out) {
   const bool shown = frame.cursor != CursorKind::Hidden && frame.cursor_row < picture_rows_ &&
                      frame.cursor_column < picture_columns_;
   if (!shown) {
@@ -683,7 +692,16 @@ void AnsiWriter::place_cursor(const Frame& frame, std::string& out) {
 }
 
 void AnsiWriter::render(const Frame& frame, std::string& out) {
+  ScreenView view{frame.cells, frame.mode, frame.cursor_row, frame.cursor_column, frame.cursor};
+  render(view, out);
+}
+
+void AnsiWriter::render(const ScreenView& frame, std::string& out) {
   if (picture_rows_ == 0 && !small_) return;  // a terminal with no cells
+  if (frame.cells == nullptr) {
+    render(Frame::from(frame), out);  // a screen of blanks
+    return;
+  }
   const bool mono = colour_ == ColourMode::Mono || frame.mode == 0x07;
   if (mono != mono_) valid_ = false;
   mono_ = mono;
@@ -724,15 +742,17 @@ void AnsiWriter::render(const Frame& frame, std::string& out) {
     // repeats): only the cursor may have moved.
   } else {
     // Every way of drawing the frame, each from what the terminal shows;
-    // the shortest is sent. Of candidates equally short the first offered
-    // wins: the cell difference, then a scroll, then erasing the screen,
-    // then a shift.
+    // the shortest is sent. Of candidates equally short the one of the
+    // lower rank wins: the cell difference, then a scroll, then erasing the
+    // screen, then a shift. The cell difference comes last: where a scroll
+    // or a shift wins (a box that moved), drawing every changed cell stops
+    // as soon as it is longer.
     Candidates& pool = candidates_;
     pool.clear();
-    offer_differences(target_, now_, changed_rows_, pool);
     offer_scrolls(target_, now_, pool);
-    if (erase_all_candidate(target_, now_, pool.next())) pool.offer();
+    if (erase_all_candidate(target_, now_, pool.next(kRankEraseAll))) pool.offer();
     offer_shifts(target_, now_, pool);
+    offer_differences(target_, now_, changed_rows_, pool);
     keep_shortest(pool, changed_rows_, out);
   }
   place_cursor(frame, out);

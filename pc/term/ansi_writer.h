@@ -50,6 +50,8 @@ class AnsiWriter {
   void invalidate();
   // Appends to `out` the bytes that turn the last frame into `frame`.
   void render(const Frame& frame, std::string& out);
+  // The same, read straight from the machine's screen (no copy of it).
+  void render(const ScreenView& view, std::string& out);
 
  private:
   // The terminal's drawing state (SGR): colours are DOS colour numbers
@@ -92,15 +94,30 @@ class AnsiWriter {
     std::string bytes;
     State state;
     Look cells[kCells];  // the shadow, when not borrowed
+    // The rows of `cells` that hold the shadow: the others are not looked
+    // at (they show the frame already, as in the state it started from).
+    uint32_t rows = kAllRows;
+    // The most bytes it may come to and still win: worked out no further
+    // once past it (it has lost then, as the pool's comparison finds).
+    int64_t limit = INT64_MAX;
     Candidate() { state.shadow = cells; }
     Candidate(const Candidate&) = delete;
     Candidate& operator=(const Candidate&) = delete;
-    // Starts from a copy of `from`, shadow and all.
-    void copy(const State& from) {
+    // Starts from a copy of `from`'s pen, cursor and shadow rows `copy_rows`.
+    void copy(const State& from, uint32_t copy_rows) {
       state = from;
       state.shadow = cells;
       state.borrowed = false;
-      std::memcpy(cells, from.shadow, sizeof cells);
+      rows = copy_rows;
+      if (copy_rows == kAllRows) {
+        std::memcpy(cells, from.shadow, sizeof cells);
+        return;
+      }
+      for (int r = 0; r < kRows; ++r) {
+        if (copy_rows >> r & 1u) {
+          std::memcpy(cells + r * kColumns, from.shadow + r * kColumns, kColumns * sizeof(Look));
+        }
+      }
     }
     // Starts from `from` reading its shadow.
     void borrow(const State& from) {
@@ -111,18 +128,35 @@ class AnsiWriter {
   // The candidates of a frame: the shortest so far and the slot the next
   // one is worked out in. The two slots are kept from frame to frame so
   // that their strings and states are not allocated again; a candidate that
-  // wins changes places with the old best instead of being copied.
+  // wins changes places with the old best instead of being copied. Each
+  // candidate has its rank: of candidates equally short the one of the
+  // lower rank wins, in whatever order they are worked out, so the costly
+  // ones can come last and stop as soon as they cannot win.
   class Candidates {
    public:
     // Forgets the candidates kept (their storage stays).
     void clear() { best_ = -1; }
-    // Where the next candidate is worked out.
-    Candidate& next() { return slots_[best_ == 0 ? 1 : 0]; }
-    // Keeps the candidate in next() when it is the first or shorter than
-    // the best so far: of candidates equally short, the first offered wins.
+    // Where the next candidate, of rank `rank`, is worked out.
+    Candidate& next(int rank) {
+      rank_ = rank;
+      Candidate& c = slots_[best_ == 0 ? 1 : 0];
+      if (best_ < 0) {
+        c.limit = INT64_MAX;
+      } else {
+        const auto shortest = static_cast<int64_t>(slots_[best_].bytes.size());
+        c.limit = rank < best_rank_ ? shortest : shortest - 1;
+      }
+      return c;
+    }
+    // Keeps the candidate in next() when it is the first, shorter than the
+    // best so far, or as short and of a lower rank.
     void offer() {
       const int n = best_ == 0 ? 1 : 0;
-      if (best_ < 0 || slots_[n].bytes.size() < slots_[best_].bytes.size()) best_ = n;
+      if (best_ < 0 || slots_[n].bytes.size() < slots_[best_].bytes.size() ||
+          (slots_[n].bytes.size() == slots_[best_].bytes.size() && rank_ < best_rank_)) {
+        best_ = n;
+        best_rank_ = rank_;
+      }
     }
     // The shortest candidate offered since clear(); null when none was.
     const Candidate* best() const { return best_ < 0 ? nullptr : &slots_[best_]; }
@@ -130,7 +164,12 @@ class AnsiWriter {
    private:
     Candidate slots_[2];
     int best_ = -1;
+    int rank_ = 0, best_rank_ = 0;
   };
+  // The ranks: the cell difference (erasing, then not), the scrolls in the
+  // order they are tried, erasing the screen, the shifts.
+  static constexpr int kRankErasing = 0, kRankPlain = 1, kRankScroll = 2, kRankEraseAll = 20,
+                       kRankShift = 21;
 
   Look look(uint16_t cell) const;
   void layout();
@@ -148,8 +187,9 @@ class AnsiWriter {
   void difference_candidate(const Look* target, const State& from, bool erase_runs, uint32_t rows,
                             Candidate& c) const;
   // Draws onto `s` the cells of `target` it does not show yet, looking only
-  // at `rows`.
-  void draw_difference(const Look* target, bool erase_runs, uint32_t rows, State& s, std::string& out) const;
+  // at `rows`; stops once `out` is longer than `limit`.
+  void draw_difference(const Look* target, bool erase_runs, uint32_t rows, int64_t limit, State& s,
+                       std::string& out) const;
   // Blocks of rows that moved up or down, scrolled, then the difference.
   void offer_scrolls(const Look* target, const State& from, Candidates& pool) const;
   // One scrolling candidate: rows top..bottom moved by `shift` (IL/DL in a
@@ -187,7 +227,7 @@ class AnsiWriter {
   void move_to(State& s, int row, int column, std::string& out) const;
   void set_pen(State& s, const Pen& pen, std::string& out) const;
   void append_colour(bool foreground, int colour, std::string& out) const;
-  void place_cursor(const Frame& frame, std::string& out);
+  void place_cursor(const ScreenView& frame, std::string& out);
 
   ColourMode colour_;
   Charset charset_;

@@ -43,12 +43,6 @@ namespace {
 
 constexpr int kIn = 0, kOut = 1;
 
-bool same_frame(const Frame& a, const Frame& b) {
-  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.mode == b.mode &&
-         a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column &&
-         a.cursor == b.cursor;
-}
-
 // What the host knows of the terminal it draws on.
 struct TerminalTraits {
   TermFamily family = TermFamily::Xterm;
@@ -100,16 +94,13 @@ class TerminalHost final : public Host {
     // the mode since the frame last looked at: no copy, no compare.
     if (!redraw_ && view.generation == seen_generation_) return;
     seen_generation_ = view.generation;
-    Frame& frame = next_;
-    frame = Frame::from(view);
-    // Asking for video memory is not always writing it: a frame that
-    // repeats the last one exactly skips the writer's cell walk.
-    if (!redraw_ && same_frame(frame, last_)) return;
+    // Asking for video memory is not always writing it: the writer reads
+    // the screen where it lies and sends nothing for a frame that repeats
+    // the last one (no copy of the screen, no write).
     out_.clear();
-    writer_.render(frame, out_);
-    last_ = frame;
+    writer_.render(view, out_);
     redraw_ = false;
-    write_all(out_);
+    if (!out_.empty()) write_all(out_);
   }
 
   void pump(Machine& machine, int64_t deadline_ns) override {
@@ -265,8 +256,8 @@ class TerminalHost final : public Host {
     }
   }
 
-  // What an idle tick reads comes first and stays together; the writer and
-  // the frames (some 80 kB, touched only when the picture changed) last.
+  // What an idle tick reads comes first and stays together; the writer
+  // (some 100 kB, touched only when the picture changed) last.
   InputDecoder decoder_;
   bool mouse_with_pointer_;      // mouse reporting follows the pointer
   bool mouse_reporting_ = false; // what the terminal was last told
@@ -283,8 +274,6 @@ class TerminalHost final : public Host {
   KeyQueue keys_;  // keys waiting for room in the BIOS buffer
   std::string out_;
   AnsiWriter writer_;
-  Frame last_{};
-  Frame next_{};  // the frame being drawn (a member: no 4 kB on the stack each frame)
 };
 
 std::string dirname_of(const std::string& path) {
