@@ -567,6 +567,12 @@ bool AnsiWriter::shift_candidate(const Look* target, const State& from, int shif
   return true;
 }
 
+int AnsiWriter::count_drawn(const Look* target) {
+  int n = 0;
+  for (int i = 0; i < kCells; ++i) n += !plain_blank(target[i]);
+  return n;
+}
+
 bool AnsiWriter::commonest_blank(const Look* target, Pen& pen) const {
   int best = 0;
   for (int i = 0; i < kCells; ++i) {
@@ -593,9 +599,9 @@ bool AnsiWriter::erase_all_candidate(const Look* target, const State& from, Cand
   // Every cell that is not a plain blank is drawn again after an erase,
   // whatever the pen: when those alone are as many as the changed cells,
   // erasing cannot pay, and the search for the commonest blank is spared.
-  // Only the changed rows can hold changed cells; the count of cells to
-  // draw stops as soon as it reaches the changed ones.
-  int changed = 0, drawn = 0;
+  // Only the changed rows can hold changed cells; the frame's cells to draw
+  // are counted as its looks are worked out.
+  int changed = 0;
   for (int r = 0; r < kRows; ++r) {
     if (!(changed_rows_ >> r & 1u)) continue;
     const Look* want = target + r * kColumns;
@@ -603,7 +609,7 @@ bool AnsiWriter::erase_all_candidate(const Look* target, const State& from, Cand
     if (same_looks(want, have, kColumns)) continue;
     for (int col = 0; col < kColumns; ++col) changed += !(want[col] == have[col]);
   }
-  for (int i = 0; i < kCells && drawn < changed; ++i) drawn += !plain_blank(target[i]);
+  const int drawn = target == target_ ? drawn_ : count_drawn(target);
   if (drawn >= changed) return false;
   Pen pen;
   if (!commonest_blank(target, pen)) return false;
@@ -709,6 +715,7 @@ void AnsiWriter::render(const ScreenView& frame, std::string& out) {
   // last frame (all of them after a change of the monochrome rules).
   if (mono != looks_mono_ || !looks_valid_) {
     for (int i = 0; i < kCells; ++i) target_[i] = look(frame.cells[i]);
+    drawn_ = count_drawn(target_);
     looks_mono_ = mono;
     looks_valid_ = true;
     changed_rows_ = kAllRows;
@@ -722,7 +729,10 @@ void AnsiWriter::render(const ScreenView& frame, std::string& out) {
       changed_rows_ |= 1u << r;
       for (int c = 0; c < kColumns; ++c) {
         if (cells[c] != had[c]) {
-          target_[r * kColumns + c] = look(cells[c]);
+          Look& l = target_[r * kColumns + c];
+          drawn_ -= !plain_blank(l);
+          l = look(cells[c]);
+          drawn_ += !plain_blank(l);
           had[c] = cells[c];
         }
       }

@@ -206,6 +206,8 @@ class AnsiWriter {
   // The whole screen erased, then the difference (when little is left to
   // draw); false when that cannot pay.
   bool erase_all_candidate(const Look* target, const State& from, Candidate& c) const;
+  // The cells of `target` that are not plain blanks.
+  static int count_drawn(const Look* target);
   // The commonest plain blank of `target`; false when it has none.
   bool commonest_blank(const Look* target, Pen& pen) const;
   // Sets the pen for an erase (IL, DL, ICH, DCH) of cells that are to show
@@ -241,6 +243,7 @@ class AnsiWriter {
   // The rows whose cells changed since the frame before (while valid_, the
   // other rows of the picture show target_ already).
   uint32_t changed_rows_ = kAllRows;
+  int drawn_ = 0;           // the cells of target_ that are not plain blanks
   bool looks_valid_ = false;
   bool looks_mono_ = false;
   int cursor_shown_ = -1;   // -1 unknown, 0 hidden, 1 shown
