@@ -211,6 +211,9 @@ class Machine {
 
  private:
   void run_due_ticks();
+  // next_tick_at_ns_ for ticks_elapsed_ worked out afresh / one tick on.
+  void set_next_tick();
+  void step_next_tick();
   void update_speaker();
 
   Host& host_;
@@ -240,6 +243,9 @@ class Machine {
   int64_t start_ns_ = 0;
   uint64_t ticks_elapsed_ = 0;
   int64_t next_tick_at_ns_ = 0;  // when tick ticks_elapsed_ + 1 is due (host time)
+  // (ticks_elapsed_ + 1) * kTickNumerator modulo kPitHz: the next tick's
+  // time is stepped on exactly, without a 128-bit division each tick.
+  int64_t next_tick_remainder_ = 0;
   uint32_t start_ticks_ = 0;   // BIOS count at start
   uint32_t bios_ticks_ = 0;
   bool midnight_ = false;

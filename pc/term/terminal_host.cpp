@@ -84,11 +84,11 @@ class TerminalHost final : public Host {
   bool lost() const { return lost_; }
 
   // ---- Host
-  int64_t now_ns() override { return monotonic_ns(); }
+  [[gnu::hot]] int64_t now_ns() override { return monotonic_ns(); }
 
   LocalDateTime local_time() override { return wall_time(); }
 
-  void present(const ScreenView& view) override {
+  [[gnu::hot]] void present(const ScreenView& view) override {
     if (!tty::taken() || lost_) return;
     // Nothing could have written video memory, moved the cursor or changed
     // the mode since the frame last looked at: no copy, no compare.
@@ -103,7 +103,7 @@ class TerminalHost final : public Host {
     if (!out_.empty()) write_all(out_);
   }
 
-  void pump(Machine& machine, int64_t deadline_ns) override {
+  [[gnu::hot]] void pump(Machine& machine, int64_t deadline_ns) override {
     check_stop();
     follow_pointer(machine);
     if (speaker_.take_owed_bell() && tty::taken()) write_all("\a");
@@ -191,7 +191,7 @@ class TerminalHost final : public Host {
  private:
   // Ends the program when a signal asked for it or the terminal is gone;
   // the program's hang-up hook runs first.
-  void check_stop() {
+  [[gnu::hot]] void check_stop() {
     std::string reason;
     if (tty::stop_signal() != 0) {
       reason = "signal " + std::to_string(tty::stop_signal());
@@ -207,7 +207,7 @@ class TerminalHost final : public Host {
   // Under GNU screen mouse reporting is on only while the program shows
   // the mouse pointer, which it does while it waits for a click: a lone Esc
   // typed at any other time (at the lock, say) is delivered at once.
-  void follow_pointer(const Machine& machine) {
+  [[gnu::hot]] void follow_pointer(const Machine& machine) {
     if (!mouse_with_pointer_ || !tty::taken() || lost_) return;
     const bool wanted = machine.pointer_visible();
     if (wanted == mouse_reporting_) return;
