@@ -49,6 +49,10 @@ using vxtest::PtySession;
 const bool kQuick = std::getenv("VX_BENCH_QUICK") != nullptr;
 const int kRuns = kQuick ? 1 : 3;
 const auto kIdleWindow = kQuick ? 3s : 10s;
+// Idle CPU: windows of this length, this many a run, every program of the
+// run measured in the same windows.
+const auto kCpuWindow = kQuick ? 3s : 5s;
+const int kCpuWindows = kQuick ? 2 : 6;
 
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -305,7 +309,8 @@ double key_to_screen_us() {
 }
 
 struct Idle {
-  double cpu_percent = 0, wakeups = 0, syscalls = 0, rss_kb = 0, bytes_per_s = 0;
+  std::vector<double> cpu_percent, wakeups;  // one a window
+  double syscalls = 0, rss_kb = 0;
 };
 
 // System calls a second over `window`, counted by strace attached to it.
@@ -326,47 +331,81 @@ double syscalls_per_second(pid_t pid, std::chrono::seconds window) {
   return calls < 0 ? -1 : calls / static_cast<double>(window.count());
 }
 
-// The program idling as it is: CPU, wake-ups and output over the window,
-// then system calls over another, and the resident memory.
-Idle measure_idle(PtySession& pty) {
-  Idle r;
-  const pid_t pid = pty.pid();
-  const long long cpu0 = vxtest::cpu_ns(pid), sw0 = vxtest::context_switches(pid);
-  const size_t bytes0 = pty.output().size();
-  const auto start = Clock::now();
-  pty.read_for(kIdleWindow);
-  const double s = ms_since(start) / 1000;
-  r.cpu_percent = 100.0 * static_cast<double>(vxtest::cpu_ns(pid) - cpu0) / 1e9 / s;
-  r.wakeups = static_cast<double>(vxtest::context_switches(pid) - sw0) / s;
-  r.bytes_per_s = static_cast<double>(pty.output().size() - bytes0) / s;
-  r.rss_kb = static_cast<double>(vxtest::status_field(pid, "", "VmRSS"));
-  // strace stops the program now and then; the terminal is read meanwhile.
-  double calls = -1;
-  std::thread counter([&] { calls = syscalls_per_second(pid, std::chrono::duration_cast<std::chrono::seconds>(kIdleWindow)); });
-  pty.read_for(kIdleWindow + 500ms);
-  counter.join();
-  r.syscalls = calls;
+// Reads every session's terminal for `period`, each in a thread of its own
+// (a session is used by one thread only).
+void read_all_for(const std::vector<PtySession*>& ptys, std::chrono::milliseconds period) {
+  std::vector<std::thread> readers;
+  for (PtySession* pty : ptys) readers.emplace_back([pty, period] { pty->read_for(period); });
+  for (std::thread& t : readers) t.join();
+}
+
+// The programs idling side by side: CPU and wake-ups of each over the same
+// windows (CPU from the scheduler's own count in nanoseconds, so a window
+// of a few seconds is exact to far below 0.001%), then system calls over
+// another window, and the resident memory. Measuring the floor program in
+// the same windows as ours holds both to the same moment of a shared,
+// noisy machine.
+std::vector<Idle> measure_idle(const std::vector<PtySession*>& ptys) {
+  std::vector<Idle> r(ptys.size());
+  for (int w = 0; w < kCpuWindows; ++w) {
+    std::vector<long long> cpu0, sw0;
+    for (PtySession* pty : ptys) {
+      cpu0.push_back(vxtest::cpu_ns(pty->pid()));
+      sw0.push_back(vxtest::context_switches(pty->pid()));
+    }
+    const auto start = Clock::now();
+    read_all_for(ptys, std::chrono::duration_cast<std::chrono::milliseconds>(kCpuWindow));
+    const double s = ms_since(start) / 1000;
+    for (size_t i = 0; i < ptys.size(); ++i) {
+      const pid_t pid = ptys[i]->pid();
+      r[i].cpu_percent.push_back(100.0 * static_cast<double>(vxtest::cpu_ns(pid) - cpu0[i]) / 1e9 / s);
+      r[i].wakeups.push_back(static_cast<double>(vxtest::context_switches(pid) - sw0[i]) / s);
+    }
+  }
+  for (size_t i = 0; i < ptys.size(); ++i) {
+    r[i].rss_kb = static_cast<double>(vxtest::status_field(ptys[i]->pid(), "", "VmRSS"));
+  }
+  // strace stops the programs now and then; the terminals are read meanwhile.
+  std::vector<double> calls(ptys.size(), -1);
+  std::vector<std::thread> counters;
+  for (size_t i = 0; i < ptys.size(); ++i) {
+    const pid_t pid = ptys[i]->pid();
+    counters.emplace_back([&calls, i, pid] {
+      calls[i] = syscalls_per_second(pid, std::chrono::duration_cast<std::chrono::seconds>(kIdleWindow));
+    });
+  }
+  read_all_for(ptys, kIdleWindow + 500ms);
+  for (std::thread& t : counters) t.join();
+  for (size_t i = 0; i < ptys.size(); ++i) r[i].syscalls = calls[i];
   return r;
 }
 
-// `floor`: the same figures of the floor program in the same runs (the
+// `floor`: the same figures of the floor program in the same windows (the
 // ideal column).
 void add_idle_rows(std::vector<Row>& rows, const std::string& state, const std::vector<Idle>& runs,
                    const std::vector<Idle>& floor) {
-  auto pick_of = [](const std::vector<Idle>& of, double Idle::*field) {
+  auto windows = [](const std::vector<Idle>& of, std::vector<double> Idle::*field) {
     std::vector<double> v;
-    for (const Idle& i : of) v.push_back(i.*field);
+    for (const Idle& i : of) v.insert(v.end(), (i.*field).begin(), (i.*field).end());
     return median(v);
   };
-  auto pick = [&](double Idle::*field) { return pick_of(runs, field); };
-  Row cpu{"idle CPU, " + state, "% of a core", pick(&Idle::cpu_percent)};
-  cpu.ideal = pick_of(floor, &Idle::cpu_percent);
-  cpu.goal = "<= 0.1";
-  cpu.goal_met = cpu.ours <= 0.1;
-  cpu.note = "ideal: one poll a tick and nothing else (bench/floor/idle_floor.cpp)";
+  auto pick = [&](double Idle::*field) {
+    std::vector<double> v;
+    for (const Idle& i : runs) v.push_back(i.*field);
+    return median(v);
+  };
+  size_t n = 0;
+  for (const Idle& i : runs) n += i.cpu_percent.size();
+  Row cpu{"idle CPU, " + state, "% of a core", windows(runs, &Idle::cpu_percent)};
+  cpu.ideal = windows(floor, &Idle::cpu_percent);
+  cpu.goal = "<= 1.1x ideal";
+  cpu.goal_met = cpu.ours <= *cpu.ideal * 1.1;
+  cpu.note = "median of " + std::to_string(n) + " windows of " +
+             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kCpuWindow).count()) +
+             " s; ideal: one poll a tick and nothing else (bench/floor/idle_floor.cpp), in the same windows";
   rows.push_back(cpu);
-  Row wake{"wake-ups, " + state, "per s", pick(&Idle::wakeups)};
-  wake.ideal = pick_of(floor, &Idle::wakeups);
+  Row wake{"wake-ups, " + state, "per s", windows(runs, &Idle::wakeups)};
+  wake.ideal = windows(floor, &Idle::wakeups);
   wake.goal = "18.2 (the clock's ticks)";
   wake.goal_met = wake.ours <= 18.2 * 1.1;
   rows.push_back(wake);
@@ -390,6 +429,63 @@ bool open_console(PtySession& pty) {
 
 // LOCK from a copy whose settings are `s`; true once the help line shows.
 bool locked(PtySession& pty) { return pty.wait_row_contains(24, "Esc=Exit", 20s); }
+
+// The idle figures and the first tone's.
+void idle_rows(std::vector<Row>& rows) {
+  // Idle states: the console's main menu, the locked display screen, the
+  // off period, with two floor programs, all idling side by side. Each is
+  // brought to its state before the next starts.
+  std::vector<Idle> console, on, off, floor;
+  for (int i = 0; i < kRuns; ++i) {
+    PtySession floor_a(VX_IDLE_FLOOR, {}, quiet_options()), floor_b(VX_IDLE_FLOOR, {}, quiet_options());
+    DistCopy console_dist, on_dist, off_dist;
+    vxbench::patch_settings(on_dist.dir / "VIGILOX.001", {12, 1800, 1800});
+    vxbench::patch_settings(off_dist.dir / "VIGILOX.001", {12, 1, 1800});
+    PtySession console_pty(console_dist.exe(), {}, quiet_options());
+    if (!open_console(console_pty)) break;
+    PtySession on_pty(on_dist.exe(), {"LOCK"}, quiet_options());
+    if (!locked(on_pty)) break;
+    PtySession off_pty(off_dist.exe(), {"LOCK"}, quiet_options());
+    if (!shows(off_pty, "Screen Saver Active", 30s)) break;
+    read_all_for({&floor_a, &floor_b, &console_pty, &on_pty, &off_pty}, 1s);  // the box's dissolve ends
+    std::vector<Idle> r = measure_idle({&floor_a, &floor_b, &console_pty, &on_pty, &off_pty});
+    floor.push_back(r[0]);
+    floor.push_back(r[1]);
+    console.push_back(r[2]);
+    on.push_back(r[3]);
+    off.push_back(r[4]);
+  }
+  add_idle_rows(rows, "console main menu", console, floor);
+  add_idle_rows(rows, "locked, display screen", on, floor);
+  add_idle_rows(rows, "locked, off period", off, floor);
+
+  // The first tone (the default screen's notice beeps, a wrong password
+  // sounds the siren) starts the sound process: the guard itself maps no
+  // more and stays small.
+  std::vector<double> tone_objects, tone_rss;
+  for (int i = 0; i < kRuns; ++i) {
+    DistCopy dist;
+    PtySession pty(dist.exe(), {"LOCK"});  // sound on, SDL's dummy driver
+    if (!locked(pty)) break;
+    pty.send("\x1b");
+    if (!shows(pty, "Enter Password?")) break;
+    pty.send("OPEN SESAME\r");
+    if (!shows(pty, "*** Access Denied ***")) break;
+    pty.read_for(1500ms);  // the siren
+    tone_objects.push_back(static_cast<double>(vxtest::shared_objects(pty.pid()).size()));
+    tone_rss.push_back(static_cast<double>(vxtest::status_field(pty.pid(), "", "VmRSS")));
+  }
+  Row tone_so{"shared objects after the first tone, locked", "", median(tone_objects)};
+  tone_so.goal = "<= 15";
+  tone_so.goal_met = !tone_objects.empty() && tone_so.ours <= 15;
+  tone_so.note = "the notice's beep and a wrong password's siren played; `.so` paths in /proc/PID/maps";
+  rows.push_back(tone_so);
+  Row tone_rss_row{"RSS after the first tone, locked", "kB", median(tone_rss)};
+  tone_rss_row.goal = "< 5120";
+  tone_rss_row.goal_met = !tone_rss.empty() && tone_rss_row.ours < 5120;
+  tone_rss_row.note = "VmRSS of the guard (the sound process is a child of its own)";
+  rows.push_back(tone_rss_row);
+}
 
 void guard_rows(std::vector<Row>& rows) {
   StartFigures start;
@@ -435,35 +531,7 @@ void guard_rows(std::vector<Row>& rows) {
     rows.push_back(r);
   }
 
-  // Idle states: the console's main menu, the locked display screen, the off period.
-  std::vector<Idle> console, on, off, floor;
-  for (int i = 0; i < kRuns; ++i) {
-    {
-      PtySession pty(VX_IDLE_FLOOR, {}, quiet_options());
-      pty.read_for(1s);
-      floor.push_back(measure_idle(pty));
-    }
-    {
-      DistCopy dist;
-      PtySession pty(dist.exe(), {}, quiet_options());
-      if (open_console(pty)) console.push_back(measure_idle(pty));
-    }
-    {
-      DistCopy dist;
-      vxbench::patch_settings(dist.dir / "VIGILOX.001", {12, 1800, 1800});
-      PtySession pty(dist.exe(), {"LOCK"}, quiet_options());
-      if (locked(pty)) on.push_back(measure_idle(pty));
-    }
-    {
-      DistCopy dist;
-      vxbench::patch_settings(dist.dir / "VIGILOX.001", {12, 1, 1800});
-      PtySession pty(dist.exe(), {"LOCK"}, quiet_options());
-      if (shows(pty, "Screen Saver Active", 30s)) off.push_back(measure_idle(pty));
-    }
-  }
-  add_idle_rows(rows, "console main menu", console, floor);
-  add_idle_rows(rows, "locked, display screen", on, floor);
-  add_idle_rows(rows, "locked, off period", off, floor);
+  idle_rows(rows);
 
   std::vector<double> unlock;
   for (int i = 0; i < (kQuick ? 2 : 5); ++i) {
@@ -507,6 +575,17 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "C.UTF-8");
   const std::string path = argc > 1 ? argv[1] : VX_SOURCE_DIR "/docs/performance.md";
   std::vector<Row> rows;
+  // VX_BENCH_ONLY=idle: the idle figures alone, for work on them (written
+  // to OUTPUT.md, which must be given: never a partial table in docs/).
+  if (const char* only = std::getenv("VX_BENCH_ONLY"); only != nullptr && std::string(only) == "idle") {
+    if (argc < 2) {
+      std::fprintf(stderr, "VX_BENCH_ONLY=idle needs an OUTPUT.md\n");
+      return 2;
+    }
+    idle_rows(rows);
+    write_table(path, rows, this_machine());
+    return 0;
+  }
   std::fprintf(stderr, "frame classes...\n");
   frame_rows(rows);
   std::fprintf(stderr, "run mode in virtual time...\n");

@@ -38,7 +38,7 @@ LocalDateTime date_time_of(const std::tm& tm, int hundredths) {
   return r;
 }
 
-Machine& machine() {
+[[gnu::hot]] Machine& machine() {
   if (!g_machine) throw std::logic_error("no PC machine installed");
   return *g_machine;
 }
@@ -59,6 +59,7 @@ Machine::Machine(Host& host, std::unique_ptr<DriveMap> drives)
   mode_ = host_.startup_video_mode() == 0x07 ? 0x07 : 0x03;
   mouse_attached_ = host_.mouse_attached();
   start_ns_ = host_.now_ns();
+  set_next_tick();
   LocalDateTime t = host_.local_time();
   int64_t centiseconds =
       ((t.hour * 60LL + t.minute) * 60LL + t.second) * 100LL + t.hundredths;
@@ -144,21 +145,41 @@ void Machine::mouse_event(int row, int column, uint16_t buttons, uint16_t presse
 
 // ------------------------------------------------------------------- time
 
-int64_t Machine::next_tick_ns() const { return start_ns_ + tick_time_ns(ticks_elapsed_ + 1); }
+[[gnu::hot]] int64_t Machine::next_tick_ns() const { return next_tick_at_ns_; }
 
-void Machine::run_due_ticks() {
+void Machine::set_next_tick() {
+  const auto product = static_cast<__int128>(ticks_elapsed_ + 1) * kTickNumerator;
+  next_tick_at_ns_ = start_ns_ + static_cast<int64_t>(product / kPitHz);
+  next_tick_remainder_ = static_cast<int64_t>(product % kPitHz);
+}
+
+void Machine::step_next_tick() {
+  next_tick_at_ns_ += kTickNumerator / kPitHz;
+  next_tick_remainder_ += kTickNumerator % kPitHz;
+  if (next_tick_remainder_ >= kPitHz) {
+    next_tick_remainder_ -= kPitHz;
+    ++next_tick_at_ns_;
+  }
+}
+
+[[gnu::hot]] void Machine::run_due_ticks() {
   if (!interrupts_enabled_ || in_tick_handler_) return;
-  int64_t now = host_.now_ns() - start_ns_;
+  const int64_t host_now = host_.now_ns();
+  // Most looks come between two ticks: one comparison, no division.
+  if (host_now < next_tick_at_ns_) return;
+  const int64_t now = host_now - start_ns_;
   // A machine that was held up for longer than a day catches up one day.
   if (now > tick_time_ns(ticks_elapsed_ + kTicksPerDay)) {
     ticks_elapsed_ = static_cast<uint64_t>(now / tick_time_ns(1)) - kTicksPerDay;
+    set_next_tick();
   }
-  while (tick_time_ns(ticks_elapsed_ + 1) <= now) {
+  while (next_tick_at_ns_ <= host_now) {
     ++ticks_elapsed_;
     if (++bios_ticks_ >= kTicksPerDay) {
       bios_ticks_ = 0;
       midnight_ = true;
     }
+    step_next_tick();
     something_new_ = true;
     if (InterruptHandler h = vectors_[kVectorTimer]) {
       FlagGuard guard(in_tick_handler_);
@@ -167,7 +188,7 @@ void Machine::run_due_ticks() {
   }
 }
 
-void Machine::service() {
+[[gnu::hot]] void Machine::service() {
   if (in_tick_handler_ || stopping_) return;
   host_.pump(*this, host_.now_ns());  // a look without blocking
   uint64_t before = ticks_elapsed_;
@@ -177,7 +198,7 @@ void Machine::service() {
   if (ticks_elapsed_ != before) host_.present(view());
 }
 
-void Machine::idle() {
+[[gnu::hot]] void Machine::idle() {
   // A hang-up hook that would wait ends there: nothing comes any more.
   if (stopping_) throw ProgramStopped{"waited while ending"};
   if (in_tick_handler_) return;
@@ -219,7 +240,7 @@ std::string video_dump(const ScreenView& view) {
   return bytes;
 }
 
-ScreenView Machine::view() const {
+[[gnu::hot]] ScreenView Machine::view() const {
   ScreenView v;
   v.cells = mode_ == 0x07 ? mono_ram_ : colour_ram_;
   v.mode = mode_;
@@ -307,7 +328,7 @@ void Machine::scroll_up(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom
 
 // --------------------------------------------------------------- keyboard
 
-bool Machine::key_available(uint16_t* key) {
+[[gnu::hot]] bool Machine::key_available(uint16_t* key) {
   service();
   if (key_count_ == 0) idle();
   if (key_count_ == 0) return false;
@@ -315,12 +336,12 @@ bool Machine::key_available(uint16_t* key) {
   return true;
 }
 
-bool Machine::key_waiting() {
+[[gnu::hot]] bool Machine::key_waiting() {
   service();
   return key_count_ > 0;
 }
 
-uint16_t Machine::read_key() {
+[[gnu::hot]] uint16_t Machine::read_key() {
   for (;;) {
     service();
     if (key_count_ > 0) {
@@ -359,7 +380,7 @@ void Machine::mouse_hide() {
   if (mouse_attached_) --pointer_level_;
 }
 
-void Machine::mouse_status(uint16_t* buttons, uint16_t* x, uint16_t* y) {
+[[gnu::hot]] void Machine::mouse_status(uint16_t* buttons, uint16_t* x, uint16_t* y) {
   service();
   // A press not yet reported is news; otherwise (no button, or one held)
   // the poll blocks until something happens.
@@ -396,12 +417,12 @@ void Machine::mouse_set_position(uint16_t x, uint16_t y) {
 
 // ------------------------------------------------------------------ timer
 
-uint32_t Machine::peek_tick_count() {
+[[gnu::hot]] uint32_t Machine::peek_tick_count() {
   service();
   return bios_ticks_;
 }
 
-uint32_t Machine::tick_count(bool* midnight) {
+[[gnu::hot]] uint32_t Machine::tick_count(bool* midnight) {
   service();
   idle();
   if (midnight) *midnight = midnight_;
@@ -558,24 +579,24 @@ void bios_scroll_up(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, ui
                     uint8_t attribute) {
   machine().scroll_up(lines, top, left, bottom, right, attribute);
 }
-uint16_t bios_read_key() { return machine().read_key(); }
-bool bios_key_available(uint16_t* key) { return machine().key_available(key); }
-bool bios_peek_key_waiting() { return machine().key_waiting(); }
+[[gnu::hot]] uint16_t bios_read_key() { return machine().read_key(); }
+[[gnu::hot]] bool bios_key_available(uint16_t* key) { return machine().key_available(key); }
+[[gnu::hot]] bool bios_peek_key_waiting() { return machine().key_waiting(); }
 void keyboard_drop_paste() { machine().drop_paste(); }
 void keyboard_drop_typed() { machine().drop_typed(); }
 bool keyboard_key_pasted() { return machine().last_key_pasted(); }
 uint16_t mouse_reset(uint16_t* buttons) { return machine().mouse_reset(buttons); }
 void mouse_show_pointer() { machine().mouse_show(); }
 void mouse_hide_pointer() { machine().mouse_hide(); }
-void mouse_get_status(uint16_t* buttons, uint16_t* x, uint16_t* y) {
+[[gnu::hot]] void mouse_get_status(uint16_t* buttons, uint16_t* x, uint16_t* y) {
   machine().mouse_status(buttons, x, y);
 }
 uint16_t mouse_get_presses(uint16_t button, uint16_t* buttons, uint16_t* x, uint16_t* y) {
   return machine().mouse_presses(button, buttons, x, y);
 }
 void mouse_set_position(uint16_t x, uint16_t y) { machine().mouse_set_position(x, y); }
-uint32_t bios_get_tick_count(bool* midnight) { return machine().tick_count(midnight); }
-uint32_t bios_peek_tick_count() { return machine().peek_tick_count(); }
+[[gnu::hot]] uint32_t bios_get_tick_count(bool* midnight) { return machine().tick_count(midnight); }
+[[gnu::hot]] uint32_t bios_peek_tick_count() { return machine().peek_tick_count(); }
 InterruptHandler dos_get_vector(uint8_t number) {
   machine().check_break();
   return machine().get_vector(number);

@@ -216,6 +216,9 @@ class Machine {
 
  private:
   void run_due_ticks();
+  // next_tick_at_ns_ for ticks_elapsed_ worked out afresh / one tick on.
+  void set_next_tick();
+  void step_next_tick();
   void update_speaker();
 
   Host& host_;
@@ -223,8 +226,6 @@ class Machine {
   DosStatePtr dos_;
   FaultInjector* faults_ = nullptr;
 
-  uint16_t colour_ram_[kCells];
-  uint16_t mono_ram_[kCells];
   uint8_t mode_ = 0x03;
   uint8_t cursor_row_ = 0, cursor_column_ = 0;
   uint8_t cursor_start_ = 6, cursor_end_ = 7;
@@ -246,6 +247,10 @@ class Machine {
 
   int64_t start_ns_ = 0;
   uint64_t ticks_elapsed_ = 0;
+  int64_t next_tick_at_ns_ = 0;  // when tick ticks_elapsed_ + 1 is due (host time)
+  // (ticks_elapsed_ + 1) * kTickNumerator modulo kPitHz: the next tick's
+  // time is stepped on exactly, without a 128-bit division each tick.
+  int64_t next_tick_remainder_ = 0;
   uint32_t start_ticks_ = 0;   // BIOS count at start
   uint32_t bios_ticks_ = 0;
   bool midnight_ = false;
@@ -253,8 +258,6 @@ class Machine {
   bool in_tick_handler_ = false;
   bool something_new_ = true;  // an input or a tick since the last poll
   bool break_pending_ = false;
-  std::unordered_set<void*> blocks_;
-  InterruptHandler vectors_[256] = {};
 
   uint8_t pit_control_ = 0;
   bool pit_low_next_ = true;
@@ -269,6 +272,12 @@ class Machine {
   ExitHook hang_up_hook_ = nullptr;
   bool stopping_ = false;
   uint32_t random_seed_ = 1;
+  std::unordered_set<void*> blocks_;
+
+  // The large parts last: what an idle tick reads above stays together.
+  InterruptHandler vectors_[256] = {};
+  uint16_t colour_ram_[kCells];
+  uint16_t mono_ram_[kCells];
 };
 
 // The one machine of this process (hosts install it with MachineScope).

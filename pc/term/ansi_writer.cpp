@@ -106,6 +106,7 @@ Frame Frame::from(const ScreenView& view) {
 
 AnsiWriter::AnsiWriter(ColourMode mode, Charset charset, bool bce)
     : colour_(mode), charset_(charset), bce_(bce) {
+  now_.shadow = shown_;
   layout();
 }
 
@@ -338,7 +339,7 @@ void AnsiWriter::put_look(State& s, int row, int column, const Look& l, std::str
   move_to(s, row, column, out);
   set_pen(s, l.pen, out);
   put_glyph(s, row, column, l.ch, out);
-  s.shadow[row * kColumns + column] = l;
+  if (!s.borrowed) s.shadow[row * kColumns + column] = l;
 }
 
 void AnsiWriter::erase_run(State& s, int row, int column, int count, const Look& l,
@@ -350,32 +351,36 @@ void AnsiWriter::erase_run(State& s, int row, int column, int count, const Look&
   } else {
     append_csi(count, 'X', out);  // the cursor stays
   }
+  if (s.borrowed) return;
   for (int c = column; c < column + count; ++c) s.shadow[row * kColumns + c] = l;
 }
 
-void AnsiWriter::offer_differences(const Look* target, const State& from, Candidates& pool) const {
+void AnsiWriter::offer_differences(const Look* target, const State& from, uint32_t rows,
+                                   Candidates& pool) const {
   if (may_erase()) {
-    difference_candidate(target, from, true, pool.next());
+    difference_candidate(target, from, true, rows, pool.next(kRankErasing));
     pool.offer();
   }
-  difference_candidate(target, from, false, pool.next());
+  difference_candidate(target, from, false, rows, pool.next(kRankPlain));
   pool.offer();
 }
 
-void AnsiWriter::difference_candidate(const Look* target, const State& from, bool erase_runs,
+void AnsiWriter::difference_candidate(const Look* target, const State& from, bool erase_runs, uint32_t rows,
                                       Candidate& c) const {
-  c.state = from;
+  c.borrow(from);
   c.bytes.clear();
-  draw_difference(target, erase_runs, c.state, c.bytes);
+  draw_difference(target, erase_runs, rows, c.limit, c.state, c.bytes);
 }
 
-void AnsiWriter::draw_difference(const Look* target, bool erase_runs, State& s, std::string& out) const {
+void AnsiWriter::draw_difference(const Look* target, bool erase_runs, uint32_t rows, int64_t limit, State& s,
+                                 std::string& out) const {
   // Erasing pays from a few cells on; the exact figure depends on the
   // move that follows, so the plain way is a candidate as well.
   constexpr int kEraseToEnd = 3, kEraseRun = 7;
   for (int r = 0; r < picture_rows_; ++r) {
+    if (!(rows >> r & 1u)) continue;
     const Look* want = target + r * kColumns;
-    Look* have = s.shadow + r * kColumns;
+    const Look* have = s.shadow + r * kColumns;
     if (same_looks(want, have, picture_columns_)) continue;
     for (int c = 0; c < picture_columns_;) {
       if (want[c] == have[c]) {
@@ -392,11 +397,13 @@ void AnsiWriter::draw_difference(const Look* target, bool erase_runs, State& s, 
         }
         if (n >= (to_end ? kEraseToEnd : kEraseRun)) {
           erase_run(s, r, c, n, l, out);
+          if (static_cast<int64_t>(out.size()) > limit) return;  // lost already
           c += n;
           continue;
         }
       }
       put_look(s, r, c, l, out);
+      if (static_cast<int64_t>(out.size()) > limit) return;  // lost already
       ++c;
     }
   }
@@ -407,7 +414,7 @@ void AnsiWriter::offer_scrolls(const Look* target, const State& from, Candidates
   // The band of rows that changed.
   int top = -1, bottom = -1;
   for (int r = 0; r < picture_rows_; ++r) {
-    if (!same_looks(target + r * kColumns, from.shadow + r * kColumns, kColumns)) {
+    if ((changed_rows_ >> r & 1u) && !same_looks(target + r * kColumns, from.shadow + r * kColumns, kColumns)) {
       if (top < 0) top = r;
       bottom = r;
     }
@@ -418,6 +425,7 @@ void AnsiWriter::offer_scrolls(const Look* target, const State& from, Candidates
     return source >= 0 && source < picture_rows_ &&
            same_looks(target + r * kColumns, from.shadow + source * kColumns, kColumns);
   };
+  int rank = kRankScroll;
   for (int shift : {1, -1, 2, -2}) {
     // shift > 0: the rows moved down (insert lines at the top of the
     // region); shift < 0: they moved up (delete lines there). Two regions
@@ -429,7 +437,7 @@ void AnsiWriter::offer_scrolls(const Look* target, const State& from, Candidates
       const int source = r - shift;
       if (source >= top && source <= bottom) same += moved_from(r, shift);
     }
-    if (same * 2 >= bottom - top + 1 && scroll_candidate(target, from, shift, top, bottom, pool.next())) {
+    if (same * 2 >= bottom - top + 1 && scroll_candidate(target, from, shift, top, bottom, pool.next(rank++))) {
       pool.offer();
     }
     int run_start = -1, best_start = -1, best_length = 0;
@@ -449,7 +457,7 @@ void AnsiWriter::offer_scrolls(const Look* target, const State& from, Candidates
     const int region_top = shift > 0 ? best_start - shift : best_start;
     const int region_bottom = shift > 0 ? best_start + best_length - 1 : best_start + best_length - 1 - shift;
     if (region_bottom >= picture_rows_ || (region_top == top && region_bottom == bottom)) continue;
-    if (scroll_candidate(target, from, shift, region_top, region_bottom, pool.next())) pool.offer();
+    if (scroll_candidate(target, from, shift, region_top, region_bottom, pool.next(rank++))) pool.offer();
   }
 }
 
@@ -464,9 +472,11 @@ bool AnsiWriter::scroll_candidate(const Look* target, const State& from, int shi
     if (plain_blank(target[i])) blank = &target[i];
   }
   if (bce_ && !blank) return false;
+  // Only the region's rows move; the rows that changed besides are drawn.
+  const uint32_t rows = changed_rows_ | (((1u << (bottom - top + 1)) - 1) << top);
+  c.copy(from, rows);
   State& s = c.state;
   std::string& out = c.bytes;
-  s = from;
   out.clear();
   pen_for_erase(s, blank ? blank->pen : Pen{}, out);
   const bool region = bottom < rows_ - 1;
@@ -500,14 +510,14 @@ bool AnsiWriter::scroll_candidate(const Look* target, const State& from, int shi
       std::fill(row, row + kColumns, erased);
     }
   }
-  draw_difference(target, true, s, out);
+  draw_difference(target, true, rows, c.limit, s, out);
   return true;
 }
 
 void AnsiWriter::offer_shifts(const Look* target, const State& from, Candidates& pool) const {
   if (columns_ != kColumns || small_) return;
   for (int shift : {1, -1}) {
-    if (shift_candidate(target, from, shift, pool.next())) pool.offer();
+    if (shift_candidate(target, from, shift, pool.next(shift > 0 ? kRankShift : kRankShift + 1))) pool.offer();
   }
 }
 
@@ -519,6 +529,7 @@ bool AnsiWriter::shift_candidate(const Look* target, const State& from, int shif
   bool copied = false;
   c.bytes.clear();
   for (int r = 0; r < picture_rows_; ++r) {
+    if (!(changed_rows_ >> r & 1u)) continue;  // a row not shifted yet shows the frame already
     const Look* want = target + r * kColumns;
     const Look* have = (copied ? c.state.shadow : from.shadow) + r * kColumns;
     if (same_looks(want, have, kColumns)) continue;
@@ -535,7 +546,7 @@ bool AnsiWriter::shift_candidate(const Look* target, const State& from, int shif
     const Look& incoming = shift > 0 ? want[a] : want[kColumns - 1];
     if (!moved || (bce_ && !plain_blank(incoming))) continue;
     if (!copied) {
-      c.state = from;
+      c.copy(from, changed_rows_);  // only changed rows are shifted
       copied = true;
     }
     Look* row = c.state.shadow + r * kColumns;
@@ -552,8 +563,14 @@ bool AnsiWriter::shift_candidate(const Look* target, const State& from, int shif
     }
   }
   if (!copied) return false;
-  draw_difference(target, true, c.state, c.bytes);
+  draw_difference(target, true, changed_rows_, c.limit, c.state, c.bytes);
   return true;
+}
+
+int AnsiWriter::count_drawn(const Look* target) {
+  int n = 0;
+  for (int i = 0; i < kCells; ++i) n += !plain_blank(target[i]);
+  return n;
 }
 
 bool AnsiWriter::commonest_blank(const Look* target, Pen& pen) const {
@@ -574,7 +591,7 @@ bool AnsiWriter::commonest_blank(const Look* target, Pen& pen) const {
 void AnsiWriter::erase_all(State& s, const Pen& pen, std::string& out) const {
   set_pen(s, pen, out);
   out += "\x1b[2J";
-  std::fill(std::begin(s.shadow), std::end(s.shadow), erased_look(pen));
+  std::fill(s.shadow, s.shadow + kCells, erased_look(pen));
 }
 
 bool AnsiWriter::erase_all_candidate(const Look* target, const State& from, Candidate& c) const {
@@ -582,16 +599,17 @@ bool AnsiWriter::erase_all_candidate(const Look* target, const State& from, Cand
   // Every cell that is not a plain blank is drawn again after an erase,
   // whatever the pen: when those alone are as many as the changed cells,
   // erasing cannot pay, and the search for the commonest blank is spared.
-  int changed = 0, drawn = 0;
+  // Only the changed rows can hold changed cells; the frame's cells to draw
+  // are counted as its looks are worked out.
+  int changed = 0;
   for (int r = 0; r < kRows; ++r) {
+    if (!(changed_rows_ >> r & 1u)) continue;
     const Look* want = target + r * kColumns;
     const Look* have = from.shadow + r * kColumns;
-    const bool same = same_looks(want, have, kColumns);
-    for (int col = 0; col < kColumns; ++col) {
-      changed += !same && !(want[col] == have[col]);
-      drawn += !plain_blank(want[col]);
-    }
+    if (same_looks(want, have, kColumns)) continue;
+    for (int col = 0; col < kColumns; ++col) changed += !(want[col] == have[col]);
   }
+  const int drawn = target == target_ ? drawn_ : count_drawn(target);
   if (drawn >= changed) return false;
   Pen pen;
   if (!commonest_blank(target, pen)) return false;
@@ -601,17 +619,36 @@ bool AnsiWriter::erase_all_candidate(const Look* target, const State& from, Cand
   int content = 0;
   for (int i = 0; i < kCells; ++i) content += !(target[i] == erased);
   if (content >= changed) return false;
-  c.state = from;
+  c.copy(from, kAllRows);
   c.bytes.clear();
   erase_all(c.state, pen, c.bytes);
-  draw_difference(target, true, c.state, c.bytes);
+  draw_difference(target, true, kAllRows, c.limit, c.state, c.bytes);
   return true;
 }
 
-void AnsiWriter::keep_shortest(const Candidates& pool, std::string& out) {
+void AnsiWriter::keep_shortest(const Candidates& pool, uint32_t rows, std::string& out) {
   const Candidate& best = *pool.best();
   out += best.bytes;
-  now_ = best.state;
+  const State& s = best.state;
+  if (s.borrowed) {
+    // Its shadow was now_'s, read only: what it drew is the frame's
+    // picture in the rows it looked at.
+    for (int r = 0; r < picture_rows_; ++r) {
+      if (rows >> r & 1u) {
+        std::memcpy(shown_ + r * kColumns, target_ + r * kColumns,
+                    static_cast<size_t>(picture_columns_) * sizeof(Look));
+      }
+    }
+  } else if (best.rows == kAllRows) {
+    std::memcpy(shown_, s.shadow, sizeof shown_);
+  } else {
+    for (int r = 0; r < kRows; ++r) {
+      if (best.rows >> r & 1u) std::memcpy(shown_ + r * kColumns, s.shadow + r * kColumns, kColumns * sizeof(Look));
+    }
+  }
+  now_ = s;
+  now_.shadow = shown_;
+  now_.borrowed = false;
 }
 
 void AnsiWriter::full_redraw(std::string& out) {
@@ -627,8 +664,8 @@ void AnsiWriter::full_redraw(std::string& out) {
   erase_all(now_, erase_pen, out);
   valid_ = true;
   candidates_.clear();
-  offer_differences(target_, now_, candidates_);
-  keep_shortest(candidates_, out);
+  offer_differences(target_, now_, kAllRows, candidates_);
+  keep_shortest(candidates_, kAllRows, out);
   if (small_) {
     const int row = rows_ - 1;
     const int length = std::min(columns_, static_cast<int>(sizeof kSizeNotice - 1));
@@ -640,7 +677,7 @@ void AnsiWriter::full_redraw(std::string& out) {
   }
 }
 
-void AnsiWriter::place_cursor(const Frame& frame, std::string& out) {
+void AnsiWriter::place_cursor(const ScreenView& frame, std::string& out) {
   const bool shown = frame.cursor != CursorKind::Hidden && frame.cursor_row < picture_rows_ &&
                      frame.cursor_column < picture_columns_;
   if (!shown) {
@@ -661,7 +698,16 @@ void AnsiWriter::place_cursor(const Frame& frame, std::string& out) {
 }
 
 void AnsiWriter::render(const Frame& frame, std::string& out) {
+  ScreenView view{frame.cells, frame.mode, frame.cursor_row, frame.cursor_column, frame.cursor};
+  render(view, out);
+}
+
+void AnsiWriter::render(const ScreenView& frame, std::string& out) {
   if (picture_rows_ == 0 && !small_) return;  // a terminal with no cells
+  if (frame.cells == nullptr) {
+    render(Frame::from(frame), out);  // a screen of blanks
+    return;
+  }
   const bool mono = colour_ == ColourMode::Mono || frame.mode == 0x07;
   if (mono != mono_) valid_ = false;
   mono_ = mono;
@@ -669,14 +715,29 @@ void AnsiWriter::render(const Frame& frame, std::string& out) {
   // last frame (all of them after a change of the monochrome rules).
   if (mono != looks_mono_ || !looks_valid_) {
     for (int i = 0; i < kCells; ++i) target_[i] = look(frame.cells[i]);
+    drawn_ = count_drawn(target_);
     looks_mono_ = mono;
     looks_valid_ = true;
-  } else if (std::memcmp(frame.cells, looks_of_, sizeof looks_of_) != 0) {
-    for (int i = 0; i < kCells; ++i) {
-      if (frame.cells[i] != looks_of_[i]) target_[i] = look(frame.cells[i]);
+    changed_rows_ = kAllRows;
+    std::memcpy(looks_of_, frame.cells, sizeof looks_of_);
+  } else {
+    changed_rows_ = 0;
+    for (int r = 0; r < kRows; ++r) {
+      const uint16_t* cells = frame.cells + r * kColumns;
+      uint16_t* had = looks_of_ + r * kColumns;
+      if (std::memcmp(cells, had, kColumns * sizeof *cells) == 0) continue;
+      changed_rows_ |= 1u << r;
+      for (int c = 0; c < kColumns; ++c) {
+        if (cells[c] != had[c]) {
+          Look& l = target_[r * kColumns + c];
+          drawn_ -= !plain_blank(l);
+          l = look(cells[c]);
+          drawn_ += !plain_blank(l);
+          had[c] = cells[c];
+        }
+      }
     }
   }
-  std::memcpy(looks_of_, frame.cells, sizeof looks_of_);
   // A cursor that goes away is hidden before the drawing, not after it.
   const bool hide = frame.cursor == CursorKind::Hidden || frame.cursor_row >= picture_rows_ ||
                     frame.cursor_column >= picture_columns_;
@@ -686,20 +747,23 @@ void AnsiWriter::render(const Frame& frame, std::string& out) {
   }
   if (!valid_) {
     full_redraw(out);
-  } else if (same_looks(target_, now_.shadow, kCells)) {
-    // Nothing to draw: only the cursor may have moved.
+  } else if (changed_rows_ == 0) {
+    // Nothing to draw (the terminal shows the frame before, which this one
+    // repeats): only the cursor may have moved.
   } else {
     // Every way of drawing the frame, each from what the terminal shows;
-    // the shortest is sent. Of candidates equally short the first offered
-    // wins: the cell difference, then a scroll, then erasing the screen,
-    // then a shift.
+    // the shortest is sent. Of candidates equally short the one of the
+    // lower rank wins: the cell difference, then a scroll, then erasing the
+    // screen, then a shift. The cell difference comes last: where a scroll
+    // or a shift wins (a box that moved), drawing every changed cell stops
+    // as soon as it is longer.
     Candidates& pool = candidates_;
     pool.clear();
-    offer_differences(target_, now_, pool);
     offer_scrolls(target_, now_, pool);
-    if (erase_all_candidate(target_, now_, pool.next())) pool.offer();
+    if (erase_all_candidate(target_, now_, pool.next(kRankEraseAll))) pool.offer();
     offer_shifts(target_, now_, pool);
-    keep_shortest(pool, out);
+    offer_differences(target_, now_, changed_rows_, pool);
+    keep_shortest(pool, changed_rows_, out);
   }
   place_cursor(frame, out);
 }

@@ -43,12 +43,6 @@ namespace {
 
 constexpr int kIn = 0, kOut = 1;
 
-bool same_frame(const Frame& a, const Frame& b) {
-  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.mode == b.mode &&
-         a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column &&
-         a.cursor == b.cursor;
-}
-
 // What the host knows of the terminal it draws on.
 struct TerminalTraits {
   TermFamily family = TermFamily::Xterm;
@@ -63,13 +57,13 @@ class TerminalHost final : public Host {
  public:
   TerminalHost(const HostSettings& settings, ColourChoice colour, Charset charset,
                const TerminalTraits& terminal)
-      : writer_(colour.writer, charset, terminal.bce),
-        decoder_(terminal.family, terminal.screen),
+      : decoder_(terminal.family, terminal.screen),
         mouse_with_pointer_(terminal.screen),
         video_mode_(colour.video_mode),
         speaker_(settings.sound),
         printers_{PrinterPort(settings.lpt[0]), PrinterPort(settings.lpt[1]),
-                  PrinterPort(settings.lpt[2])} {}
+                  PrinterPort(settings.lpt[2])},
+        writer_(colour.writer, charset, terminal.bce) {}
 
   // Takes the terminal (again, after a child program).
   bool take(std::string* error) {
@@ -90,29 +84,26 @@ class TerminalHost final : public Host {
   bool lost() const { return lost_; }
 
   // ---- Host
-  int64_t now_ns() override { return monotonic_ns(); }
+  [[gnu::hot]] int64_t now_ns() override { return monotonic_ns(); }
 
   LocalDateTime local_time() override { return wall_time(); }
 
-  void present(const ScreenView& view) override {
+  [[gnu::hot]] void present(const ScreenView& view) override {
     if (!tty::taken() || lost_) return;
     // Nothing could have written video memory, moved the cursor or changed
     // the mode since the frame last looked at: no copy, no compare.
     if (!redraw_ && view.generation == seen_generation_) return;
     seen_generation_ = view.generation;
-    Frame& frame = next_;
-    frame = Frame::from(view);
-    // Asking for video memory is not always writing it: a frame that
-    // repeats the last one exactly skips the writer's cell walk.
-    if (!redraw_ && same_frame(frame, last_)) return;
+    // Asking for video memory is not always writing it: the writer reads
+    // the screen where it lies and sends nothing for a frame that repeats
+    // the last one (no copy of the screen, no write).
     out_.clear();
-    writer_.render(frame, out_);
-    last_ = frame;
+    writer_.render(view, out_);
     redraw_ = false;
-    write_all(out_);
+    if (!out_.empty()) write_all(out_);
   }
 
-  void pump(Machine& machine, int64_t deadline_ns) override {
+  [[gnu::hot]] void pump(Machine& machine, int64_t deadline_ns) override {
     check_stop();
     follow_pointer(machine);
     if (speaker_.take_owed_bell() && tty::taken()) write_all("\a");
@@ -200,7 +191,7 @@ class TerminalHost final : public Host {
  private:
   // Ends the program when a signal asked for it or the terminal is gone;
   // the program's hang-up hook runs first.
-  void check_stop() {
+  [[gnu::hot]] void check_stop() {
     std::string reason;
     if (tty::stop_signal() != 0) {
       reason = "signal " + std::to_string(tty::stop_signal());
@@ -216,7 +207,7 @@ class TerminalHost final : public Host {
   // Under GNU screen mouse reporting is on only while the program shows
   // the mouse pointer, which it does while it waits for a click: a lone Esc
   // typed at any other time (at the lock, say) is delivered at once.
-  void follow_pointer(const Machine& machine) {
+  [[gnu::hot]] void follow_pointer(const Machine& machine) {
     if (!mouse_with_pointer_ || !tty::taken() || lost_) return;
     const bool wanted = machine.pointer_visible();
     if (wanted == mouse_reporting_) return;
@@ -265,7 +256,8 @@ class TerminalHost final : public Host {
     }
   }
 
-  AnsiWriter writer_;
+  // What an idle tick reads comes first and stays together; the writer
+  // (some 100 kB, touched only when the picture changed) last.
   InputDecoder decoder_;
   bool mouse_with_pointer_;      // mouse reporting follows the pointer
   bool mouse_reporting_ = false; // what the terminal was last told
@@ -275,14 +267,13 @@ class TerminalHost final : public Host {
   static constexpr int64_t kQuietNs = 1'000'000;
   int64_t quiet_until_ns_ = 0;
   PrinterPort printers_[3];
-  std::string out_;
-  Frame last_{};
-  Frame next_{};  // the frame being drawn (a member: no 4 kB on the stack each frame)
   uint64_t seen_generation_ = 0;  // the machine's video generation last looked at
   bool redraw_ = true;  // the next frame goes to the writer whatever it holds
+  bool lost_ = false;
   std::vector<InputEvent> events_;
   KeyQueue keys_;  // keys waiting for room in the BIOS buffer
-  bool lost_ = false;
+  std::string out_;
+  AnsiWriter writer_;
 };
 
 std::string dirname_of(const std::string& path) {

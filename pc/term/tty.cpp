@@ -199,7 +199,7 @@ void release() {
   errno = saved;
 }
 
-bool taken() { return g_taken != 0; }
+[[gnu::hot]] bool taken() { return g_taken != 0; }
 
 void install_signal_handlers() {
   if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -232,17 +232,17 @@ void default_signal_actions() {
   set_library_signals(SIG_DFL);
 }
 
-int wake_fd() { return g_wake[0]; }
+[[gnu::hot]] int wake_fd() { return g_wake[0]; }
 
-void drain_wake() {
+[[gnu::hot]] void drain_wake() {
   char buffer[64];
   while (g_wake[0] >= 0 && ::read(g_wake[0], buffer, sizeof buffer) > 0) {
   }
 }
 
-int stop_signal() { return g_stop; }
+[[gnu::hot]] int stop_signal() { return g_stop; }
 
-bool take_resize() {
+[[gnu::hot]] bool take_resize() {
   if (!g_resize) return false;
   g_resize = 0;
   return true;

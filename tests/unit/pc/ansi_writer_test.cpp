@@ -961,6 +961,34 @@ TEST(AnsiWriter, FrameFromView) {
   EXPECT_EQ(f.cursor, CursorKind::Block);
 }
 
+// The terminal host hands the writer the machine's screen where it lies:
+// the bytes are those of a copy of it, frame after frame, and a view with
+// no cells is a screen of blanks.
+TEST(AnsiWriter, ScreenReadInPlaceSendsWhatItsCopySends) {
+  for (bool bce : kBce) {
+    for (ColourMode mode : kModes) {
+      SCOPED_TRACE(std::string(mode_name(mode)) + ", " + bce_name(bce));
+      std::mt19937 rng(7);
+      Frame f = realistic_frame(rng);
+      AnsiWriter copied(mode, pc::Charset::Utf8, bce), in_place(mode, pc::Charset::Utf8, bce);
+      std::uniform_int_distribution<size_t> pick(0, delta_cases().size() - 1);
+      for (int step = 0; step < 30; ++step) {
+        if (step > 0) delta_cases()[pick(rng)].change(f, rng);
+        f.cursor_row = static_cast<uint8_t>(step % 25);
+        std::string a, b;
+        copied.render(f, a);
+        in_place.render(pc::ScreenView{f.cells, f.mode, f.cursor_row, f.cursor_column, f.cursor}, b);
+        ASSERT_EQ(a, b) << "step " << step;
+      }
+      std::string a, b;
+      const Frame blank = filled(0x0720);
+      copied.render(blank, a);
+      in_place.render(pc::ScreenView{nullptr, blank.mode, blank.cursor_row, blank.cursor_column, blank.cursor}, b);
+      EXPECT_EQ(a, b) << "no cells";
+    }
+  }
+}
+
 }  // namespace
 
 // The test terminal itself, as the end-to-end tests rely on it.

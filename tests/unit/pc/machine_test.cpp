@@ -171,6 +171,20 @@ TEST(Timer, HandlerRunsOncePerTickOfVirtualTime) {
   pc::dos_set_vector(pc::kVectorTimer, nullptr);
 }
 
+// The next tick's time is stepped on from tick to tick: it stays exactly
+// the tick's time, over enough ticks for every rounding to come round.
+TEST(Timer, EveryTickIsDueAtItsExactTime) {
+  pc::HeadlessHost host;
+  pc::Machine& m = host.machine();
+  const int64_t start = m.next_tick_ns() - pc::tick_time_ns(m.ticks_elapsed() + 1);
+  host.wait_ticks(30000).key(pc::keys::kEnter);
+  while (m.keys_waiting() == 0) {
+    m.idle();
+    ASSERT_EQ(m.next_tick_ns(), start + pc::tick_time_ns(m.ticks_elapsed() + 1)) << m.ticks_elapsed();
+  }
+  EXPECT_GE(m.ticks_elapsed(), 30000u);
+}
+
 TEST(Timer, DisabledInterruptsHoldTicksBack) {
   pc::HeadlessHost host;
   g_ticks = 0;
