@@ -105,7 +105,7 @@ void show_check_failed() {
               profile_state.colours.error_text);
 }
 
-void ensure_password_checks() {
+[[gnu::hot]] void ensure_password_checks() {
   if (password_state.checks_proved) return;
   password_state.checks_proved = true;  // the memory box waits, and its waits poll here
   if (!prepare_password_hashing()) memory_error();

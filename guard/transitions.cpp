@@ -85,7 +85,7 @@ void dissolve(CellOffset origin, int16_t rows, int16_t cols, Source cell) {
   }
 }
 
-void show_fields_now() {
+[[gnu::hot]] void show_fields_now() {
   if (clock_state.clock_second_busy) return;
   if (clock_state.time_field_pos != -1) show_time_field();
   if (clock_state.date_field_pos != -1) show_date_field();
@@ -93,7 +93,7 @@ void show_fields_now() {
 
 // Field attributes before positions: the handler never writes a field in
 // a stale attribute.
-void point_fields_into_box(CellOffset at) {
+[[gnu::hot]] void point_fields_into_box(CellOffset at) {
   clock_state.time_field_attr = saver_time_attr();
   clock_state.date_field_attr = saver_time_attr();
   clock_state.time_field_pos = static_cast<CellOffset>(at + kTimeInBox);
@@ -121,7 +121,7 @@ void dissolve_out(CellOffset origin, int16_t rows, int16_t cols) {
   dissolve(origin, rows, cols, [](int) -> int32_t { return kBlankAttr << 8 | ' '; });
 }
 
-void draw_saver_box(CellOffset at) {
+[[gnu::hot]] void draw_saver_box(CellOffset at) {
   transition_state.saver_box_pos = at;
   point_fields_into_box(at);
   const uint8_t attr = saver_box_attr();
@@ -142,7 +142,7 @@ void draw_saver_box(CellOffset at) {
   show_fields_now();
 }
 
-void move_saver_box() {
+[[gnu::hot]] void move_saver_box() {
   const int row = transition_state.saver_box_pos / pc::kColumns;
   const int col = transition_state.saver_box_pos % pc::kColumns;
   const int target_row = pc::random_next() / 1820;
@@ -166,7 +166,7 @@ void move_saver_box() {
   }
 }
 
-void off_period() {
+[[gnu::hot]] void off_period() {
   flush_keys();
   clear_screen(kBlankAttr);
   dissolve_in(transition_state.saver_box_pos, kSaverRows, kSaverCols, DissolveSource::saver_box);

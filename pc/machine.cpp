@@ -259,7 +259,7 @@ std::string video_dump(const ScreenView& view) {
   return v;
 }
 
-uint16_t* Machine::video_memory(uint16_t segment) {
+[[gnu::hot]] uint16_t* Machine::video_memory(uint16_t segment) {
   ++video_generation_;
   return segment == kMonoSegment ? mono_ram_ : colour_ram_;
 }
@@ -564,7 +564,7 @@ int run_program(Machine& m, ProgramMain main) {
 
 // ------------------------------------------------------- pc.h forwarders
 
-uint16_t* video_memory(uint16_t segment) { return machine().video_memory(segment); }
+[[gnu::hot]] uint16_t* video_memory(uint16_t segment) { return machine().video_memory(segment); }
 const uint16_t* video_cells(uint16_t segment) { return machine().video_cells(segment); }
 uint8_t bios_get_video_mode(uint8_t* page) { return machine().get_video_mode(page); }
 void bios_set_video_mode(uint8_t mode) { machine().set_video_mode(mode); }

@@ -12,7 +12,7 @@ namespace {
 constexpr uint16_t kMickeysPerCell = 8;  // the driver's units in a cell
 constexpr uint16_t kRightButton = 2;     // the right button alone
 
-bool timed_out() {
+[[gnu::hot]] bool timed_out() {
   const InputState& s = input_state;
   return profile().wait_timeout && s.wait_timeout_seconds > 0 &&
          s.wait_elapsed_seconds >= s.wait_timeout_seconds;
@@ -23,7 +23,7 @@ bool timed_out() {
 // read from the BIOS tick count.
 class TickCount {
  public:
-  TickCount() : by_handler_(profile().handler_counts_time) {
+  [[gnu::hot]] TickCount() : by_handler_(profile().handler_counts_time) {
     if (by_handler_) {
       input_state.delay_tick_count = 0;
       input_state.delay_counting = true;
@@ -31,13 +31,13 @@ class TickCount {
       start_ = pc::bios_get_tick_count(nullptr);
     }
   }
-  ~TickCount() {
+  [[gnu::hot]] ~TickCount() {
     if (by_handler_) input_state.delay_counting = false;
   }
   TickCount(const TickCount&) = delete;
   TickCount& operator=(const TickCount&) = delete;
 
-  uint32_t passed() const {
+  [[gnu::hot]] uint32_t passed() const {
     if (by_handler_) return input_state.delay_tick_count;
     const uint32_t now = pc::bios_get_tick_count(nullptr);
     return now >= start_ ? now - start_ : now + pc::kTicksPerDay - start_;
@@ -60,7 +60,7 @@ uint16_t pressed_since(uint16_t buttons) {
 }
 
 // The buttons pressed now, leaving out stuck ones.
-uint16_t mouse_buttons_down(uint16_t* x, uint16_t* y) {
+[[gnu::hot]] uint16_t mouse_buttons_down(uint16_t* x, uint16_t* y) {
   uint16_t buttons = 0;
   pc::mouse_get_status(&buttons, x, y);
   input_state.stuck_buttons &= buttons;
@@ -83,7 +83,7 @@ KeyCode read_key() {
   return static_cast<KeyCode>(kExtendedKey + (word >> 8));
 }
 
-bool key_pending() {
+[[gnu::hot]] bool key_pending() {
   const bool available = pc::bios_key_available(nullptr);
   if (profile_state.hooks.poll) profile_state.hooks.poll();
   return available;
@@ -96,7 +96,7 @@ void flush_keys() {
   while (pc::bios_peek_key_waiting()) read_key();
 }
 
-KeyCode wait_input() {
+[[gnu::hot]] KeyCode wait_input() {
   InputState& s = input_state;
   s.wait_elapsed_seconds = 0;
   KeyCode result = kClick;
@@ -203,7 +203,7 @@ void mouse_drop_presses() {
   input_state.stuck_buttons = buttons;
 }
 
-void delay_ticks(uint16_t ticks) {
+[[gnu::hot]] void delay_ticks(uint16_t ticks) {
   const bool ends_at_key = profile().handler_counts_time;
   if (ticks == 0 && !ends_at_key) return;
   TickCount waited;

@@ -46,6 +46,6 @@ void toolkit_start(const Profile& program) {
   profile_state.colours = program.colours;
 }
 
-const Profile& profile() { return profile_state.program ? *profile_state.program : kNoProgram; }
+[[gnu::hot]] const Profile& profile() { return profile_state.program ? *profile_state.program : kNoProgram; }
 
 }  // namespace vx

@@ -89,9 +89,12 @@ void delete_running_copy() {
 
 // The work of the polls between ticks. Proving the password check waits for
 // the first of them, so the console's first screen is not held up by it
-// (a lock proves it before it starts).
-void poll_between_ticks() {
+// (a lock proves it before it starts). Once proved it stays proved for the
+// run, so the later polls go straight to the midnight reload and an idle
+// tick leaves the password state alone.
+[[gnu::hot]] void poll_between_ticks() {
   ensure_password_checks();
+  if (password_state.checks_proved) profile_state.hooks.poll = service_midnight_reload;
   service_midnight_reload();
 }
 
