@@ -242,7 +242,7 @@ class TerminalHost final : public Host {
     events_.clear();
   }
 
-  void write_all(const std::string& bytes) {
+  [[gnu::hot]] void write_all(const std::string& bytes) {
     switch (tty::write_fully(kOut, bytes.data(), bytes.size())) {
       case tty::WriteResult::Done:
         break;

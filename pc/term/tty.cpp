@@ -136,7 +136,7 @@ void handle(int sig, void (*handler)(int)) {
 
 }  // namespace
 
-WriteResult write_fully(int fd, const char* data, size_t size) {
+[[gnu::hot]] WriteResult write_fully(int fd, const char* data, size_t size) {
   int stalls = 0;
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
