@@ -21,6 +21,7 @@
 #include "support/file_bytes.h"
 #include "support/pty_session.h"
 #include "support/screen_text.h"
+#include "support/shell_command.h"
 
 namespace {
 
@@ -30,21 +31,8 @@ using vxtest::PtySession;
 
 constexpr auto kWait = 20s;
 
-struct Ran {
-  std::string out;  // standard output and standard error
-  int status = -1;
-};
-
-Ran run(const std::string& command) {
-  Ran r;
-  FILE* p = ::popen((command + " </dev/null 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
-  const int status = ::pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using vxtest::Ran;
+using vxtest::run;
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 

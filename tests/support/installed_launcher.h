@@ -1,6 +1,6 @@
 // A launcher of its own with a distribution beside it, for end-to-end
-// tests that change the distribution under a user's copy, and the shell
-// commands they run without a terminal. Needs VX_LAUNCHER (the built
+// tests that change the distribution under a user's copy (the shell
+// commands they run without a terminal: shell_command.h). Needs VX_LAUNCHER (the built
 // launcher) and VX_DIST_DIR (the built distribution).
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "pty_session.h"
+#include "shell_command.h"
 
 namespace vxtest {
 
@@ -53,25 +54,5 @@ struct Installed {
     return o;
   }
 };
-
-struct Ran {
-  std::string out;  // standard output and standard error
-  int status = -1;
-};
-
-// A shell command without a terminal (standard input /dev/null): what it
-// wrote and its exit status (-1 when it did not exit). The launcher started
-// so brings the copy up to date, then the guard (which needs a terminal)
-// ends with 1.
-inline Ran run(const std::string& command) {
-  Ran r;
-  FILE* p = ::popen((command + " </dev/null 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
-  const int status = ::pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 }  // namespace vxtest

@@ -13,28 +13,16 @@
 
 #include "support/dist_copy.h"
 #include "support/pty_session.h"
+#include "support/shell_command.h"
 
 namespace {
 
 using vxtest::DistCopy;
 namespace fs = std::filesystem;
 
-struct Ran {
-  std::string out;
-  int status = -1;
-};
-
+using vxtest::Ran;
 // A shell command's standard output and exit status.
-Ran run(const std::string& command) {
-  Ran r;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return r;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
-  const int status = ::pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+Ran run(const std::string& command) { return vxtest::run_shell(command); }
 
 // --help and --version print and end with 0 before the program takes the
 // terminal, opens its drives or touches a file: nothing is made in the
