@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,28 @@ void session_is_back(PtySession& pty, const User& user, const std::string& step)
       << "the guard ended: " << step;
 }
 
+// One way a multiplexer locks: how to start it, and what to do while the
+// guard shows (before the password).
+struct Way {
+  const char* name;
+  std::function<void()> lock;
+  std::function<void()> while_locked;
+};
+
+// Each way in turn in one session: the lock shows, the user's password
+// ends it and the session is back; no violation is logged.
+void lock_each_way(PtySession& pty, const User& user, std::span<const Way> ways) {
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    way.lock();
+    ASSERT_TRUE(locked(pty));
+    way.while_locked();
+    type_password(pty, kPassword);
+    session_is_back(pty, user, way.name);
+  }
+  EXPECT_FALSE(fs::exists(user.copy / "VIGILOX.003")) << "no violation";
+}
+
 // ---- tmux
 
 struct Tmux {
@@ -177,11 +200,7 @@ TEST(LockingRecipes, TmuxLocksWithTheGuardAndThePasswordGivesTheSessionBack) {
   Tmux tmux;
   auto session = tmux_session(user, &tmux);
   if (!session) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
-  struct Way {
-    const char* name;
-    std::function<void()> lock;
-    std::function<void()> while_locked;
-  } ways[] = {
+  const Way ways[] = {
       {"lock-session", [&] { EXPECT_EQ(tmux.run("lock-session"), 0); }, [] {}},
       {"lock-client", [&] { EXPECT_EQ(tmux.run("lock-client"), 0); }, [] {}},
       {"prefix-X", [&] { session->send("\x02X"); }, [] {}},  // C-b X
@@ -194,15 +213,7 @@ TEST(LockingRecipes, TmuxLocksWithTheGuardAndThePasswordGivesTheSessionBack) {
        },
        [&] { EXPECT_EQ(tmux.run("set -g lock-after-time 600"), 0); }},
   };
-  for (const Way& way : ways) {
-    SCOPED_TRACE(way.name);
-    way.lock();
-    ASSERT_TRUE(locked(*session));
-    way.while_locked();
-    type_password(*session, kPassword);
-    session_is_back(*session, user, way.name);
-  }
-  EXPECT_FALSE(fs::exists(user.copy / "VIGILOX.003")) << "no violation";
+  lock_each_way(*session, user, ways);
 }
 
 // A wrong password first: it is logged in the user's copy; the right one
@@ -251,25 +262,13 @@ TEST(LockingRecipes, GnuScreenLocksWithVigiloxLockAsLockprg) {
   ASSERT_TRUE(session_works(*session, kSessionLine, kSessionShows)) << session->error_output();
   // A screen command of the session, from outside it; its status.
   auto run = [&](const std::string& what) { return std::system((command + what + " >/dev/null 2>&1").c_str()); };
-  struct Way {
-    const char* name;
-    std::function<void()> lock;
-    std::function<void()> while_locked;
-  } ways[] = {
+  const Way ways[] = {
       {"lockscreen", [&] { session->send("\x01x"); }, [] {}},  // C-a x
       // A short idle time, switched off while locked so that the window
       // stays open after the password.
       {"idle", [&] { EXPECT_EQ(run("idle 1 lockscreen"), 0); }, [&] { EXPECT_EQ(run("idle off"), 0); }},
   };
-  for (const Way& way : ways) {
-    SCOPED_TRACE(way.name);
-    way.lock();
-    ASSERT_TRUE(locked(*session));
-    way.while_locked();
-    type_password(*session, kPassword);
-    session_is_back(*session, user, way.name);
-  }
-  EXPECT_FALSE(fs::exists(user.copy / "VIGILOX.003")) << "no violation";
+  lock_each_way(*session, user, ways);
 }
 
 // ---- At login
