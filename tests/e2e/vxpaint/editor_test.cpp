@@ -42,8 +42,8 @@ struct Editor {
     pty.send("\x1b");
     pty.read_for(150ms);
   }
-  // File > Save As into slot `letter` under a new description.
-  void save_as(const std::string& letter, const std::string& description) {
+  // File > Save As, slot `letter` chosen in the screen list.
+  void open_save_as(const std::string& letter) {
     esc();
     pty.send("f");
     ASSERT_TRUE(shows("save As"));
@@ -51,6 +51,10 @@ struct Editor {
     ASSERT_TRUE(shows("Screen Selection")) << screen_text();
     pty.send(letter);
     pty.read_for(200ms);
+  }
+  // File > Save As into slot `letter` under a new description.
+  void save_as(const std::string& letter, const std::string& description) {
+    open_save_as(letter);
     pty.send("\r");
     pty.read_for(300ms);
     pty.send(description + "\r");
@@ -120,13 +124,7 @@ TEST(VxpaintE2E, PastesTypeIntoThePictureAndTheDescription) {
   e.pty.send("\x19");  // Ctrl-Y
   ASSERT_TRUE(picture_shows(first, second)) << e.screen_text();
 
-  e.esc();
-  e.pty.send("f");
-  ASSERT_TRUE(e.shows("save As"));
-  e.pty.send("a");
-  ASSERT_TRUE(e.shows("Screen Selection")) << e.screen_text();
-  e.pty.send("c");
-  e.pty.read_for(200ms);
+  e.open_save_as("c");
   e.pty.send("\r\x1b[200~A description of thirty chars\x1b[201~");  // the field opens: the paste behind Enter
   ASSERT_TRUE(e.shows("A description of thirty s")) << e.screen_text();
   e.pty.send("\r");
@@ -146,13 +144,7 @@ TEST(VxpaintE2E, PastesTypeIntoThePictureAndTheDescription) {
 TEST(VxpaintE2E, APasteWaitingBehindATimedBoxUsesNoCpu) {
   Editor e;
   ASSERT_TRUE(e.shows("Vigilox Screen Editor 1.0")) << e.screen_text() << e.pty.error_output();
-  e.esc();
-  e.pty.send("f");
-  ASSERT_TRUE(e.shows("save As"));
-  e.pty.send("a");
-  ASSERT_TRUE(e.shows("Screen Selection")) << e.screen_text();
-  e.pty.send("c");
-  e.pty.read_for(200ms);
+  e.open_save_as("c");
   e.pty.send("\r");
   e.pty.read_for(300ms);
   e.pty.send("\x1b[200~Saved\r" + std::string(60000, 'x') + "\x1b[201~");
