@@ -23,28 +23,28 @@ constexpr int kFieldCells = 8;
 
 // Two digits of a value, leading zero; anything outside 0-99 shows its
 // last two digits.
-[[gnu::hot]] void two_digits(char* out, int value) {
+void two_digits(char* out, int value) {
   if (value < 0) value = -value;
   value %= 100;
   out[0] = static_cast<char>('0' + value / 10);
   out[1] = static_cast<char>('0' + value % 10);
 }
 
-[[gnu::hot]] void write_field(CellOffset at, const char text[kFieldCells], uint16_t attribute) {
+void write_field(CellOffset at, const char text[kFieldCells], uint16_t attribute) {
   const uint8_t attr = static_cast<uint8_t>(attribute & 0xFF);
   for (int i = 0; i < kFieldCells; ++i) {
     put_cell(at + i, static_cast<uint8_t>(text[i]), attr);
   }
 }
 
-[[gnu::hot]] void write_time_field() {
+void write_time_field() {
   char text[kFieldCells];
   format_time_field(text, clock_state.clock_hour, clock_state.clock_minute,
                     clock_state.clock_second);
   write_field(clock_state.time_field_pos, text, clock_state.time_field_attr);
 }
 
-[[gnu::hot]] void write_date_field() {
+void write_date_field() {
   char text[kFieldCells];
   format_date_field(text, clock_state.clock_year, clock_state.clock_month, clock_state.clock_day);
   write_field(clock_state.date_field_pos, text, clock_state.date_field_attr);
@@ -59,7 +59,7 @@ void switch_siren_tone() {
   clock_state.siren_busy = false;
 }
 
-[[gnu::hot]] void advance_clock() {
+void advance_clock() {
   if (++clock_state.clock_second < 60) return;
   clock_state.clock_second = 0;
   if (++clock_state.clock_minute < 60) return;
@@ -68,7 +68,7 @@ void switch_siren_tone() {
   clock_state.clock_hour = 0;
 }
 
-[[gnu::hot]] void once_a_second() {
+void once_a_second() {
   clock_state.clock_second_busy = true;
   clock_state.tick_count = 0;
   if (clock_state.off_counting) ++clock_state.off_elapsed_seconds;
@@ -97,7 +97,7 @@ void switch_siren_tone() {
 
 }  // namespace
 
-[[gnu::hot]] void format_time_field(char out[8], int hour, int minute, int second) {
+void format_time_field(char out[8], int hour, int minute, int second) {
   int dial = hour % 12;
   if (dial < 0) dial = -dial;
   if (dial == 0) dial = 12;
@@ -109,7 +109,7 @@ void switch_siren_tone() {
   out[7] = 'm';
 }
 
-[[gnu::hot]] void format_date_field(char out[8], int year, int month, int day) {
+void format_date_field(char out[8], int year, int month, int day) {
   two_digits(out, month);
   out[2] = '/';
   two_digits(out + 3, day);
@@ -152,11 +152,11 @@ void read_clock() {
   clock_state.clock_second = second;
 }
 
-[[gnu::hot]] void show_time_field() {
+void show_time_field() {
   if (clock_state.time_field_pos != -1) write_time_field();
 }
 
-[[gnu::hot]] void show_date_field() {
+void show_date_field() {
   if (clock_state.date_field_pos != -1) write_date_field();
 }
 

@@ -85,7 +85,7 @@ void dissolve(CellOffset origin, int16_t rows, int16_t cols, Source cell) {
   }
 }
 
-[[gnu::hot]] void show_fields_now() {
+void show_fields_now() {
   if (clock_state.clock_second_busy) return;
   if (clock_state.time_field_pos != -1) show_time_field();
   if (clock_state.date_field_pos != -1) show_date_field();
@@ -93,7 +93,7 @@ void dissolve(CellOffset origin, int16_t rows, int16_t cols, Source cell) {
 
 // Field attributes before positions: the handler never writes a field in
 // a stale attribute.
-[[gnu::hot]] void point_fields_into_box(CellOffset at) {
+void point_fields_into_box(CellOffset at) {
   clock_state.time_field_attr = saver_time_attr();
   clock_state.date_field_attr = saver_time_attr();
   clock_state.time_field_pos = static_cast<CellOffset>(at + kTimeInBox);
@@ -121,7 +121,7 @@ void dissolve_out(CellOffset origin, int16_t rows, int16_t cols) {
   dissolve(origin, rows, cols, [](int) -> int32_t { return kBlankAttr << 8 | ' '; });
 }
 
-[[gnu::hot]] void draw_saver_box(CellOffset at) {
+void draw_saver_box(CellOffset at) {
   transition_state.saver_box_pos = at;
   point_fields_into_box(at);
   const uint8_t attr = saver_box_attr();

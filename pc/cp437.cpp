@@ -165,7 +165,7 @@ NarrowGlyph cp437_narrow(uint8_t ch) {
   return {kNearestE0[ch - 0xE0], false};
 }
 
-[[gnu::hot]] const char* cp437_utf8(uint8_t ch) { return kUtf8.text[ch]; }
+const char* cp437_utf8(uint8_t ch) { return kUtf8.text[ch]; }
 
 int cp437_from_unicode(uint32_t code_point) {
   if (code_point < 0x80) return static_cast<int>(code_point);

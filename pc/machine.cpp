@@ -162,14 +162,21 @@ void Machine::step_next_tick() {
   }
 }
 
+namespace {
+// From the time tick n + 1 is due to the time tick n + kTicksPerDay is due,
+// rounded down: within a nanosecond for every n.
+constexpr int64_t kDayAfterNextTickNs = tick_time_ns(kTicksPerDay - 1);
+}  // namespace
+
 [[gnu::hot]] void Machine::run_due_ticks() {
   if (!interrupts_enabled_ || in_tick_handler_) return;
   const int64_t host_now = host_.now_ns();
   // Most looks come between two ticks: one comparison, no division.
   if (host_now < next_tick_at_ns_) return;
   const int64_t now = host_now - start_ns_;
-  // A machine that was held up for longer than a day catches up one day.
-  if (now > tick_time_ns(ticks_elapsed_ + kTicksPerDay)) {
+  // A machine that was held up for longer than a day catches up one day
+  // (a day after the tick that is due, to the nanosecond: no division).
+  if (host_now - next_tick_at_ns_ > kDayAfterNextTickNs) [[unlikely]] {
     ticks_elapsed_ = static_cast<uint64_t>(now / tick_time_ns(1)) - kTicksPerDay;
     set_next_tick();
   }

@@ -29,7 +29,7 @@ LocalDateTime date_time_of(const std::tm& tm, int hundredths);
 
 // Timer: kPitHz / kPitTickDivisor Hz.
 constexpr int64_t kTickNumerator = int64_t{kPitTickDivisor} * 1000000000LL;  // ns * kPitHz
-inline int64_t tick_time_ns(uint64_t tick) {
+constexpr int64_t tick_time_ns(uint64_t tick) {
   return static_cast<int64_t>((static_cast<__int128>(tick) * kTickNumerator) / kPitHz);
 }
 

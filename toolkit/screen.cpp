@@ -10,9 +10,9 @@ ScreenState screen_state;
 
 namespace {
 
-[[gnu::hot]] uint16_t* video() { return pc::video_memory(screen_state.video_segment); }
+uint16_t* video() { return pc::video_memory(screen_state.video_segment); }
 
-[[gnu::hot]] bool on_screen(int offset) { return offset >= 0 && offset < pc::kCells; }
+bool on_screen(int offset) { return offset >= 0 && offset < pc::kCells; }
 
 void restore_cursor_shape() {
   const uint16_t shape = screen_state.saved_cursor_shape;
@@ -76,7 +76,7 @@ uint16_t read_cell(int offset) {
   return on_screen(offset) ? pc::video_cells(screen_state.video_segment)[offset] : 0;
 }
 
-[[gnu::hot]] void put_cell(int offset, uint8_t character, uint8_t attribute) {
+void put_cell(int offset, uint8_t character, uint8_t attribute) {
   if (on_screen(offset)) video()[offset] = static_cast<uint16_t>(attribute << 8 | character);
 }
 

@@ -48,7 +48,7 @@ constexpr Rgb kVga[16] = {
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
 
-[[gnu::hot]] void append_int(int value, std::string& out) {
+void append_int(int value, std::string& out) {
   char digits[12];
   int n = 0;
   unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
@@ -82,7 +82,7 @@ class Params {
 };
 
 // "ESC [ n X" with the parameter left out when it is 1.
-[[gnu::hot]] void append_csi(int n, char final, std::string& out) {
+void append_csi(int n, char final, std::string& out) {
   out += "\x1b[";
   if (n != 1) append_int(n, out);
   out += final;
@@ -144,7 +144,7 @@ bool plain_blank(const auto& l) {
 
 }  // namespace
 
-[[gnu::hot]] AnsiWriter::Look AnsiWriter::look(uint16_t cell) const {
+AnsiWriter::Look AnsiWriter::look(uint16_t cell) const {
   auto ch = static_cast<uint8_t>(cell & 0xFF);
   if (ch == 0x00) ch = ' ';  // drawn as a blank
   const auto attr = static_cast<uint8_t>(cell >> 8);
@@ -166,7 +166,7 @@ bool plain_blank(const auto& l) {
   return l;
 }
 
-[[gnu::hot]] void AnsiWriter::pen_for_erase(State& s, const Pen& pen, std::string& out) const {
+void AnsiWriter::pen_for_erase(State& s, const Pen& pen, std::string& out) const {
   // Without bce only the pen's attributes could come with the erased cells
   // (bold, underline, reverse: monochrome): they go; colours do not matter.
   if (bce_) {
@@ -176,14 +176,14 @@ bool plain_blank(const auto& l) {
   }
 }
 
-[[gnu::hot]] AnsiWriter::Look AnsiWriter::erased_look(const Pen& pen) const {
+AnsiWriter::Look AnsiWriter::erased_look(const Pen& pen) const {
   // With bce the cell takes the pen's background (a blank shows no
   // foreground); without, the terminal's default colours, whatever the pen.
   if (bce_) return Look{Pen{.fg = pen.fg, .bg = pen.bg}, ' '};
   return Look{Pen{.fg = mono_ ? int8_t{-1} : kAnyColour, .bg = -1}, ' '};
 }
 
-[[gnu::hot]] void AnsiWriter::append_colour(bool foreground, int colour, std::string& out) const {
+void AnsiWriter::append_colour(bool foreground, int colour, std::string& out) const {
   if (colour < 0) {
     append_int(foreground ? 39 : 49, out);
   } else if (colour_ == ColourMode::TrueColour) {
@@ -201,7 +201,7 @@ bool plain_blank(const auto& l) {
   }
 }
 
-[[gnu::hot]] void AnsiWriter::set_pen(State& s, const Pen& wanted, std::string& out) const {
+void AnsiWriter::set_pen(State& s, const Pen& wanted, std::string& out) const {
   Pen pen = wanted;
   if (pen.fg == kAnyColour) {
     pen.fg = s.pen.fg;
@@ -246,7 +246,7 @@ bool plain_blank(const auto& l) {
   s.pen = pen;
 }
 
-[[gnu::hot]] void AnsiWriter::move_to(State& s, int row, int column, std::string& out) const {
+void AnsiWriter::move_to(State& s, int row, int column, std::string& out) const {
   if (s.cursor_row == row && s.cursor_column == column) return;
   // The absolute move: ESC [ row ; column H, defaults left out.
   std::string best = "\x1b[";
@@ -303,13 +303,13 @@ bool plain_blank(const auto& l) {
 }
 
 // Whether `ch` needs the other character set than the one G0 holds now.
-[[gnu::hot]] bool AnsiWriter::needs_shift(const State& s, uint8_t ch) const {
+bool AnsiWriter::needs_shift(const State& s, uint8_t ch) const {
   return charset_ == Charset::Narrow && cp437_narrow(ch).dec_graphics != (s.graphics == 1);
 }
 
 // Every glyph goes out here: as UTF-8, or as one 7-bit byte with G0 switched
 // to the DEC graphics set or back to ASCII when it must be.
-[[gnu::hot]] void AnsiWriter::append_glyph(State& s, uint8_t ch, std::string& out) const {
+void AnsiWriter::append_glyph(State& s, uint8_t ch, std::string& out) const {
   if (charset_ == Charset::Utf8) {
     out += cp437_utf8(ch);
     return;
@@ -322,7 +322,7 @@ bool plain_blank(const auto& l) {
   out += g.ch;
 }
 
-[[gnu::hot]] void AnsiWriter::put_glyph(State& s, int row, int column, uint8_t ch, std::string& out) const {
+void AnsiWriter::put_glyph(State& s, int row, int column, uint8_t ch, std::string& out) const {
   move_to(s, row, column, out);
   const bool corner = row == rows_ - 1 && column == columns_ - 1;
   if (corner) out += "\x1b[?7l";  // no autowrap: the corner cell cannot scroll
@@ -335,7 +335,7 @@ bool plain_blank(const auto& l) {
   }
 }
 
-[[gnu::hot]] void AnsiWriter::put_look(State& s, int row, int column, const Look& l, std::string& out) const {
+void AnsiWriter::put_look(State& s, int row, int column, const Look& l, std::string& out) const {
   move_to(s, row, column, out);
   set_pen(s, l.pen, out);
   put_glyph(s, row, column, l.ch, out);
@@ -355,7 +355,7 @@ void AnsiWriter::erase_run(State& s, int row, int column, int count, const Look&
   for (int c = column; c < column + count; ++c) s.shadow[row * kColumns + c] = l;
 }
 
-[[gnu::hot]] void AnsiWriter::offer_differences(const Look* target, const State& from, uint32_t rows,
+void AnsiWriter::offer_differences(const Look* target, const State& from, uint32_t rows,
                                    Candidates& pool) const {
   if (may_erase()) {
     difference_candidate(target, from, true, rows, pool.next(kRankErasing));
@@ -365,14 +365,14 @@ void AnsiWriter::erase_run(State& s, int row, int column, int count, const Look&
   pool.offer();
 }
 
-[[gnu::hot]] void AnsiWriter::difference_candidate(const Look* target, const State& from, bool erase_runs, uint32_t rows,
+void AnsiWriter::difference_candidate(const Look* target, const State& from, bool erase_runs, uint32_t rows,
                                       Candidate& c) const {
   c.borrow(from);
   c.bytes.clear();
   draw_difference(target, erase_runs, rows, c.limit, c.state, c.bytes);
 }
 
-[[gnu::hot]] void AnsiWriter::draw_difference(const Look* target, bool erase_runs, uint32_t rows, int64_t limit, State& s,
+void AnsiWriter::draw_difference(const Look* target, bool erase_runs, uint32_t rows, int64_t limit, State& s,
                                  std::string& out) const {
   // Erasing pays from a few cells on; the exact figure depends on the
   // move that follows, so the plain way is a candidate as well.
@@ -409,7 +409,7 @@ void AnsiWriter::erase_run(State& s, int row, int column, int count, const Look&
   }
 }
 
-[[gnu::hot]] void AnsiWriter::offer_scrolls(const Look* target, const State& from, Candidates& pool) const {
+void AnsiWriter::offer_scrolls(const Look* target, const State& from, Candidates& pool) const {
   if (columns_ != kColumns || small_) return;
   // The band of rows that changed.
   int top = -1, bottom = -1;
@@ -461,7 +461,7 @@ void AnsiWriter::erase_run(State& s, int row, int column, int count, const Look&
   }
 }
 
-[[gnu::hot]] bool AnsiWriter::scroll_candidate(const Look* target, const State& from, int shift, int top, int bottom,
+bool AnsiWriter::scroll_candidate(const Look* target, const State& from, int shift, int top, int bottom,
                                   Candidate& c) const {
   if (top <= 0 || bottom - top < 2) return false;  // never from the top row: no scrollback
   // With bce the lines that come in are erased in the pen of the region's
@@ -514,14 +514,14 @@ void AnsiWriter::erase_run(State& s, int row, int column, int count, const Look&
   return true;
 }
 
-[[gnu::hot]] void AnsiWriter::offer_shifts(const Look* target, const State& from, Candidates& pool) const {
+void AnsiWriter::offer_shifts(const Look* target, const State& from, Candidates& pool) const {
   if (columns_ != kColumns || small_) return;
   for (int shift : {1, -1}) {
     if (shift_candidate(target, from, shift, pool.next(shift > 0 ? kRankShift : kRankShift + 1))) pool.offer();
   }
 }
 
-[[gnu::hot]] bool AnsiWriter::shift_candidate(const Look* target, const State& from, int shift, Candidate& c) const {
+bool AnsiWriter::shift_candidate(const Look* target, const State& from, int shift, Candidate& c) const {
   // shift > 0: the changed part of a row moved right (insert a blank at its
   // start, CSI @); shift < 0: it moved left (delete there, CSI P). Each row
   // is shifted at most once, so until the first shift the rows are read
@@ -594,7 +594,7 @@ void AnsiWriter::erase_all(State& s, const Pen& pen, std::string& out) const {
   std::fill(s.shadow, s.shadow + kCells, erased_look(pen));
 }
 
-[[gnu::hot]] bool AnsiWriter::erase_all_candidate(const Look* target, const State& from, Candidate& c) const {
+bool AnsiWriter::erase_all_candidate(const Look* target, const State& from, Candidate& c) const {
   if (rows_ != kRows || columns_ != kColumns || small_ || !may_erase()) return false;
   // Every cell that is not a plain blank is drawn again after an erase,
   // whatever the pen: when those alone are as many as the changed cells,
@@ -626,7 +626,7 @@ void AnsiWriter::erase_all(State& s, const Pen& pen, std::string& out) const {
   return true;
 }
 
-[[gnu::hot]] void AnsiWriter::keep_shortest(const Candidates& pool, uint32_t rows, std::string& out) {
+void AnsiWriter::keep_shortest(const Candidates& pool, uint32_t rows, std::string& out) {
   const Candidate& best = *pool.best();
   out += best.bytes;
   const State& s = best.state;
@@ -677,7 +677,7 @@ void AnsiWriter::full_redraw(std::string& out) {
   }
 }
 
-[[gnu::hot]] void AnsiWriter::place_cursor(const ScreenView& frame, std::string& out) {
+void AnsiWriter::place_cursor(const ScreenView& frame, std::string& out) {
   const bool shown = frame.cursor != CursorKind::Hidden && frame.cursor_row < picture_rows_ &&
                      frame.cursor_column < picture_columns_;
   if (!shown) {
@@ -702,7 +702,7 @@ void AnsiWriter::render(const Frame& frame, std::string& out) {
   render(view, out);
 }
 
-[[gnu::hot]] void AnsiWriter::render(const ScreenView& frame, std::string& out) {
+void AnsiWriter::render(const ScreenView& frame, std::string& out) {
   if (picture_rows_ == 0 && !small_) return;  // a terminal with no cells
   if (frame.cells == nullptr) {
     render(Frame::from(frame), out);  // a screen of blanks

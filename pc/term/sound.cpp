@@ -374,12 +374,6 @@ bool Speaker::set(const SpeakerState& state) {
   return false;
 }
 
-bool Speaker::take_owed_bell() {
-  if (!bell_owed_ || status_ == Opening) return false;
-  bell_owed_ = false;
-  return status_ == Failed;
-}
-
 void Speaker::synthesize(uint32_t packed, double sample_rate, double& phase, float* out,
                          int count) {
   uint32_t divisor = packed & 0x1FFFFu;

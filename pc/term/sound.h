@@ -31,7 +31,11 @@ class Speaker {
   // A tone that started while the sound process was still opening its
   // device owes its bell when the opening fails: true once, when that is
   // known.
-  bool take_owed_bell();
+  bool take_owed_bell() {
+    if (!bell_owed_ || status_ == Opening) return false;
+    bell_owed_ = false;
+    return status_ == Failed;
+  }
 
   // The pipe the sound process answers on (-1: none): readable when its
   // device is open or when it has ended. The host polls it with its input

@@ -63,14 +63,14 @@ class TerminalHost final : public Host {
         speaker_(settings.sound),
         printers_{PrinterPort(settings.lpt[0]), PrinterPort(settings.lpt[1]),
                   PrinterPort(settings.lpt[2])},
-        writer_(colour.writer, charset, terminal.bce) {}
+        writer_(std::make_unique<AnsiWriter>(colour.writer, charset, terminal.bce)) {}
 
   // Takes the terminal (again, after a child program).
   bool take(std::string* error) {
     if (!tty::take(kIn, kOut, error, !mouse_with_pointer_)) return false;
     mouse_reporting_ = !mouse_with_pointer_;
     update_size();
-    writer_.invalidate();
+    writer_->invalidate();
     redraw_ = true;
     return true;
   }
@@ -98,7 +98,7 @@ class TerminalHost final : public Host {
     // the screen where it lies and sends nothing for a frame that repeats
     // the last one (no copy of the screen, no write).
     out_.clear();
-    writer_.render(view, out_);
+    writer_->render(view, out_);
     redraw_ = false;
     if (!out_.empty()) write_all(out_);
   }
@@ -192,14 +192,11 @@ class TerminalHost final : public Host {
   // Ends the program when a signal asked for it or the terminal is gone;
   // the program's hang-up hook runs first.
   [[gnu::hot]] void check_stop() {
-    std::string reason;
-    if (tty::stop_signal() != 0) {
-      reason = "signal " + std::to_string(tty::stop_signal());
-    } else if (lost_) {
-      reason = "terminal lost";
-    } else {
-      return;
-    }
+    if (tty::stop_signal() != 0 || lost_) [[unlikely]] stop();
+  }
+  [[noreturn, gnu::cold, gnu::noinline]] void stop() {
+    const std::string reason =
+        tty::stop_signal() != 0 ? "signal " + std::to_string(tty::stop_signal()) : "terminal lost";
     if (machine_installed()) machine().stop(reason);
     throw ProgramStopped{reason};
   }
@@ -218,9 +215,9 @@ class TerminalHost final : public Host {
   void update_size() {
     winsize ws{};
     if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-      writer_.set_size(ws.ws_row, ws.ws_col);
+      writer_->set_size(ws.ws_row, ws.ws_col);
     } else {
-      writer_.set_size(kRows, kColumns);
+      writer_->set_size(kRows, kColumns);
     }
     redraw_ = true;
   }
@@ -242,12 +239,12 @@ class TerminalHost final : public Host {
     events_.clear();
   }
 
-  [[gnu::hot]] void write_all(const std::string& bytes) {
+  void write_all(const std::string& bytes) {
     switch (tty::write_fully(kOut, bytes.data(), bytes.size())) {
       case tty::WriteResult::Done:
         break;
       case tty::WriteResult::Stalled:
-        writer_.invalidate();  // what the terminal shows is not known now
+        writer_->invalidate();  // what the terminal shows is not known now
         redraw_ = true;
         break;
       case tty::WriteResult::Gone:
@@ -256,8 +253,10 @@ class TerminalHost final : public Host {
     }
   }
 
-  // What an idle tick reads comes first and stays together; the writer
-  // (some 100 kB, touched only when the picture changed) last.
+  // What an idle tick reads comes first and stays together. The writer
+  // (some 70 kB, touched only when the picture changed) lies apart, so
+  // that the host, the machine and the calls of an idle tick take a page
+  // or two of the stack.
   InputDecoder decoder_;
   bool mouse_with_pointer_;      // mouse reporting follows the pointer
   bool mouse_reporting_ = false; // what the terminal was last told
@@ -273,7 +272,7 @@ class TerminalHost final : public Host {
   std::vector<InputEvent> events_;
   KeyQueue keys_;  // keys waiting for room in the BIOS buffer
   std::string out_;
-  AnsiWriter writer_;
+  std::unique_ptr<AnsiWriter> writer_;
 };
 
 std::string dirname_of(const std::string& path) {
@@ -290,9 +289,9 @@ std::string basename_of(const std::string& path) {
 // Makes the host's working directory the DOS current drive and directory
 // when a drive maps it; otherwise C:\ stays.
 void select_working_directory(DriveMap& drives) {
-  char cwd[PATH_MAX];
-  if (!::getcwd(cwd, sizeof cwd)) return;
-  std::optional<std::string> dos = drives.dos_path_for(cwd);
+  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+  if (!cwd) return;
+  std::optional<std::string> dos = drives.dos_path_for(cwd.get());
   if (!dos || dos->size() < 2 || (*dos)[1] != ':') return;
   char letter = (*dos)[0];
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
@@ -354,9 +353,11 @@ class QuietStderr {
 
 int run_in_terminal(int argc, char** argv, ProgramMain program) {
   ::prctl(PR_SET_DUMPABLE, 0);
-  char exe_buffer[PATH_MAX];
-  std::string exe = ::realpath("/proc/self/exe", exe_buffer) ? exe_buffer
-                                                              : (argc > 0 ? argv[0] : "");
+  // No path buffer in this frame, which holds the machine for the whole
+  // run: the stack below it is the calls of every tick.
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath("/proc/self/exe", nullptr), &std::free);
+  std::string exe = resolved ? resolved.get() : (argc > 0 ? argv[0] : "");
+  resolved.reset();
   std::string name = basename_of(exe);
   if (!::isatty(kIn) || !::isatty(kOut)) {
     std::fprintf(stderr, "%s: needs a terminal: standard input and output must be a terminal\n",

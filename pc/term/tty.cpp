@@ -136,7 +136,7 @@ void handle(int sig, void (*handler)(int)) {
 
 }  // namespace
 
-[[gnu::hot]] WriteResult write_fully(int fd, const char* data, size_t size) {
+WriteResult write_fully(int fd, const char* data, size_t size) {
   int stalls = 0;
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
@@ -234,7 +234,7 @@ void default_signal_actions() {
 
 [[gnu::hot]] int wake_fd() { return g_wake[0]; }
 
-[[gnu::hot]] void drain_wake() {
+void drain_wake() {
   char buffer[64];
   while (g_wake[0] >= 0 && ::read(g_wake[0], buffer, sizeof buffer) > 0) {
   }

@@ -198,6 +198,27 @@ TEST(Timer, DisabledInterruptsHoldTicksBack) {
   pc::dos_set_vector(pc::kVectorTimer, nullptr);
 }
 
+// Ticks held back for more than a day: the handler sees one day of them,
+// then the ticks go on one at a time.
+TEST(Timer, AMachineHeldUpForMoreThanADayCatchesUpOneDay) {
+  pc::HeadlessHost host;
+  g_ticks = 0;
+  pc::dos_set_vector(pc::kVectorTimer, count_tick);
+  pc::disable_interrupts();
+  host.wait_ticks(2 * pc::kTicksPerDay + 1000).key(pc::keys::kEnter);
+  pc::bios_read_key();
+  EXPECT_EQ(g_ticks, 0);
+  pc::enable_interrupts();
+  EXPECT_GE(g_ticks, static_cast<int>(pc::kTicksPerDay) - 1);
+  EXPECT_LE(g_ticks, static_cast<int>(pc::kTicksPerDay) + 1);
+  const int caught_up = g_ticks;
+  host.wait_ticks(5).key(pc::keys::kEnter);
+  pc::bios_read_key();
+  EXPECT_GE(g_ticks - caught_up, 5);
+  EXPECT_LE(g_ticks - caught_up, 6);
+  pc::dos_set_vector(pc::kVectorTimer, nullptr);
+}
+
 TEST(Mouse, QuickClickIsLatchedUntilRead) {
   pc::HeadlessHost host;
   EXPECT_EQ(pc::mouse_reset(nullptr), 0xFFFF);
