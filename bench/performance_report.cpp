@@ -23,9 +23,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -53,6 +55,12 @@ const auto kIdleWindow = kQuick ? 3s : 10s;
 // run measured in the same windows.
 const auto kCpuWindow = kQuick ? 3s : 5s;
 const int kCpuWindows = kQuick ? 2 : 6;
+// The ticks of each idle state's output recorded for the floor that writes
+// it: 20 s, several of the saver box's moves.
+const int kScriptTicks = kQuick ? 110 : 364;
+// Copies of each idle state, and of the floor that writes what it wrote,
+// in each run (twice as many floors that only poll).
+const int kIdleCopies = kQuick ? 1 : 3;
 
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -145,7 +153,8 @@ void write_table(const std::string& path, std::vector<Row> rows, const Machine& 
       << "- ours: `VIGILOX.EXE` and `pc::AnsiWriter`; ideal: `bench/ideal_terminal.h`, written apart from the "
          "writer (erases, scrolls, relative moves); ncursesw: the same frames put into `stdscr` and refreshed, "
          "in the same run; for idle CPU and wake-ups the ideal is `bench/floor/idle_floor.cpp`, a program that "
-         "only polls its terminal once a tick, measured in the same runs.\n"
+         "polls its terminal once a tick and writes, tick by tick, the bytes the state wrote (the clock's second, "
+         "the saver box's steps), measured in the same runs.\n"
       << "- ratio: ours / ideal, or ours / ncursesw where there is no ideal.\n"
       << "- A figure more than 20% above the last table's is flagged as a regression in its row.\n\n"
       << "| figure | unit | ours | ideal | ncursesw | ratio | goal | note |\n"
@@ -380,10 +389,51 @@ std::vector<Idle> measure_idle(const std::vector<PtySession*>& ptys) {
   return r;
 }
 
-// `floor`: the same figures of the floor program in the same windows (the
-// ideal column).
+// The bytes `pty` is sent in each of the next `ticks` clock ticks, as a
+// script for the floor program (a 32-bit length and the bytes, a record a
+// tick).
+std::string record_ticks(PtySession& pty, int ticks) {
+  constexpr auto kTick = std::chrono::nanoseconds(54'925'439);
+  std::string script;
+  const auto start = Clock::now();
+  for (int t = 1; t <= ticks; ++t) {
+    const size_t before = pty.output().size();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + t * kTick - Clock::now());
+    if (left.count() > 0) pty.read_for(left);
+    const std::string bytes = pty.output().substr(before);
+    const auto length = static_cast<uint32_t>(bytes.size());
+    script.append(reinterpret_cast<const char*>(&length), sizeof length);
+    script += bytes;
+  }
+  return script;
+}
+
+// A script in a file of its own for as long as it lives.
+class ScriptFile {
+ public:
+  explicit ScriptFile(const std::string& script)
+      : path_(std::filesystem::temp_directory_path() /
+              ("vx-floor-" + std::to_string(::getpid()) + "-" + std::to_string(count_++) + ".bin")) {
+    std::ofstream(path_, std::ios::binary).write(script.data(), static_cast<std::streamsize>(script.size()));
+  }
+  ~ScriptFile() {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+  }
+  ScriptFile(const ScriptFile&) = delete;
+  ScriptFile& operator=(const ScriptFile&) = delete;
+  std::string path() const { return path_.string(); }
+
+ private:
+  static inline int count_ = 0;
+  std::filesystem::path path_;
+};
+
+// `floor`: the same figures of the floor program that writes what this
+// state wrote, in the same windows (the ideal column); `polling`: those of
+// the floor program that only polls.
 void add_idle_rows(std::vector<Row>& rows, const std::string& state, const std::vector<Idle>& runs,
-                   const std::vector<Idle>& floor) {
+                   const std::vector<Idle>& floor, const std::vector<Idle>& polling) {
   auto windows = [](const std::vector<Idle>& of, std::vector<double> Idle::*field) {
     std::vector<double> v;
     for (const Idle& i : of) v.insert(v.end(), (i.*field).begin(), (i.*field).end());
@@ -400,14 +450,21 @@ void add_idle_rows(std::vector<Row>& rows, const std::string& state, const std::
   cpu.ideal = windows(floor, &Idle::cpu_percent);
   cpu.goal = "<= 1.1x ideal";
   cpu.goal_met = cpu.ours <= *cpu.ideal * 1.1;
+  const double only_polls = windows(polling, &Idle::cpu_percent);
+  char polls[96];
+  std::snprintf(polls, sizeof polls, "%.3g %% (ratio %.3g)", only_polls, cpu.ours / only_polls);
   cpu.note = "median of " + std::to_string(n) + " windows of " +
              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kCpuWindow).count()) +
-             " s; ideal: one poll a tick and nothing else (bench/floor/idle_floor.cpp), in the same windows";
+             " s; ideal: one poll a tick and the bytes this state sent, tick by tick "
+             "(bench/floor/idle_floor.cpp), in the same windows; the floor that only polls: " + polls;
   rows.push_back(cpu);
   Row wake{"wake-ups, " + state, "per s", windows(runs, &Idle::wakeups)};
   wake.ideal = windows(floor, &Idle::wakeups);
-  wake.goal = "18.2 (the clock's ticks)";
-  wake.goal_met = wake.ours <= 18.2 * 1.1;
+  wake.goal = "<= 1.05x ideal (the ticks, and a switch for each write)";
+  wake.goal_met = wake.ours <= *wake.ideal * 1.05;
+  char polled[64];
+  std::snprintf(polled, sizeof polled, "the floor that only polls: %.3g", windows(polling, &Idle::wakeups));
+  wake.note = polled;
   rows.push_back(wake);
   rows.push_back(Row{"system calls, " + state, "per s", pick(&Idle::syscalls), {}, {}, "", {}, "strace -c -f"});
   Row rss{"RSS, " + state, "kB", pick(&Idle::rss_kb)};
@@ -433,31 +490,79 @@ bool locked(PtySession& pty) { return pty.wait_row_contains(24, "Esc=Exit", 20s)
 // The idle figures and the first tone's.
 void idle_rows(std::vector<Row>& rows) {
   // Idle states: the console's main menu, the locked display screen, the
-  // off period, with two floor programs, all idling side by side. Each is
-  // brought to its state before the next starts.
-  std::vector<Idle> console, on, off, floor;
+  // off period, kIdleCopies of each, with floor programs that only poll
+  // and, for each copy, one that writes what that copy wrote, all idling
+  // side by side. Each copy is brought to its state before the next
+  // starts. A program keeps the place it got on the machine for its life
+  // (two identical floors can differ by 20% for it): many copies, every
+  // run new ones, put that in the medians instead of in the ratio.
+  enum State { kConsole, kOn, kOff, kStates };
+  const char* const names[kStates] = {"console main menu", "locked, display screen", "locked, off period"};
+  std::vector<Idle> ours[kStates], floors[kStates], polling;
   for (int i = 0; i < kRuns; ++i) {
-    PtySession floor_a(VX_IDLE_FLOOR, {}, quiet_options()), floor_b(VX_IDLE_FLOOR, {}, quiet_options());
-    DistCopy console_dist, on_dist, off_dist;
-    vxbench::patch_settings(on_dist.dir / "VIGILOX.001", {12, 1800, 1800});
-    vxbench::patch_settings(off_dist.dir / "VIGILOX.001", {12, 1, 1800});
-    PtySession console_pty(console_dist.exe(), {}, quiet_options());
-    if (!open_console(console_pty)) break;
-    PtySession on_pty(on_dist.exe(), {"LOCK"}, quiet_options());
-    if (!locked(on_pty)) break;
-    PtySession off_pty(off_dist.exe(), {"LOCK"}, quiet_options());
-    if (!shows(off_pty, "Screen Saver Active", 30s)) break;
-    read_all_for({&floor_a, &floor_b, &console_pty, &on_pty, &off_pty}, 1s);  // the box's dissolve ends
-    std::vector<Idle> r = measure_idle({&floor_a, &floor_b, &console_pty, &on_pty, &off_pty});
-    floor.push_back(r[0]);
-    floor.push_back(r[1]);
-    console.push_back(r[2]);
-    on.push_back(r[3]);
-    off.push_back(r[4]);
+    std::vector<std::unique_ptr<PtySession>> polls, programs[kStates], writers[kStates];
+    std::vector<std::unique_ptr<DistCopy>> dists;
+    std::vector<std::unique_ptr<ScriptFile>> scripts;
+    for (int k = 0; k < 2 * kIdleCopies; ++k) {
+      polls.push_back(std::make_unique<PtySession>(VX_IDLE_FLOOR, std::vector<std::string>{}, quiet_options()));
+    }
+    bool ready = true;
+    for (int c = 0; c < kIdleCopies && ready; ++c) {
+      for (int st = 0; st < kStates && ready; ++st) {
+        dists.push_back(std::make_unique<DistCopy>());
+        const DistCopy& dist = *dists.back();
+        if (st == kOn) vxbench::patch_settings(dist.dir / "VIGILOX.001", {12, 1800, 1800});
+        if (st == kOff) vxbench::patch_settings(dist.dir / "VIGILOX.001", {12, 1, 1800});
+        const std::vector<std::string> args = st == kConsole ? std::vector<std::string>{}
+                                                             : std::vector<std::string>{"LOCK"};
+        programs[st].push_back(std::make_unique<PtySession>(dist.exe(), args, quiet_options()));
+        PtySession& pty = *programs[st].back();
+        ready = st == kConsole ? open_console(pty) : st == kOn ? locked(pty)
+                                                               : shows(pty, "Screen Saver Active", 30s);
+      }
+    }
+    if (!ready) break;
+    std::vector<PtySession*> all;
+    for (auto& p : polls) all.push_back(p.get());
+    for (auto& of : programs) for (auto& p : of) all.push_back(p.get());
+    read_all_for(all, 1s);  // the box's dissolve ends
+    // What each copy sends its terminal, tick by tick, for a floor program
+    // that sends the same (the clock's second, the box's steps).
+    {
+      std::vector<std::string> recorded(kStates * kIdleCopies);
+      std::vector<std::thread> recorders;
+      for (int st = 0; st < kStates; ++st) {
+        for (int c = 0; c < kIdleCopies; ++c) {
+          PtySession* pty = programs[st][c].get();
+          std::string* into = &recorded[st * kIdleCopies + c];
+          recorders.emplace_back([pty, into] { *into = record_ticks(*pty, kScriptTicks); });
+        }
+      }
+      std::vector<PtySession*> others;
+      for (auto& p : polls) others.push_back(p.get());
+      read_all_for(others, std::chrono::duration_cast<std::chrono::milliseconds>(kScriptTicks * 55ms));
+      for (std::thread& t : recorders) t.join();
+      for (int st = 0; st < kStates; ++st) {
+        for (int c = 0; c < kIdleCopies; ++c) {
+          scripts.push_back(std::make_unique<ScriptFile>(recorded[st * kIdleCopies + c]));
+          writers[st].push_back(std::make_unique<PtySession>(
+              VX_IDLE_FLOOR, std::vector<std::string>{scripts.back()->path()}, quiet_options()));
+          all.push_back(writers[st].back().get());
+        }
+      }
+    }
+    read_all_for(all, 1s);
+    std::vector<Idle> r = measure_idle(all);
+    size_t k = 0;
+    for (size_t n = 0; n < polls.size(); ++n) polling.push_back(r[k++]);
+    for (int st = 0; st < kStates; ++st) {
+      for (int c = 0; c < kIdleCopies; ++c) ours[st].push_back(r[k++]);
+    }
+    for (int st = 0; st < kStates; ++st) {
+      for (int c = 0; c < kIdleCopies; ++c) floors[st].push_back(r[k++]);
+    }
   }
-  add_idle_rows(rows, "console main menu", console, floor);
-  add_idle_rows(rows, "locked, display screen", on, floor);
-  add_idle_rows(rows, "locked, off period", off, floor);
+  for (int st = 0; st < kStates; ++st) add_idle_rows(rows, names[st], ours[st], floors[st], polling);
 
   // The first tone (the default screen's notice beeps, a wrong password
   // sounds the siren) starts the sound process: the guard itself maps no

@@ -168,9 +168,8 @@ namespace {
 constexpr int64_t kDayAfterNextTickNs = tick_time_ns(kTicksPerDay - 1);
 }  // namespace
 
-[[gnu::hot]] void Machine::run_due_ticks() {
+[[gnu::hot]] void Machine::run_due_ticks(int64_t host_now) {
   if (!interrupts_enabled_ || in_tick_handler_) return;
-  const int64_t host_now = host_.now_ns();
   // Most looks come between two ticks: one comparison, no division.
   if (host_now < next_tick_at_ns_) return;
   const int64_t now = host_now - start_ns_;
@@ -195,21 +194,28 @@ constexpr int64_t kDayAfterNextTickNs = tick_time_ns(kTicksPerDay - 1);
   }
 }
 
-[[gnu::hot]] void Machine::service() {
-  if (in_tick_handler_ || stopping_) return;
-  host_.pump(*this, host_.now_ns());  // a look without blocking
+[[gnu::hot]] int64_t Machine::look() {
+  const int64_t now = host_.pump(*this, INT64_MIN);  // a look without blocking
   uint64_t before = ticks_elapsed_;
-  run_due_ticks();
+  run_due_ticks(now);
   // A program that keeps busy without waiting still shows its screen once
   // a tick.
   if (ticks_elapsed_ != before) host_.present(view());
+  return now;
+}
+
+[[gnu::hot]] void Machine::service() {
+  if (in_tick_handler_ || stopping_) return;
+  look();
 }
 
 [[gnu::hot]] void Machine::idle() {
   // A hang-up hook that would wait ends there: nothing comes any more.
   if (stopping_) throw ProgramStopped{"waited while ending"};
   if (in_tick_handler_) return;
-  service();
+  // The time the look read stands for now below: the blocking pump reads
+  // the clock again before it waits.
+  const int64_t now = look();
   // Every wait point shows what was drawn before it, also one that does
   // not block because something new is waiting to be seen.
   host_.present(view());
@@ -218,14 +224,12 @@ constexpr int64_t kDayAfterNextTickNs = tick_time_ns(kTicksPerDay - 1);
     return;
   }
   int64_t deadline = next_tick_ns();
-  int64_t now = host_.now_ns();
   if (deadline <= now) {  // ticks held back: block until the next tick boundary
     auto k = static_cast<uint64_t>((static_cast<__int128>(now - start_ns_) * kPitHz) / kTickNumerator);
     while (start_ns_ + tick_time_ns(k + 1) <= now) ++k;
     deadline = start_ns_ + tick_time_ns(k + 1);
   }
-  host_.pump(*this, deadline);
-  run_due_ticks();
+  run_due_ticks(host_.pump(*this, deadline));
   something_new_ = false;
 }
 

@@ -79,8 +79,10 @@ class Host {
   virtual void present(const ScreenView& view) = 0;
   // Hand pending input to the machine (push_key, mouse_event). When
   // `deadline_ns` is later than now, block until input arrives or the
-  // deadline passes; never block past the deadline.
-  virtual void pump(Machine& machine, int64_t deadline_ns) = 0;
+  // deadline passes; never block past the deadline. Returns the time it
+  // last read (now_ns() as it returns), so that the machine need not read
+  // the clock again for the ticks that are due.
+  virtual int64_t pump(Machine& machine, int64_t deadline_ns) = 0;
   virtual void speaker(const SpeakerState& state) = 0;
   // Printer 0-2: status byte after the byte / the status now.
   virtual uint8_t printer_write(int printer, uint8_t byte) = 0;
@@ -215,7 +217,11 @@ class Machine {
   void set_arguments(const std::vector<std::string>& args);
 
  private:
-  void run_due_ticks();
+  // Runs the 1Ch handler for every tick due by host time `host_now`.
+  void run_due_ticks(int64_t host_now);
+  void run_due_ticks() { run_due_ticks(host_.now_ns()); }
+  // A look without blocking (service()); the host time it read.
+  int64_t look();
   // next_tick_at_ns_ for ticks_elapsed_ worked out afresh / one tick on.
   void set_next_tick();
   void step_next_tick();

@@ -181,7 +181,7 @@ bool HeadlessHost::feed_paste(Machine& m) {
   return fed;
 }
 
-void HeadlessHost::pump(Machine& m, int64_t deadline_ns) {
+void HeadlessHost::take_input(Machine& m, int64_t deadline_ns) {
   // A paste is at the terminal as a whole: every look takes in what fits.
   if (pasted_.empty() && !script_.empty() && script_.front().kind == Step::Kind::paste) {
     pasted_.assign(script_.front().keys.begin(), script_.front().keys.end());

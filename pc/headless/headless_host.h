@@ -127,7 +127,10 @@ class HeadlessHost final : public Host, public FaultInjector {
   int64_t now_ns() override { return now_ns_; }
   LocalDateTime local_time() override;
   void present(const ScreenView& view) override;
-  void pump(Machine& machine, int64_t deadline_ns) override;
+  int64_t pump(Machine& machine, int64_t deadline_ns) override {
+    take_input(machine, deadline_ns);
+    return now_ns_;
+  }
   void speaker(const SpeakerState& state) override;
   uint8_t printer_write(int printer, uint8_t byte) override;
   uint8_t printer_status(int printer) override;
@@ -156,6 +159,8 @@ class HeadlessHost final : public Host, public FaultInjector {
   std::filesystem::path drive_c_;
   std::unique_ptr<Machine> machine_;
   std::unique_ptr<MachineScope> scope_;
+  // What pump does: input in, virtual time on to the deadline.
+  void take_input(Machine& machine, int64_t deadline_ns);
   int64_t now_ns_ = 0;
   std::deque<Step> script_;
   std::deque<uint16_t> pasted_;  // keys of a paste waiting for room in the BIOS buffer

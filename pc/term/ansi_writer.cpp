@@ -596,6 +596,12 @@ void AnsiWriter::erase_all(State& s, const Pen& pen, std::string& out) const {
 
 bool AnsiWriter::erase_all_candidate(const Look* target, const State& from, Candidate& c) const {
   if (rows_ != kRows || columns_ != kColumns || small_ || !may_erase()) return false;
+  // The erase is four bytes and every cell that is not a plain blank takes
+  // a byte at least after it: past the limit already, it cannot win, and
+  // the copy of the screen and its search are spared (a box on a blank
+  // screen that moved a row, say, where a scroll is shorter).
+  const int drawn = target == target_ ? drawn_ : count_drawn(target);
+  if (4 + static_cast<int64_t>(drawn) > c.limit) return false;
   // Every cell that is not a plain blank is drawn again after an erase,
   // whatever the pen: when those alone are as many as the changed cells,
   // erasing cannot pay, and the search for the commonest blank is spared.
@@ -609,7 +615,6 @@ bool AnsiWriter::erase_all_candidate(const Look* target, const State& from, Cand
     if (same_looks(want, have, kColumns)) continue;
     for (int col = 0; col < kColumns; ++col) changed += !(want[col] == have[col]);
   }
-  const int drawn = target == target_ ? drawn_ : count_drawn(target);
   if (drawn >= changed) return false;
   Pen pen;
   if (!commonest_blank(target, pen)) return false;
@@ -702,10 +707,16 @@ void AnsiWriter::render(const Frame& frame, std::string& out) {
   render(view, out);
 }
 
+// A screen of blanks, worked out apart: its frame of 4 kB is not on the
+// stack of every render.
+[[gnu::noinline]] void AnsiWriter::render_blank(const ScreenView& frame, std::string& out) {
+  render(Frame::from(frame), out);
+}
+
 void AnsiWriter::render(const ScreenView& frame, std::string& out) {
   if (picture_rows_ == 0 && !small_) return;  // a terminal with no cells
-  if (frame.cells == nullptr) {
-    render(Frame::from(frame), out);  // a screen of blanks
+  if (frame.cells == nullptr) [[unlikely]] {
+    render_blank(frame, out);
     return;
   }
   const bool mono = colour_ == ColourMode::Mono || frame.mode == 0x07;
@@ -754,15 +765,17 @@ void AnsiWriter::render(const ScreenView& frame, std::string& out) {
     // Every way of drawing the frame, each from what the terminal shows;
     // the shortest is sent. Of candidates equally short the one of the
     // lower rank wins: the cell difference, then a scroll, then erasing the
-    // screen, then a shift. The cell difference comes last: where a scroll
-    // or a shift wins (a box that moved), drawing every changed cell stops
-    // as soon as it is longer.
+    // screen, then a shift, in whatever order they are worked out. The
+    // cell difference comes after the scrolls and shifts: where one of
+    // them wins (a box that moved), drawing every changed cell stops as
+    // soon as it is longer. Erasing the screen comes last, when the
+    // shortest so far tells whether it can win at all.
     Candidates& pool = candidates_;
     pool.clear();
     offer_scrolls(target_, now_, pool);
-    if (erase_all_candidate(target_, now_, pool.next(kRankEraseAll))) pool.offer();
     offer_shifts(target_, now_, pool);
     offer_differences(target_, now_, changed_rows_, pool);
+    if (erase_all_candidate(target_, now_, pool.next(kRankEraseAll))) pool.offer();
     keep_shortest(pool, changed_rows_, out);
   }
   place_cursor(frame, out);

@@ -171,6 +171,7 @@ class AnsiWriter {
   static constexpr int kRankErasing = 0, kRankPlain = 1, kRankScroll = 2, kRankEraseAll = 20,
                        kRankShift = 21;
 
+  void render_blank(const ScreenView& frame, std::string& out);
   Look look(uint16_t cell) const;
   void layout();
   void full_redraw(std::string& out);

@@ -27,12 +27,13 @@ class BatchHost final : public Host {
   LocalDateTime local_time() override { return wall_time(); }
   void present(const ScreenView&) override {}
   // No input ever comes: a wait only lets the time pass.
-  void pump(Machine&, int64_t deadline_ns) override {
+  int64_t pump(Machine&, int64_t deadline_ns) override {
     const int64_t now = now_ns();
-    if (deadline_ns <= now) return;
+    if (deadline_ns <= now) return now;
     const int64_t wait = deadline_ns - now;
     timespec ts{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
     nanosleep(&ts, nullptr);
+    return now_ns();
   }
   void speaker(const SpeakerState&) override {}
   uint8_t printer_write(int, uint8_t) override { return kPrinterTimeout; }

@@ -103,7 +103,7 @@ class TerminalHost final : public Host {
     if (!out_.empty()) write_all(out_);
   }
 
-  [[gnu::hot]] void pump(Machine& machine, int64_t deadline_ns) override {
+  [[gnu::hot]] int64_t pump(Machine& machine, int64_t deadline_ns) override {
     check_stop();
     follow_pointer(machine);
     if (speaker_.take_owed_bell() && tty::taken()) write_all("\a");
@@ -116,11 +116,11 @@ class TerminalHost final : public Host {
     bool blocking = deadline_ns > now;
     // Keys of a paste that found the BIOS buffer full go in as the program
     // reads; a program waiting for a key gets them without a wait.
-    if (keys_.feed(machine) && blocking) return;
+    if (keys_.feed(machine) && blocking) return now;
     // A look that does not wait, just after a poll that found nothing, would
     // find nothing either: a key that arrives now is seen at once by the
     // blocking poll that follows. So an idle tick costs one poll.
-    if (!blocking && now < quiet_until_ns_ && events_.empty()) return;
+    if (!blocking && now < quiet_until_ns_ && events_.empty()) return now;
     for (;;) {
       // A non-blocking look (deadline in the past, even INT64_MIN) waits 0.
       int64_t wait = 0;
@@ -129,15 +129,18 @@ class TerminalHost final : public Host {
         wait = wait_until > now ? wait_until - now : 0;
       }
       // The sound process's answers (device open, or its end) come in with
-      // the input: no look of its own on any tick.
-      pollfd fds[3] = {{kIn, POLLIN, 0}, {tty::wake_fd(), POLLIN, 0},
-                       {speaker_.answer_fd(), POLLIN, 0}};
+      // the input: no look of its own on any tick. A signal (a stop, a
+      // resize) ends the wait: one that comes during the poll interrupts
+      // it, one that comes before it zeroes its time-out.
+      pollfd fds[2] = {{kIn, POLLIN, 0}, {speaker_.answer_fd(), POLLIN, 0}};
       timespec ts{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
-      int r = ::ppoll(fds, 3, &ts, nullptr);
+      tty::arm_poll(&ts);
+      if (tty::stop_signal() != 0 || tty::resize_pending()) ts = timespec{};
+      int r = ::ppoll(fds, 2, &ts, nullptr);
+      tty::arm_poll(nullptr);
       now = now_ns();
       quiet_until_ns_ = r == 0 ? now + kQuietNs : 0;
-      if (r > 0 && (fds[1].revents & POLLIN)) tty::drain_wake();
-      if (r > 0 && fds[2].revents) {
+      if (r > 0 && fds[1].revents) {
         speaker_.answer();
         if (speaker_.take_owed_bell() && tty::taken()) write_all("\a");
       }
@@ -150,9 +153,9 @@ class TerminalHost final : public Host {
       if (now >= decoder_.deadline_ns()) decoder_.advance(now, events_);
       if (!events_.empty()) {
         deliver(machine);
-        return;  // input arrived
+        return now;  // input arrived
       }
-      if (!blocking || now >= deadline_ns) return;
+      if (!blocking || now >= deadline_ns) return now;
     }
   }
 

@@ -28,7 +28,7 @@ volatile sig_atomic_t g_taken = 0;
 volatile sig_atomic_t g_stop = 0;
 volatile sig_atomic_t g_resize = 0;
 volatile sig_atomic_t g_child = -1;
-int g_wake[2] = {-1, -1};
+timespec* volatile g_poll_timeout = nullptr;
 
 // Every signal whose default action ends the process is handled. These end
 // the program as SIGTERM does (the real-time signals too, see
@@ -45,11 +45,11 @@ const int kIgnoredSignals[] = {SIGUSR1, SIGUSR2, SIGIO, SIGPWR, SIGVTALRM, SIGPR
 const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 struct sigaction g_old_fatal[sizeof kFatalSignals / sizeof kFatalSignals[0]];
 
+// A poll that has not begun yet returns at once.
 void wake() {
-  if (g_wake[1] >= 0) {
-    char c = 1;
-    ssize_t r = ::write(g_wake[1], &c, 1);
-    (void)r;
+  if (timespec* t = g_poll_timeout) {
+    t->tv_sec = 0;
+    t->tv_nsec = 0;
   }
 }
 
@@ -202,9 +202,6 @@ void release() {
 [[gnu::hot]] bool taken() { return g_taken != 0; }
 
 void install_signal_handlers() {
-  if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-    g_wake[0] = g_wake[1] = -1;
-  }
   for_each_stop_signal([](int sig) { handle(sig, on_stop); });
   for (int sig : kIgnoredSignals) handle(sig, on_ignored);
   set_library_signals(SIG_IGN);
@@ -232,15 +229,15 @@ void default_signal_actions() {
   set_library_signals(SIG_DFL);
 }
 
-[[gnu::hot]] int wake_fd() { return g_wake[0]; }
-
-void drain_wake() {
-  char buffer[64];
-  while (g_wake[0] >= 0 && ::read(g_wake[0], buffer, sizeof buffer) > 0) {
-  }
+[[gnu::hot]] void arm_poll(timespec* timeout) {
+  g_poll_timeout = timeout;
+  // Armed before the flags are looked at, disarmed only after the poll.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 [[gnu::hot]] int stop_signal() { return g_stop; }
+
+[[gnu::hot]] bool resize_pending() { return g_resize != 0; }
 
 [[gnu::hot]] bool take_resize() {
   if (!g_resize) return false;

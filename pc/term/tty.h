@@ -9,6 +9,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstddef>
 #include <string>
@@ -40,13 +41,18 @@ void install_signal_handlers();
 // Every signal the handlers above took back to its default action (in a
 // child before its exec).
 void default_signal_actions();
-// The read end of the pipe the handlers write to (poll it for input).
-int wake_fd();
-void drain_wake();
+// The time-out of the host's next poll: a handler that runs before the
+// poll begins sets it to zero, so that the poll returns at once (one that
+// runs during the poll interrupts it). The host arms it with the poll's
+// time-out, then looks at stop_signal() and resize_pending(), then polls with
+// it, then disarms it (null). No descriptor of its own to poll.
+void arm_poll(timespec* timeout);
 // The signal that asked the program to stop, or 0.
 int stop_signal();
 // Whether a resize came since the last call.
 bool take_resize();
+// Whether a resize came that take_resize() has not taken yet.
+bool resize_pending();
 // The child that stop signals are passed on to while it runs (-1: none).
 void set_child(pid_t pid);
 // Blocks / unblocks the stop signals (around fork and set_child).

@@ -85,3 +85,36 @@ TEST(StopTimeout, WaitsWhileAChildRunsThenEnds) {
 }
 
 }  // namespace
+
+// A signal that comes after the host last looked at its flags, but before
+// its poll begins, ends the wait at once: the handler zeroes the armed
+// time-out; a disarmed one is left alone.
+TEST(PollWake, ASignalBeforeThePollZeroesItsTimeOut) {
+  for (int sig : {SIGWINCH, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      pc::tty::install_signal_handlers();
+      int idle[2];
+      if (pipe(idle) != 0) _exit(10);
+      timespec other{7, 0};
+      pc::tty::arm_poll(nullptr);
+      raise(sig == SIGWINCH ? SIGWINCH : SIGUSR1);  // nothing armed (SIGUSR1 is ignored)
+      if (other.tv_sec != 7) _exit(11);
+      timespec ts{5, 0};
+      pc::tty::arm_poll(&ts);
+      raise(sig);
+      if (ts.tv_sec != 0 || ts.tv_nsec != 0) _exit(12);
+      pollfd fd{idle[0], POLLIN, 0};
+      const auto start = Clock::now();
+      const int r = ppoll(&fd, 1, &ts, nullptr);
+      pc::tty::arm_poll(nullptr);
+      if (r != 0 || Clock::now() - start > std::chrono::milliseconds(500)) _exit(13);
+      _exit(0);
+    }
+    int st = wait_status(pid, std::chrono::milliseconds(3000));
+    ASSERT_TRUE(WIFEXITED(st)) << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+  }
+}
