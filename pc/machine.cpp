@@ -195,13 +195,13 @@ constexpr int64_t kDayAfterNextTickNs = tick_time_ns(kTicksPerDay - 1);
 }
 
 [[gnu::hot]] int64_t Machine::look() {
-  const int64_t now = host_.pump(*this, INT64_MIN);  // a look without blocking
+  host_now_ = host_.pump(*this, INT64_MIN);  // a look without blocking
   uint64_t before = ticks_elapsed_;
-  run_due_ticks(now);
+  run_due_ticks(host_now_);
   // A program that keeps busy without waiting still shows its screen once
   // a tick.
   if (ticks_elapsed_ != before) host_.present(view());
-  return now;
+  return host_now_;
 }
 
 [[gnu::hot]] void Machine::service() {
@@ -213,9 +213,11 @@ constexpr int64_t kDayAfterNextTickNs = tick_time_ns(kTicksPerDay - 1);
   // A hang-up hook that would wait ends there: nothing comes any more.
   if (stopping_) throw ProgramStopped{"waited while ending"};
   if (in_tick_handler_) return;
-  // The time the look read stands for now below: the blocking pump reads
-  // the clock again before it waits.
-  const int64_t now = look();
+  // No look before the wait: the wait takes in at once what a look would
+  // (the input there is, the ticks that are due), and the screen is shown
+  // before it. The time the last pump read stands for now below; the
+  // blocking pump reads the clock again before it waits.
+  const int64_t now = host_now_;
   // Every wait point shows what was drawn before it, also one that does
   // not block because something new is waiting to be seen.
   host_.present(view());
@@ -229,7 +231,8 @@ constexpr int64_t kDayAfterNextTickNs = tick_time_ns(kTicksPerDay - 1);
     while (start_ns_ + tick_time_ns(k + 1) <= now) ++k;
     deadline = start_ns_ + tick_time_ns(k + 1);
   }
-  run_due_ticks(host_.pump(*this, deadline));
+  host_now_ = host_.pump(*this, deadline);
+  run_due_ticks(host_now_);
   something_new_ = false;
 }
 

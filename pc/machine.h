@@ -257,6 +257,7 @@ class Machine {
   // (ticks_elapsed_ + 1) * kTickNumerator modulo kPitHz: the next tick's
   // time is stepped on exactly, without a 128-bit division each tick.
   int64_t next_tick_remainder_ = 0;
+  int64_t host_now_ = 0;  // the host time the last pump returned
   uint32_t start_ticks_ = 0;   // BIOS count at start
   uint32_t bios_ticks_ = 0;
   bool midnight_ = false;
