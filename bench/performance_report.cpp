@@ -13,6 +13,7 @@
 //
 // Usage: bench_performance_report [OUTPUT.md] (default: the source tree's
 // docs/performance.md); VX_BENCH_QUICK=1 shortens the runs.
+#include <sched.h>
 #include <signal.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -341,10 +342,13 @@ double syscalls_per_second(pid_t pid, std::chrono::seconds window) {
 }
 
 // Reads every session's terminal for `period`, each in a thread of its own
-// (a session is used by one thread only).
+// (a session is used by one thread only) that wakes only when output
+// comes: the readers of some thirty idle programs, each looking ten times
+// a second for its program's end, would be the busiest thing on the
+// machine and cool the caches of the programs they measure.
 void read_all_for(const std::vector<PtySession*>& ptys, std::chrono::milliseconds period) {
   std::vector<std::thread> readers;
-  for (PtySession* pty : ptys) readers.emplace_back([pty, period] { pty->read_for(period); });
+  for (PtySession* pty : ptys) readers.emplace_back([pty, period] { pty->listen_for(period); });
   for (std::thread& t : readers) t.join();
 }
 
@@ -549,6 +553,37 @@ void idle_rows(std::vector<Row>& rows) {
               VX_IDLE_FLOOR, std::vector<std::string>{scripts.back()->path()}, quiet_options()));
           all.push_back(writers[st].back().get());
         }
+      }
+    }
+    // Each copy and the floor that writes what it wrote share a processor
+    // of their own, the floors that only poll the next ones: a pair sees
+    // the same idle states, interrupts and neighbours, which otherwise
+    // differ between processors by more than the goal's margin.
+    {
+      const int cpus = std::max(1, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
+      int next = cpus > 1 ? 1 : 0;  // processor 0 takes most interrupts
+      auto pin = [&](PtySession& pty, int cpu) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        ::sched_setaffinity(pty.pid(), sizeof set, &set);
+      };
+      auto take = [&] {
+        const int cpu = next;
+        next = next + 1 < cpus ? next + 1 : (cpus > 1 ? 1 : 0);
+        return cpu;
+      };
+      for (int st = 0; st < kStates; ++st) {
+        for (int c = 0; c < kIdleCopies; ++c) {
+          const int cpu = take();
+          pin(*programs[st][c], cpu);
+          pin(*writers[st][c], cpu);
+        }
+      }
+      for (size_t n = 0; n < polls.size(); n += 2) {
+        const int cpu = take();
+        pin(*polls[n], cpu);
+        if (n + 1 < polls.size()) pin(*polls[n + 1], cpu);
       }
     }
     read_all_for(all, 1s);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // How often the program's end is looked for while nothing is read.
-constexpr int kExitCheckMs = 10;
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
@@ -160,12 +160,12 @@ void PtySession::check_exit() {
   }
 }
 
-void PtySession::pump(Clock::time_point until) {
+void PtySession::pump(Clock::time_point until, int look_ms) {
   auto now = Clock::now();
   int wait = 0;
   if (until > now) {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
-    wait = static_cast<int>(ms < kExitCheckMs ? ms : kExitCheckMs);
+    wait = static_cast<int>(ms < look_ms ? ms : look_ms);
   }
   pollfd fds[2] = {{master_, POLLIN, 0}, {err_, POLLIN, 0}};
   int r = ::poll(fds, 2, wait);
@@ -203,6 +203,11 @@ bool PtySession::wait_for(const std::function<bool()>& done, std::chrono::millis
 void PtySession::read_for(std::chrono::milliseconds period) {
   auto until = Clock::now() + period;
   while (Clock::now() < until) pump(until);
+}
+
+void PtySession::listen_for(std::chrono::milliseconds period) {
+  auto until = Clock::now() + period;
+  while (Clock::now() < until) pump(until, INT_MAX);
 }
 
 bool PtySession::wait_row_contains(int row, const std::string& text,

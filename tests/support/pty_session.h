@@ -52,6 +52,10 @@ class PtySession {
   bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout);
   // Reads output for the whole of `period` (for measuring output).
   void read_for(std::chrono::milliseconds period);
+  // The same, waking only when output comes: no look for the program's end
+  // meanwhile (read_for looks every 10 ms), so that a benchmark's reading
+  // does not disturb the programs it measures.
+  void listen_for(std::chrono::milliseconds period);
   bool wait_row_contains(int row, const std::string& text, std::chrono::milliseconds timeout);
   // Waits for the program to end; whether it ended in time.
   bool wait_exit(std::chrono::milliseconds timeout);
@@ -71,7 +75,10 @@ class PtySession {
 
  private:
   // One round: read what is there, waiting at most until `until`.
-  void pump(Clock::time_point until);
+  // Reads what there is, waiting up to `until` but no longer than
+  // `look_ms` (for a look at the program's end).
+  void pump(Clock::time_point until, int look_ms = kExitCheckMs);
+  static constexpr int kExitCheckMs = 10;
   void check_exit();
 
   VtermScreen screen_;
