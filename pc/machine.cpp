@@ -343,8 +343,13 @@ void Machine::scroll_up(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom
 // --------------------------------------------------------------- keyboard
 
 [[gnu::hot]] bool Machine::key_available(uint16_t* key) {
-  service();
-  if (key_count_ == 0) idle();
+  // With the buffer empty the wait takes in what a look would; a look
+  // first would only read the clock once more.
+  if (key_count_ == 0) {
+    idle();
+  } else {
+    service();
+  }
   if (key_count_ == 0) return false;
   if (key) *key = keys_[key_head_];
   return true;
