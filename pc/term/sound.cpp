@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -154,12 +155,9 @@ constexpr char kReady = 'R';
 // (its terminal, files, signal handlers, exit hooks); it ends with _exit.
 // It opens the device, says so, and plays each state it reads until the
 // pipe ends: the program closed it or ended.
-[[noreturn]] void sound_process(int commands, int answer, const char* runtime_directory, pid_t parent) {
+[[noreturn]] void sound_process(int commands, int answer, const char* runtime_base, pid_t parent) {
   // Its own session: no terminal signals, no hang-up of the terminal.
   ::setsid();
-  if (std::strlen(runtime_directory) < sizeof g_runtime_directory) {
-    std::strcpy(g_runtime_directory, runtime_directory);
-  }
   for (int sig = 1; sig < NSIG; ++sig) {
     if (sig != SIGKILL && sig != SIGSTOP) ::signal(sig, SIG_DFL);
   }
@@ -177,6 +175,19 @@ constexpr char kReady = 'R';
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   if (::getppid() != parent) end_sound_process(0);  // it died before the death signal was set
+  // Its runtime directory is made here, once every end of this process
+  // removes it: a guard killed while it starts the sound process leaves
+  // none. Named after this process, so that the guard finds it when it
+  // reaps a sound process that was killed.
+  if (runtime_base[0] != '\0') {
+    const int n = std::snprintf(g_runtime_directory, sizeof g_runtime_directory, "%s/vigilox-sound-%d-XXXXXX",
+                                runtime_base, static_cast<int>(::getpid()));
+    if (n <= 0 || n >= static_cast<int>(sizeof g_runtime_directory) || ::mkdtemp(g_runtime_directory) == nullptr) {
+      g_runtime_directory[0] = '\0';
+    } else {
+      ::setenv("PULSE_RUNTIME_PATH", g_runtime_directory, 1);
+    }
+  }
   // The pipes at 3 and 4, /dev/null as 0-2, nothing else open.
   if (::dup2(commands, kCommandsFd) < 0 || ::dup2(answer, kAnswerFd) < 0) ::_exit(1);
   int null_fd = ::open("/dev/null", O_RDWR);
@@ -241,25 +252,31 @@ Speaker::~Speaker() {
 
 // Without a runtime directory the sound server's client makes a
 // pulse-XXXXXXXX directory in the temporary directory and leaves it there.
-// The sound process gets one of ours instead, removed when it ends (by it,
-// or by us when it was killed).
-std::string Speaker::make_runtime_directory() {
+// The sound process makes one of its own in the temporary directory
+// instead, removed when it ends (by it, or by us when it was killed).
+std::string Speaker::runtime_base() {
   auto set = [](const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr && *v != '\0';
   };
   if (set("XDG_RUNTIME_DIR") || set("PULSE_RUNTIME_PATH")) return {};
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vigilox-sound-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
+  return tmp && *tmp ? tmp : "/tmp";
 }
 
+// The runtime directories of the sound process `runtime_owner_` (it makes
+// one at most, vigilox-sound-PID-XXXXXX).
 void Speaker::remove_runtime_directory() {
-  if (runtime_directory_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(runtime_directory_, ignored);
-  runtime_directory_.clear();
+  if (runtime_base_.empty() || runtime_owner_ <= 0) return;
+  const std::string prefix = "vigilox-sound-" + std::to_string(runtime_owner_) + "-";
+  runtime_owner_ = -1;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(runtime_base_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || it->is_symlink(ec) || !it->is_directory(ec)) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(it->path(), ignored);
+  }
 }
 
 void Speaker::close_pipes() {
@@ -279,8 +296,7 @@ void Speaker::start() {
     return;
   }
   remove_runtime_directory();
-  runtime_directory_ = make_runtime_directory();
-  if (!runtime_directory_.empty()) ::setenv("PULSE_RUNTIME_PATH", runtime_directory_.c_str(), 1);
+  runtime_base_ = runtime_base();
   // No handler of the program's may run in the fork before it has put
   // back the default actions.
   sigset_t all, old;
@@ -291,16 +307,14 @@ void Speaker::start() {
   if (pid == 0) {
     ::close(commands[1]);
     ::close(answer[0]);
-    sound_process(commands[0], answer[1], runtime_directory_.c_str(), parent);
+    sound_process(commands[0], answer[1], runtime_base_.c_str(), parent);
   }
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
-  if (!runtime_directory_.empty()) ::unsetenv("PULSE_RUNTIME_PATH");
   ::close(commands[0]);
   ::close(answer[1]);
   if (pid < 0) {
     ::close(commands[1]);
     ::close(answer[0]);
-    remove_runtime_directory();
     status_ = Failed;
     failed_at_ns_ = clock_();
     return;
@@ -310,6 +324,7 @@ void Speaker::start() {
   commands_ = commands[1];
   answer_ = answer[0];
   child_ = pid;
+  runtime_owner_ = pid;
   status_ = Opening;
 }
 

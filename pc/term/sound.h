@@ -71,7 +71,7 @@ class Speaker {
   void child_ended();
   void close_pipes();
   void remove_runtime_directory();
-  std::string make_runtime_directory();
+  static std::string runtime_base();
 
   std::function<int64_t()> clock_;
   Status status_ = Off;
@@ -82,7 +82,10 @@ class Speaker {
   uint32_t packed_ = 0;
   bool was_on_ = false;
   bool bell_owed_ = false;
-  std::string runtime_directory_;  // ours, for the sound server's client; removed at the end
+  // Where the sound process makes its runtime directory for the sound
+  // server's client (empty: none), and the process whose directory it is.
+  std::string runtime_base_;
+  pid_t runtime_owner_ = -1;
 };
 
 }  // namespace pc
