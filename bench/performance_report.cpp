@@ -60,8 +60,12 @@ const int kCpuWindows = kQuick ? 2 : 6;
 // it: 20 s, several of the saver box's moves.
 const int kScriptTicks = kQuick ? 110 : 364;
 // Copies of each idle state, and of the floor that writes what it wrote,
-// in each run (twice as many floors that only poll).
-const int kIdleCopies = kQuick ? 1 : 3;
+// in each of kIdleRuns runs, and the floors that only poll: with a
+// processor for each program, fourteen, which this machine's fifteen have
+// besides the one the bench itself runs on.
+const int kIdleRuns = kQuick ? 1 : 4;
+const int kIdleCopies = kQuick ? 1 : 2;
+const int kPollingFloors = 2;
 
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -343,7 +347,7 @@ double syscalls_per_second(pid_t pid, std::chrono::seconds window) {
 
 // Reads every session's terminal for `period`, each in a thread of its own
 // (a session is used by one thread only) that wakes only when output
-// comes: the readers of some thirty idle programs, each looking ten times
+// comes: the readers of a dozen idle programs, each looking ten times
 // a second for its program's end, would be the busiest thing on the
 // machine and cool the caches of the programs they measure.
 void read_all_for(const std::vector<PtySession*>& ptys, std::chrono::milliseconds period) {
@@ -477,6 +481,47 @@ void add_idle_rows(std::vector<Row>& rows, const std::string& state, const std::
   rows.push_back(rss);
 }
 
+// Programs that idle on one processor disturb each other: each ticks 18.2
+// times a second at a phase of its own, and the one whose wake-up ends the
+// processor's longer sleep pays the most for it. Two identical floor
+// programs on one processor differed by 0.44-2.1x here, the first started
+// the costliest; each alone on a processor, within 0.9-1.2x (median 1.02).
+// So every program gets a processor of its own, from 1 on (0 takes the
+// bench and most interrupts), the list turned by `turn` places a run;
+// with fewer processors than programs they share, round the list.
+void pin_apart(const std::vector<PtySession*>& programs, int turn) {
+  const int cpus = std::max(1, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
+  const int first = cpus > 1 ? 1 : 0;
+  const int usable = cpus - first;
+  const int n = static_cast<int>(programs.size());
+  for (int k = 0; k < n; ++k) {
+    const int place = (k + turn * 4) % std::max(n, usable);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(first + place % usable, &set);
+    ::sched_setaffinity(programs[k]->pid(), sizeof set, &set);
+  }
+}
+
+// The calling thread, and the threads and programs it starts, on processor
+// 0 while it lives; on every processor again after.
+class BenchOnProcessorZero {
+ public:
+  BenchOnProcessorZero() {
+    ::sched_getaffinity(0, sizeof before_, &before_);
+    cpu_set_t zero;
+    CPU_ZERO(&zero);
+    CPU_SET(0, &zero);
+    ::sched_setaffinity(0, sizeof zero, &zero);
+  }
+  ~BenchOnProcessorZero() { ::sched_setaffinity(0, sizeof before_, &before_); }
+  BenchOnProcessorZero(const BenchOnProcessorZero&) = delete;
+  BenchOnProcessorZero& operator=(const BenchOnProcessorZero&) = delete;
+
+ private:
+  cpu_set_t before_;
+};
+
 // Into the console's main menu: owner's name, confirmation, password.
 bool open_console(PtySession& pty) {
   if (!shows(pty, "Personalize your copy")) return false;
@@ -496,18 +541,20 @@ void idle_rows(std::vector<Row>& rows) {
   // Idle states: the console's main menu, the locked display screen, the
   // off period, kIdleCopies of each, with floor programs that only poll
   // and, for each copy, one that writes what that copy wrote, all idling
-  // side by side. Each copy is brought to its state before the next
-  // starts. A program keeps the place it got on the machine for its life
-  // (two identical floors can differ by 20% for it): many copies, every
-  // run new ones, put that in the medians instead of in the ratio.
+  // side by side, each on a processor of its own (see pin_apart). Each
+  // copy is brought to its state before the next starts; every run has new
+  // ones, on other processors.
   enum State { kConsole, kOn, kOff, kStates };
   const char* const names[kStates] = {"console main menu", "locked, display screen", "locked, off period"};
   std::vector<Idle> ours[kStates], floors[kStates], polling;
-  for (int i = 0; i < kRuns; ++i) {
+  // The bench's own threads (the readers, strace) and the programs' start
+  // take processor 0; each program is moved to its own once in its state.
+  BenchOnProcessorZero bench_apart;
+  for (int i = 0; i < kIdleRuns; ++i) {
     std::vector<std::unique_ptr<PtySession>> polls, programs[kStates], writers[kStates];
     std::vector<std::unique_ptr<DistCopy>> dists;
     std::vector<std::unique_ptr<ScriptFile>> scripts;
-    for (int k = 0; k < 2 * kIdleCopies; ++k) {
+    for (int k = 0; k < kPollingFloors; ++k) {
       polls.push_back(std::make_unique<PtySession>(VX_IDLE_FLOOR, std::vector<std::string>{}, quiet_options()));
     }
     bool ready = true;
@@ -555,36 +602,19 @@ void idle_rows(std::vector<Row>& rows) {
         }
       }
     }
-    // Each copy and the floor that writes what it wrote share a processor
-    // of their own, the floors that only poll the next ones: a pair sees
-    // the same idle states, interrupts and neighbours, which otherwise
-    // differ between processors by more than the goal's margin.
     {
-      const int cpus = std::max(1, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
-      int next = cpus > 1 ? 1 : 0;  // processor 0 takes most interrupts
-      auto pin = [&](PtySession& pty, int cpu) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(cpu, &set);
-        ::sched_setaffinity(pty.pid(), sizeof set, &set);
-      };
-      auto take = [&] {
-        const int cpu = next;
-        next = next + 1 < cpus ? next + 1 : (cpus > 1 ? 1 : 0);
-        return cpu;
-      };
+      // Copy and floor side by side in the list, the one first that was
+      // second in the run before: each lands on the other's processors.
+      std::vector<PtySession*> order;
       for (int st = 0; st < kStates; ++st) {
         for (int c = 0; c < kIdleCopies; ++c) {
-          const int cpu = take();
-          pin(*programs[st][c], cpu);
-          pin(*writers[st][c], cpu);
+          PtySession* pair[2] = {programs[st][c].get(), writers[st][c].get()};
+          order.push_back(pair[i % 2]);
+          order.push_back(pair[1 - i % 2]);
         }
       }
-      for (size_t n = 0; n < polls.size(); n += 2) {
-        const int cpu = take();
-        pin(*polls[n], cpu);
-        if (n + 1 < polls.size()) pin(*polls[n + 1], cpu);
-      }
+      for (auto& p : polls) order.push_back(p.get());
+      pin_apart(order, i);
     }
     read_all_for(all, 1s);
     std::vector<Idle> r = measure_idle(all);
