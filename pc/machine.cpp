@@ -400,10 +400,14 @@ void Machine::mouse_hide() {
 }
 
 [[gnu::hot]] void Machine::mouse_status(uint16_t* buttons, uint16_t* x, uint16_t* y) {
-  service();
   // A press not yet reported is news; otherwise (no button, or one held)
-  // the poll blocks until something happens.
-  if (mouse_attached_ && !buttons_latched_) idle();
+  // the poll blocks until something happens. The wait takes in what a look
+  // would, as the key status's does.
+  if (mouse_attached_ && !buttons_latched_) {
+    idle();
+  } else {
+    service();
+  }
   uint16_t b = 0;
   if (mouse_attached_) {
     b = static_cast<uint16_t>(buttons_down_ | buttons_latched_);
