@@ -9,6 +9,7 @@
 #include "guard/transitions.h"
 
 #include <algorithm>
+#include <array>
 
 #include "guard/clock.h"
 #include "guard/run_mode.h"
@@ -54,6 +55,11 @@ constexpr uint8_t kBlankAttr = 0x07;
 constexpr int kDateInBox = at(1, 1);
 constexpr int kTimeInBox = at(1, 21);
 constexpr uint16_t kMoveWait = 90;
+constexpr auto kBlankRow = [] {
+  std::array<uint8_t, kSaverCols> row{};
+  row.fill(' ');
+  return row;
+}();
 
 uint8_t saver_box_attr() {
   return static_cast<uint8_t>(settings_state.record.colors.entry[colour_saver_box] & 0xFF);
@@ -128,17 +134,14 @@ void draw_saver_box(CellOffset at) {
   const int column = ((at % pc::kColumns) + pc::kColumns) % pc::kColumns;
   for (int i = 0; i < kSaverRows; ++i) {
     const int row_start = at + i * pc::kColumns;
-    for (int j = 0; j < kSaverCols; ++j) {
-      put_cell(row_start + j, saver_box_picture[i * kSaverCols + j], attr);
-    }
+    put_cells(row_start, saver_box_picture + i * kSaverCols, kSaverCols, attr);
     // The cells beside the box, when they lie on the box's own rows.
     if (column > 0) put_cell(row_start - 1, ' ', kBlankAttr);
     if (column + kSaverCols < pc::kColumns) put_cell(row_start + kSaverCols, ' ', kBlankAttr);
   }
-  for (int j = 0; j < kSaverCols; ++j) {
-    put_cell(at - pc::kColumns + j, ' ', kBlankAttr);
-    put_cell(at + kSaverRows * pc::kColumns + j, ' ', kBlankAttr);
-  }
+  // The rows above and below the box, as wide as the box.
+  put_cells(at - pc::kColumns, kBlankRow.data(), kSaverCols, kBlankAttr);
+  put_cells(at + kSaverRows * pc::kColumns, kBlankRow.data(), kSaverCols, kBlankAttr);
   show_fields_now();
 }
 

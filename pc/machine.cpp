@@ -200,7 +200,7 @@ constexpr int64_t kDayAfterNextTickNs = tick_time_ns(kTicksPerDay - 1);
   run_due_ticks(host_now_);
   // A program that keeps busy without waiting still shows its screen once
   // a tick.
-  if (ticks_elapsed_ != before) host_.present(view());
+  if (ticks_elapsed_ != before) show();
   return host_now_;
 }
 
@@ -220,7 +220,7 @@ constexpr int64_t kDayAfterNextTickNs = tick_time_ns(kTicksPerDay - 1);
   const int64_t now = host_now_;
   // Every wait point shows what was drawn before it, also one that does
   // not block because something new is waiting to be seen.
-  host_.present(view());
+  show();
   if (something_new_) {
     something_new_ = false;
     return;

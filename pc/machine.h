@@ -96,6 +96,14 @@ class Host {
   virtual void drop_paste() {}
   // Forget the typed keys the host holds behind a paste (keyboard_drop_typed).
   virtual void drop_typed() {}
+  // A host that draws each picture once keeps here the generation of the
+  // view it showed last (ScreenView::generation): the machine does not
+  // hand it a view of that generation again, so a wait on a screen that
+  // did not change costs no call. 0, never a generation: every view.
+  uint64_t shown_generation() const { return shown_generation_; }
+
+ protected:
+  uint64_t shown_generation_ = 0;
 };
 
 // The program called dos_exit (or returned from its main).
@@ -222,6 +230,10 @@ class Machine {
   void run_due_ticks() { run_due_ticks(host_.now_ns()); }
   // A look without blocking (service()); the host time it read.
   int64_t look();
+  // Shows the screen, unless the host has shown this very picture.
+  void show() {
+    if (video_generation_ != host_.shown_generation()) host_.present(view());
+  }
   // next_tick_at_ns_ for ticks_elapsed_ worked out afresh / one tick on.
   void set_next_tick();
   void step_next_tick();

@@ -1,5 +1,7 @@
 #include "toolkit/screen.h"
 
+#include <algorithm>
+
 #include "pc/pc.h"
 #include "toolkit/errors.h"
 #include "toolkit/profile.h"
@@ -78,6 +80,14 @@ uint16_t read_cell(int offset) {
 
 void put_cell(int offset, uint8_t character, uint8_t attribute) {
   if (on_screen(offset)) video()[offset] = static_cast<uint16_t>(attribute << 8 | character);
+}
+
+void put_cells(int offset, const uint8_t* characters, int count, uint8_t attribute) {
+  const int first = std::max(offset, 0);
+  const int end = std::min(offset + count, pc::kCells);
+  if (first >= end) return;
+  uint16_t* v = video();
+  for (int i = first; i < end; ++i) v[i] = static_cast<uint16_t>(attribute << 8 | characters[i - offset]);
 }
 
 void put_attribute(int offset, uint8_t attribute) {

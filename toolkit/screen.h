@@ -39,6 +39,9 @@ void show_edit_cursor();
 uint16_t read_cell(int offset);
 // Stores one cell; offsets outside 0-1999 are ignored.
 void put_cell(int offset, uint8_t character, uint8_t attribute);
+// Stores `count` cells from `offset` on, `characters` in one attribute;
+// offsets outside 0-1999 are ignored.
+void put_cells(int offset, const uint8_t* characters, int count, uint8_t attribute);
 // Changes only the attribute of a cell (shadows).
 void put_attribute(int offset, uint8_t attribute);
 

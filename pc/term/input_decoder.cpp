@@ -94,7 +94,7 @@ void InputDecoder::advance(int64_t now_ns, std::vector<InputEvent>& out) {
   }
 }
 
-[[gnu::hot]] int64_t InputDecoder::deadline_ns() const {
+int64_t InputDecoder::held_deadline_ns() const {
   const int64_t wait = times_out() ? kEscTimeoutNs : paste_ ? kPasteTimeoutNs : 0;
   if (wait == 0 || last_ns_ > INT64_MAX - wait) return INT64_MAX;
   return last_ns_ + wait;

@@ -37,7 +37,10 @@ class InputDecoder {
   // Time passed without bytes: completes what waits for a time-out.
   void advance(int64_t now_ns, std::vector<InputEvent>& out);
   // When advance() must next be called, or INT64_MAX when nothing waits.
-  int64_t deadline_ns() const;
+  int64_t deadline_ns() const {
+    if (state_ == State::Ground && !paste_) return INT64_MAX;  // between keys: an idle tick
+    return held_deadline_ns();
+  }
   // Inside a bracketed paste (its end marker not yet seen).
   bool in_paste() const { return paste_; }
 
@@ -63,6 +66,7 @@ class InputDecoder {
   void push(uint8_t byte);
   void reset();
   bool times_out() const;
+  int64_t held_deadline_ns() const;
   void time_out(std::vector<InputEvent>& out);
   void emit(uint16_t key, std::vector<InputEvent>& out, bool ctrl_c = false);
   void emit_byte(uint8_t byte, std::vector<InputEvent>& out);

@@ -25,7 +25,7 @@ bool KeyQueue::deliver(const std::vector<InputEvent>& events, bool in_paste, Mac
   return ring;
 }
 
-[[gnu::hot]] bool KeyQueue::feed(Machine& machine) {
+bool KeyQueue::feed_queued(Machine& machine) {
   bool fed = false;
   while (!queue_.empty() && machine.push_key(queue_.front().key, queue_.front().pasted)) {
     if (queue_.front().ctrl_c) machine.break_pressed();

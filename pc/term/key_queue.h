@@ -24,8 +24,11 @@ class KeyQueue {
   // dropped at the bound for the first time in this paste (ring the bell).
   bool deliver(const std::vector<InputEvent>& events, bool in_paste, Machine& machine);
   // Moves queued keys into the BIOS buffer while it has room; whether any
-  // went in.
-  bool feed(Machine& machine);
+  // went in. With nothing queued (every idle tick) nothing to do.
+  bool feed(Machine& machine) {
+    if (queue_.empty() && !full_) return false;
+    return feed_queued(machine);
+  }
   // Drops the queued pasted keys, and (`in_paste`) the rest of the paste
   // still coming in.
   void drop_paste(bool in_paste);
@@ -34,6 +37,8 @@ class KeyQueue {
   size_t size() const { return queue_.size(); }
 
  private:
+  bool feed_queued(Machine& machine);
+
   std::deque<InputEvent> queue_;
   bool full_ = false;      // keys of this paste were dropped at the bound
   bool dropping_ = false;  // the paste coming in was dropped

@@ -141,7 +141,7 @@ uint8_t PrinterPort::status() {
   return kFailed;
 }
 
-[[gnu::hot]] void PrinterPort::poll(int64_t now_ns) {
+void PrinterPort::poll(int64_t now_ns) {
   if (job_fd_ >= 0 && now_ns - last_byte_ns_ >= kJobIdleNs) end_job();
   if (!ended_.empty()) reap();
 }

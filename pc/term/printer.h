@@ -29,6 +29,9 @@ class PrinterPort {
   // Ends a command job that has been idle for kJobIdleNs; reaps ended jobs.
   void poll(int64_t now_ns);
   bool job_running() const { return job_fd_ >= 0; }
+  // Whether poll() has nothing to do: no job, none to reap. Only a byte
+  // sent starts a job.
+  bool idle() const { return job_fd_ < 0 && ended_.empty(); }
 
  private:
   bool open_file();

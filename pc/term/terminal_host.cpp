@@ -71,7 +71,7 @@ class TerminalHost final : public Host {
     mouse_reporting_ = !mouse_with_pointer_;
     update_size();
     writer_->invalidate();
-    redraw_ = true;
+    shown_generation_ = 0;  // the next frame is drawn whole
     return true;
   }
 
@@ -92,14 +92,13 @@ class TerminalHost final : public Host {
     if (!tty::taken() || lost_) return;
     // Nothing could have written video memory, moved the cursor or changed
     // the mode since the frame last looked at: no copy, no compare.
-    if (!redraw_ && view.generation == seen_generation_) return;
-    seen_generation_ = view.generation;
+    if (view.generation == shown_generation_) return;
+    shown_generation_ = view.generation;
     // Asking for video memory is not always writing it: the writer reads
     // the screen where it lies and sends nothing for a frame that repeats
     // the last one (no copy of the screen, no write).
     out_.clear();
     writer_->render(view, out_);
-    redraw_ = false;
     if (!out_.empty()) write_all(out_);
   }
 
@@ -112,7 +111,7 @@ class TerminalHost final : public Host {
       present(machine.view());
     }
     int64_t now = now_ns();
-    for (PrinterPort& p : printers_) p.poll(now);
+    if (printing_) poll_printers(now);
     bool blocking = deadline_ns > now;
     // Keys of a paste that found the BIOS buffer full go in as the program
     // reads; a program waiting for a key gets them without a wait.
@@ -165,6 +164,7 @@ class TerminalHost final : public Host {
 
   uint8_t printer_write(int printer, uint8_t byte) override {
     if (printer < 0 || printer > 2) return kPrinterTimeout;
+    printing_ = true;  // a job may start: the pump looks after it
     return printers_[printer].write(byte, now_ns());
   }
 
@@ -215,6 +215,16 @@ class TerminalHost final : public Host {
     mouse_reporting_ = wanted;
   }
 
+  // Ends the printer jobs that have paused long enough and reaps ended
+  // ones; the pump calls it only while some printer may have one.
+  [[gnu::noinline]] void poll_printers(int64_t now) {
+    printing_ = false;
+    for (PrinterPort& p : printers_) {
+      p.poll(now);
+      if (!p.idle()) printing_ = true;
+    }
+  }
+
   void update_size() {
     winsize ws{};
     if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
@@ -222,7 +232,7 @@ class TerminalHost final : public Host {
     } else {
       writer_->set_size(kRows, kColumns);
     }
-    redraw_ = true;
+    shown_generation_ = 0;
   }
 
   void read_input(int64_t now) {
@@ -248,7 +258,7 @@ class TerminalHost final : public Host {
         break;
       case tty::WriteResult::Stalled:
         writer_->invalidate();  // what the terminal shows is not known now
-        redraw_ = true;
+        shown_generation_ = 0;
         break;
       case tty::WriteResult::Gone:
         lost_ = true;
@@ -268,9 +278,8 @@ class TerminalHost final : public Host {
   // Until when a non-waiting look may skip its poll (see pump).
   static constexpr int64_t kQuietNs = 1'000'000;
   int64_t quiet_until_ns_ = 0;
+  bool printing_ = false;  // a printer may have a job running or to reap
   PrinterPort printers_[3];
-  uint64_t seen_generation_ = 0;  // the machine's video generation last looked at
-  bool redraw_ = true;  // the next frame goes to the writer whatever it holds
   bool lost_ = false;
   std::vector<InputEvent> events_;
   KeyQueue keys_;  // keys waiting for room in the BIOS buffer

@@ -13,6 +13,8 @@
 
 namespace pc::tty {
 
+SignalFlags signal_flags;
+
 namespace {
 
 constexpr char kEnter[] = "\x1b[?1049h\x1b[H\x1b[2J\x1b[?2004h";
@@ -24,11 +26,7 @@ constexpr char kLeave[] = "\x1b[0m\x1b(B\x1b[H\x1b[2J\x1b[0 q\x1b[?25h\x1b[?2004
 // Read by signal handlers: plain values set before the handlers can see them.
 int g_in = -1, g_out = -1;
 termios g_saved{};
-volatile sig_atomic_t g_taken = 0;
-volatile sig_atomic_t g_stop = 0;
-volatile sig_atomic_t g_resize = 0;
 volatile sig_atomic_t g_child = -1;
-timespec* volatile g_poll_timeout = nullptr;
 
 // Every signal whose default action ends the process is handled. These end
 // the program as SIGTERM does (the real-time signals too, see
@@ -47,7 +45,7 @@ struct sigaction g_old_fatal[sizeof kFatalSignals / sizeof kFatalSignals[0]];
 
 // A poll that has not begun yet returns at once.
 void wake() {
-  if (timespec* t = g_poll_timeout) {
+  if (timespec* t = signal_flags.poll_timeout) {
     t->tv_sec = 0;
     t->tv_nsec = 0;
   }
@@ -86,8 +84,8 @@ void on_ignored(int) {}
 
 void on_stop(int sig) {
   int saved = errno;
-  if (g_stop == 0) {
-    g_stop = sig;
+  if (signal_flags.stop == 0) {
+    signal_flags.stop = sig;
     if (g_child > 0) {
       ::kill(static_cast<pid_t>(g_child), sig);
     } else {
@@ -99,14 +97,14 @@ void on_stop(int sig) {
 }
 
 void on_alarm(int) {
-  if (g_stop == 0) return;
+  if (signal_flags.stop == 0) return;
   release();
-  ::_exit(128 + g_stop);
+  ::_exit(128 + signal_flags.stop);
 }
 
 void on_resize(int) {
   int saved = errno;
-  g_resize = 1;
+  signal_flags.resize = 1;
   wake();
   errno = saved;
 }
@@ -178,7 +176,7 @@ bool take(int in_fd, int out_fd, std::string* error, bool mouse) {
   g_saved = saved;
   bool ok = ::tcsetattr(in_fd, TCSANOW, &raw) == 0;
   if (ok) {
-    g_taken = 1;
+    signal_flags.taken = 1;
     std::string enter = kEnter;
     if (mouse) enter += kMouseOn;
     write_fully(out_fd, enter.data(), enter.size());
@@ -190,16 +188,14 @@ bool take(int in_fd, int out_fd, std::string* error, bool mouse) {
 }
 
 void release() {
-  if (!g_taken) return;
-  g_taken = 0;
+  if (!signal_flags.taken) return;
+  signal_flags.taken = 0;
   int saved = errno;
   write_fully(g_out, kLeave, sizeof kLeave - 1);
   ::tcsetattr(g_in, TCSANOW, &g_saved);
   ::tcflush(g_in, TCIFLUSH);  // nothing typed meanwhile reaches the shell
   errno = saved;
 }
-
-[[gnu::hot]] bool taken() { return g_taken != 0; }
 
 void install_signal_handlers() {
   for_each_stop_signal([](int sig) { handle(sig, on_stop); });
@@ -229,25 +225,9 @@ void default_signal_actions() {
   set_library_signals(SIG_DFL);
 }
 
-[[gnu::hot]] void arm_poll(timespec* timeout) {
-  g_poll_timeout = timeout;
-  // Armed before the flags are looked at, disarmed only after the poll.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-}
-
-[[gnu::hot]] int stop_signal() { return g_stop; }
-
-[[gnu::hot]] bool resize_pending() { return g_resize != 0; }
-
-[[gnu::hot]] bool take_resize() {
-  if (!g_resize) return false;
-  g_resize = 0;
-  return true;
-}
-
 void set_child(pid_t pid) {
   g_child = pid;
-  if (pid <= 0 && g_stop != 0) ::alarm(1);
+  if (pid <= 0 && signal_flags.stop != 0) ::alarm(1);
 }
 
 void block_stop_signals(bool block) {
