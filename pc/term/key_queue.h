@@ -26,7 +26,7 @@ class KeyQueue {
   // Moves queued keys into the BIOS buffer while it has room; whether any
   // went in. With nothing queued (every idle tick) nothing to do.
   bool feed(Machine& machine) {
-    if (queue_.empty() && !full_) return false;
+    if (idle()) return false;
     return feed_queued(machine);
   }
   // Drops the queued pasted keys, and (`in_paste`) the rest of the paste
@@ -35,6 +35,8 @@ class KeyQueue {
   // Drops the typed keys that wait behind a paste.
   void drop_typed();
   size_t size() const { return queue_.size(); }
+  // Whether feed() has nothing to do.
+  bool idle() const { return queue_.empty() && !full_; }
 
  private:
   bool feed_queued(Machine& machine);

@@ -31,6 +31,8 @@ class Speaker {
   // A tone that started while the sound process was still opening its
   // device owes its bell when the opening fails: true once, when that is
   // known.
+  // Whether take_owed_bell() would ring now.
+  bool owes_bell() const { return bell_owed_ && status_ != Opening; }
   bool take_owed_bell() {
     if (!bell_owed_ || status_ == Opening) return false;
     bell_owed_ = false;

@@ -103,59 +103,20 @@ class TerminalHost final : public Host {
   }
 
   [[gnu::hot]] int64_t pump(Machine& machine, int64_t deadline_ns) override {
-    check_stop();
-    follow_pointer(machine);
-    if (speaker_.take_owed_bell() && tty::taken()) write_all("\a");
-    if (tty::take_resize()) {
-      update_size();
-      present(machine.view());
+    // An idle tick's wait, in few steps: with the terminal ours, no signal,
+    // bell, printer job, queued key or held-back sequence, and the deadline
+    // ahead, what the whole way below does comes down to one poll.
+    if (quiet()) [[likely]] {
+      int64_t now = now_ns();
+      if (deadline_ns > now && decoder_.deadline_ns() == INT64_MAX) {
+        const int r = poll_once(deadline_ns - now);
+        now = now_ns();
+        quiet_until_ns_ = r == 0 ? now + kQuietNs : 0;
+        if (r == 0 && now >= deadline_ns && tty::stop_signal() == 0 && !tty::resize_pending()) return now;
+        if (after_poll(machine, r, now, true, deadline_ns)) return now;
+      }
     }
-    int64_t now = now_ns();
-    if (printing_) poll_printers(now);
-    bool blocking = deadline_ns > now;
-    // Keys of a paste that found the BIOS buffer full go in as the program
-    // reads; a program waiting for a key gets them without a wait.
-    if (keys_.feed(machine) && blocking) return now;
-    // A look that does not wait, just after a poll that found nothing, would
-    // find nothing either: a key that arrives now is seen at once by the
-    // blocking poll that follows. So an idle tick costs one poll.
-    if (!blocking && now < quiet_until_ns_ && events_.empty()) return now;
-    for (;;) {
-      // A non-blocking look (deadline in the past, even INT64_MIN) waits 0.
-      int64_t wait = 0;
-      if (blocking) {
-        int64_t wait_until = std::min(deadline_ns, decoder_.deadline_ns());
-        wait = wait_until > now ? wait_until - now : 0;
-      }
-      // The sound process's answers (device open, or its end) come in with
-      // the input: no look of its own on any tick. A signal (a stop, a
-      // resize) ends the wait: one that comes during the poll interrupts
-      // it, one that comes before it zeroes its time-out.
-      pollfd fds[2] = {{kIn, POLLIN, 0}, {speaker_.answer_fd(), POLLIN, 0}};
-      timespec ts{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
-      tty::arm_poll(&ts);
-      if (tty::stop_signal() != 0 || tty::resize_pending()) ts = timespec{};
-      int r = ::ppoll(fds, 2, &ts, nullptr);
-      tty::arm_poll(nullptr);
-      now = now_ns();
-      quiet_until_ns_ = r == 0 ? now + kQuietNs : 0;
-      if (r > 0 && fds[1].revents) {
-        speaker_.answer();
-        if (speaker_.take_owed_bell() && tty::taken()) write_all("\a");
-      }
-      check_stop();
-      if (tty::take_resize()) {
-        update_size();
-        present(machine.view());
-      }
-      if (r > 0 && fds[0].revents) read_input(now);
-      if (now >= decoder_.deadline_ns()) decoder_.advance(now, events_);
-      if (!events_.empty()) {
-        deliver(machine);
-        return now;  // input arrived
-      }
-      if (!blocking || now >= deadline_ns) return now;
-    }
+    return pump_all(machine, deadline_ns);
   }
 
   void speaker(const SpeakerState& state) override {
@@ -192,6 +153,81 @@ class TerminalHost final : public Host {
   void drop_typed() override { keys_.drop_typed(); }
 
  private:
+  // Nothing for the pump to do before its poll, and the poll needs no
+  // more than the terminal and the sound process's answers.
+  [[gnu::hot]] bool quiet() const {
+    return tty::stop_signal() == 0 && !lost_ && !mouse_with_pointer_ && !speaker_.owes_bell() &&
+           !tty::resize_pending() && !printing_ && keys_.idle();
+  }
+
+  int64_t pump_all(Machine& machine, int64_t deadline_ns) {
+    check_stop();
+    follow_pointer(machine);
+    if (speaker_.take_owed_bell() && tty::taken()) write_all("\a");
+    if (tty::take_resize()) {
+      update_size();
+      present(machine.view());
+    }
+    int64_t now = now_ns();
+    if (printing_) poll_printers(now);
+    bool blocking = deadline_ns > now;
+    // Keys of a paste that found the BIOS buffer full go in as the program
+    // reads; a program waiting for a key gets them without a wait.
+    if (keys_.feed(machine) && blocking) return now;
+    // A look that does not wait, just after a poll that found nothing, would
+    // find nothing either: a key that arrives now is seen at once by the
+    // blocking poll that follows. So an idle tick costs one poll.
+    if (!blocking && now < quiet_until_ns_ && events_.empty()) return now;
+    for (;;) {
+      // A non-blocking look (deadline in the past, even INT64_MIN) waits 0.
+      int64_t wait = 0;
+      if (blocking) {
+        int64_t wait_until = std::min(deadline_ns, decoder_.deadline_ns());
+        wait = wait_until > now ? wait_until - now : 0;
+      }
+      const int r = poll_once(wait);
+      now = now_ns();
+      quiet_until_ns_ = r == 0 ? now + kQuietNs : 0;
+      if (after_poll(machine, r, now, blocking, deadline_ns)) return now;
+    }
+  }
+
+  // One poll of the terminal and of the sound process's answers (device
+  // open, or its end: no look of their own on any tick), for `wait_ns` at
+  // most. A signal (a stop, a resize) ends the wait: one that comes during
+  // the poll interrupts it, one that comes before it zeroes its time-out.
+  [[gnu::hot]] int poll_once(int64_t wait_ns) {
+    fds_[0] = {kIn, POLLIN, 0};
+    fds_[1] = {speaker_.answer_fd(), POLLIN, 0};
+    timespec ts{static_cast<time_t>(wait_ns / 1'000'000'000), static_cast<long>(wait_ns % 1'000'000'000)};
+    tty::arm_poll(&ts);
+    if (tty::stop_signal() != 0 || tty::resize_pending()) ts = timespec{};
+    const int r = ::ppoll(fds_, 2, &ts, nullptr);
+    tty::arm_poll(nullptr);
+    return r;
+  }
+
+  // Takes in what the poll found, at `now`; whether the pump is done (input
+  // arrived, or the wait is over).
+  bool after_poll(Machine& machine, int r, int64_t now, bool blocking, int64_t deadline_ns) {
+    if (r > 0 && fds_[1].revents) {
+      speaker_.answer();
+      if (speaker_.take_owed_bell() && tty::taken()) write_all("\a");
+    }
+    check_stop();
+    if (tty::take_resize()) {
+      update_size();
+      present(machine.view());
+    }
+    if (r > 0 && fds_[0].revents) read_input(now);
+    if (now >= decoder_.deadline_ns()) decoder_.advance(now, events_);
+    if (!events_.empty()) {
+      deliver(machine);
+      return true;  // input arrived
+    }
+    return !blocking || now >= deadline_ns;
+  }
+
   // Ends the program when a signal asked for it or the terminal is gone;
   // the program's hang-up hook runs first.
   [[gnu::hot]] void check_stop() {
@@ -278,6 +314,7 @@ class TerminalHost final : public Host {
   // Until when a non-waiting look may skip its poll (see pump).
   static constexpr int64_t kQuietNs = 1'000'000;
   int64_t quiet_until_ns_ = 0;
+  pollfd fds_[2] = {};  // the last poll's
   bool printing_ = false;  // a printer may have a job running or to reap
   PrinterPort printers_[3];
   bool lost_ = false;
