@@ -56,9 +56,12 @@ class AnsiWriter {
  private:
   // The terminal's drawing state (SGR): colours are DOS colour numbers
   // (foreground 0-15, background 0-7), -1 the terminal's default.
+  // The four attributes share a byte whose every bit is a member with a
+  // value, so that looks compare byte for byte.
   struct Pen {
     int8_t fg = -1, bg = -1;
-    bool bold = false, underline = false, blink = false, reverse = false;
+    bool bold : 1 = false, underline : 1 = false, blink : 1 = false, reverse : 1 = false;
+    uint8_t unused : 4 = 0;
     bool operator==(const Pen&) const = default;
   };
   // What one cell shows: the pen and the CP437 byte whose glyph is drawn
@@ -66,11 +69,12 @@ class AnsiWriter {
   struct Look {
     Pen pen;
     uint8_t ch;
-    // Byte-wise: a look is seven one-byte fields without padding, and the
-    // writer compares whole rows of them many times a frame.
+    // Byte-wise: a look is four bytes without padding, and the writer
+    // compares whole rows of them many times a frame (a row of looks is
+    // five cache lines).
     bool operator==(const Look& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
   };
-  static_assert(sizeof(Look) == 7, "a look compares byte for byte");
+  static_assert(sizeof(Pen) == 3 && sizeof(Look) == 4, "a look compares byte for byte");
   static bool same_looks(const Look* a, const Look* b, int n) {
     return std::memcmp(a, b, static_cast<size_t>(n) * sizeof(Look)) == 0;
   }
