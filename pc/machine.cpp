@@ -187,7 +187,7 @@ constexpr int64_t kDayAfterNextTickNs = tick_time_ns(kTicksPerDay - 1);
     }
     step_next_tick();
     something_new_ = true;
-    if (InterruptHandler h = vectors_[kVectorTimer]) {
+    if (InterruptHandler h = tick_handler_) {
       FlagGuard guard(in_tick_handler_);
       h();
     }
@@ -457,6 +457,7 @@ InterruptHandler Machine::get_vector(uint8_t number) const { return vectors_[num
 
 void Machine::set_vector(uint8_t number, InterruptHandler handler) {
   vectors_[number] = handler;
+  if (number == kVectorTimer) tick_handler_ = handler;
 }
 
 void Machine::set_interrupts(bool enabled) {

@@ -116,7 +116,7 @@ struct ProgramStopped {
   std::string reason;
 };
 
-class Machine {
+class alignas(64) Machine {
  public:
   Machine(Host& host, std::unique_ptr<DriveMap> drives);
   ~Machine();
@@ -239,44 +239,43 @@ class Machine {
   void step_next_tick();
   void update_speaker();
 
+  // What an idle tick reads, together in the first cache line (the object
+  // starts on one); the rest of the small state in the lines after it.
   Host& host_;
-  std::unique_ptr<DriveMap> drives_;
-  DosStatePtr dos_;
-  FaultInjector* faults_ = nullptr;
-
-  uint8_t mode_ = 0x03;
-  uint8_t cursor_row_ = 0, cursor_column_ = 0;
-  uint8_t cursor_start_ = 6, cursor_end_ = 7;
   uint64_t video_generation_ = 1;
+  int64_t next_tick_at_ns_ = 0;  // when tick ticks_elapsed_ + 1 is due (host time)
+  int64_t host_now_ = 0;         // the host time the last pump returned
+  uint64_t ticks_elapsed_ = 0;
+  // (ticks_elapsed_ + 1) * kTickNumerator modulo kPitHz: the next tick's
+  // time is stepped on exactly, without a 128-bit division each tick.
+  int64_t next_tick_remainder_ = 0;
+  InterruptHandler tick_handler_ = nullptr;  // vectors_[kVectorTimer], read every tick
+  uint32_t bios_ticks_ = 0;
+  bool interrupts_enabled_ = true;
+  bool in_tick_handler_ = false;
+  bool something_new_ = true;  // an input or a tick since the last poll
+  bool stopping_ = false;
 
+  size_t key_head_ = 0, key_count_ = 0;
+  int64_t start_ns_ = 0;
+  bool midnight_ = false;
+  bool break_pending_ = false;
+  bool last_key_pasted_ = false;
+  bool mouse_attached_ = false;
+  uint16_t buttons_down_ = 0, buttons_latched_ = 0;
+  uint16_t mouse_x_ = 0, mouse_y_ = 0;
+  int pointer_level_ = -1;  // the driver's show counter: shown at 0, hidden below
   uint16_t keys_[16] = {};
   bool pasted_[16] = {};
-  size_t key_head_ = 0, key_count_ = 0;
-  bool last_key_pasted_ = false;
-
-  bool mouse_attached_ = false;
-  int pointer_level_ = -1;  // the driver's show counter: shown at 0, hidden below
-  uint16_t mouse_x_ = 0, mouse_y_ = 0;
-  uint16_t buttons_down_ = 0, buttons_latched_ = 0;
   // Per button: presses since the last 33h/05h call for it, and where the
   // last one was.
   uint16_t press_count_[2] = {0, 0};
   uint16_t press_x_[2] = {0, 0}, press_y_[2] = {0, 0};
 
-  int64_t start_ns_ = 0;
-  uint64_t ticks_elapsed_ = 0;
-  int64_t next_tick_at_ns_ = 0;  // when tick ticks_elapsed_ + 1 is due (host time)
-  // (ticks_elapsed_ + 1) * kTickNumerator modulo kPitHz: the next tick's
-  // time is stepped on exactly, without a 128-bit division each tick.
-  int64_t next_tick_remainder_ = 0;
-  int64_t host_now_ = 0;  // the host time the last pump returned
+  uint8_t mode_ = 0x03;
+  uint8_t cursor_row_ = 0, cursor_column_ = 0;
+  uint8_t cursor_start_ = 6, cursor_end_ = 7;
   uint32_t start_ticks_ = 0;   // BIOS count at start
-  uint32_t bios_ticks_ = 0;
-  bool midnight_ = false;
-  bool interrupts_enabled_ = true;
-  bool in_tick_handler_ = false;
-  bool something_new_ = true;  // an input or a tick since the last poll
-  bool break_pending_ = false;
 
   uint8_t pit_control_ = 0;
   bool pit_low_next_ = true;
@@ -284,12 +283,14 @@ class Machine {
   uint8_t port61_ = 0;
   SpeakerState speaker_;
 
+  std::unique_ptr<DriveMap> drives_;
+  DosStatePtr dos_;
+  FaultInjector* faults_ = nullptr;
   std::vector<std::string> arg_text_;
   std::vector<char*> argv_;
   std::vector<ExitHook> exit_hooks_;
   bool exiting_ = false;
   ExitHook hang_up_hook_ = nullptr;
-  bool stopping_ = false;
   uint32_t random_seed_ = 1;
   std::unordered_set<void*> blocks_;
 
