@@ -468,7 +468,7 @@ void add_idle_rows(std::vector<Row>& rows, const std::string& state, const std::
   rows.push_back(cpu);
   Row wake{"wake-ups, " + state, "per s", windows(runs, &Idle::wakeups)};
   wake.ideal = windows(floor, &Idle::wakeups);
-  wake.goal = "<= 1.05x ideal (the ticks, and a switch for each write)";
+  wake.goal = "<= 1.05x ideal (the ticks, and any switch a write costs)";
   wake.goal_met = wake.ours <= *wake.ideal * 1.05;
   char polled[64];
   std::snprintf(polled, sizeof polled, "the floor that only polls: %.3g", windows(polling, &Idle::wakeups));

@@ -303,7 +303,7 @@ class TerminalHost final : public Host {
   }
 
   // What an idle tick reads comes first and stays together. The writer
-  // (some 70 kB, touched only when the picture changed) lies apart, so
+  // (some 36 kB, touched only when the picture changed) lies apart, so
   // that the host, the machine and the calls of an idle tick take a page
   // or two of the stack.
   InputDecoder decoder_;
