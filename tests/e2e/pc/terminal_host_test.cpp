@@ -362,6 +362,27 @@ TEST(TerminalHost, PrinterSinks) {
   }
 }
 
+// The host looks after a print job while the program waits for keys: the
+// command's input is closed after five seconds without a byte, with the
+// program still running.
+TEST(TerminalHost, APrintCommandEndsAfterItsPauseWhileTheProgramIdles) {
+  std::string dir = (std::filesystem::temp_directory_path() / "vxprn.XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string file = dir + "/printout", ended = dir + "/ended";
+  PtyOptions options;
+  options.pc_ini = "lpt1 = command:cat > " + file + "; echo ended > " + ended + "\n";
+  Demo demo(options);
+  demo.pty.send("\x1bOR");  // F3
+  ASSERT_TRUE(demo.shows(24, "printer status 90h"));
+  EXPECT_FALSE(std::filesystem::exists(ended)) << "the job is open while bytes may follow";
+  EXPECT_TRUE(demo.pty.wait_for([&] { return read_file(ended) == "ended\n"; }, 9s));
+  EXPECT_EQ(read_file(file), "Vigilox PC demonstration printout\r\n");
+  EXPECT_FALSE(demo.pty.exited());
+  demo.pty.send("\x1b");
+  ASSERT_TRUE(demo.pty.wait_exit(3s));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(TerminalHost, ChildProgramGetsTheTerminalAndTheParentRedraws) {
   Demo demo;
   demo.pty.send("x");
