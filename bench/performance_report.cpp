@@ -603,8 +603,9 @@ void idle_rows(std::vector<Row>& rows) {
       }
     }
     {
-      // Copy and floor side by side in the list, the one first that was
-      // second in the run before: each lands on the other's processors.
+      // Copy and floor side by side in the list, in the other order every
+      // other run, and the list turned four places a run: no state, copy
+      // or floor keeps the same processors.
       std::vector<PtySession*> order;
       for (int st = 0; st < kStates; ++st) {
         for (int c = 0; c < kIdleCopies; ++c) {

@@ -31,10 +31,7 @@ void two_digits(char* out, int value) {
 }
 
 void write_field(CellOffset at, const char text[kFieldCells], uint16_t attribute) {
-  const uint8_t attr = static_cast<uint8_t>(attribute & 0xFF);
-  for (int i = 0; i < kFieldCells; ++i) {
-    put_cell(at + i, static_cast<uint8_t>(text[i]), attr);
-  }
+  put_cells(at, reinterpret_cast<const uint8_t*>(text), kFieldCells, static_cast<uint8_t>(attribute & 0xFF));
 }
 
 void write_time_field() {

@@ -194,14 +194,13 @@ constexpr int64_t kDayAfterNextTickNs = tick_time_ns(kTicksPerDay - 1);
   }
 }
 
-[[gnu::hot]] int64_t Machine::look() {
+[[gnu::hot]] void Machine::look() {
   host_now_ = host_.pump(*this, INT64_MIN);  // a look without blocking
   uint64_t before = ticks_elapsed_;
   run_due_ticks(host_now_);
   // A program that keeps busy without waiting still shows its screen once
   // a tick.
   if (ticks_elapsed_ != before) show();
-  return host_now_;
 }
 
 [[gnu::hot]] void Machine::service() {

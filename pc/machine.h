@@ -228,8 +228,8 @@ class alignas(64) Machine {
   // Runs the 1Ch handler for every tick due by host time `host_now`.
   void run_due_ticks(int64_t host_now);
   void run_due_ticks() { run_due_ticks(host_.now_ns()); }
-  // A look without blocking (service()); the host time it read.
-  int64_t look();
+  // A look without blocking (service()).
+  void look();
   // Shows the screen, unless the host has shown this very picture.
   void show() {
     if (video_generation_ != host_.shown_generation()) host_.present(view());

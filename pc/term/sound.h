@@ -28,11 +28,11 @@ class Speaker {
   // The new speaker state. True when the caller should ring the terminal
   // bell instead: a tone starts and there is no sound process.
   bool set(const SpeakerState& state);
+  // Whether take_owed_bell() would ring now.
+  bool owes_bell() const { return bell_owed_ && status_ != Opening; }
   // A tone that started while the sound process was still opening its
   // device owes its bell when the opening fails: true once, when that is
   // known.
-  // Whether take_owed_bell() would ring now.
-  bool owes_bell() const { return bell_owed_ && status_ != Opening; }
   bool take_owed_bell() {
     if (!bell_owed_ || status_ == Opening) return false;
     bell_owed_ = false;

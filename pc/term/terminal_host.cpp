@@ -112,7 +112,6 @@ class TerminalHost final : public Host {
         const int r = poll_once(deadline_ns - now);
         now = now_ns();
         quiet_until_ns_ = r == 0 ? now + kQuietNs : 0;
-        if (r == 0 && now >= deadline_ns && tty::stop_signal() == 0 && !tty::resize_pending()) return now;
         if (after_poll(machine, r, now, true, deadline_ns)) return now;
       }
     }
