@@ -29,18 +29,32 @@ int wait_status(pid_t pid, std::chrono::milliseconds limit) {
   }
 }
 
+// Runs `body` in a child with the signal handlers installed (it ends with
+// _exit, or is ended by a signal); the child's wait status as wait_status
+// gives it.
+template <class Body>
+int status_of_child(Body body, std::chrono::milliseconds limit) {
+  pid_t pid = fork();
+  if (pid < 0) return -2;
+  if (pid == 0) {
+    pc::tty::install_signal_handlers();
+    body();
+    _exit(0);
+  }
+  return wait_status(pid, limit);
+}
+
 TEST(StopTimeout, ProgramThatNeverWaitsIsEndedAfterASecond) {
   for (int sig : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     auto start = Clock::now();
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      pc::tty::install_signal_handlers();
-      raise(sig);
-      for (;;) pause();  // a program stuck away from every wait
-    }
-    int st = wait_status(pid, std::chrono::milliseconds(3000));
+    int st = status_of_child(
+        [sig] {
+          raise(sig);
+          for (;;) pause();  // a program stuck away from every wait
+        },
+        std::chrono::milliseconds(3000));
+    ASSERT_NE(st, -2);
     ASSERT_NE(st, -1) << "the process did not end by itself";
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 128 + sig);
@@ -52,10 +66,7 @@ TEST(StopTimeout, ProgramThatNeverWaitsIsEndedAfterASecond) {
 
 TEST(StopTimeout, WaitsWhileAChildRunsThenEnds) {
   auto start = Clock::now();
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    pc::tty::install_signal_handlers();
+  int st = status_of_child([] {
     int ready[2];
     if (pipe(ready) != 0) _exit(4);
     pid_t child = fork();
@@ -76,15 +87,12 @@ TEST(StopTimeout, WaitsWhileAChildRunsThenEnds) {
     if (!WIFSIGNALED(st) || WTERMSIG(st) != SIGTERM) _exit(3);
     pc::tty::set_child(-1);
     for (;;) pause();
-  }
-  int st = wait_status(pid, std::chrono::milliseconds(3000));
+  }, std::chrono::milliseconds(3000));
   ASSERT_NE(st, -1);
   ASSERT_TRUE(WIFEXITED(st));
   EXPECT_EQ(WEXITSTATUS(st), 128 + SIGTERM);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
 }
-
-}  // namespace
 
 // A signal that comes after the host last looked at its flags, but before
 // its poll begins, ends the wait at once: the handler zeroes the armed
@@ -92,29 +100,32 @@ TEST(StopTimeout, WaitsWhileAChildRunsThenEnds) {
 TEST(PollWake, ASignalBeforeThePollZeroesItsTimeOut) {
   for (int sig : {SIGWINCH, SIGTERM}) {
     SCOPED_TRACE(strsignal(sig));
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      pc::tty::install_signal_handlers();
-      int idle[2];
-      if (pipe(idle) != 0) _exit(10);
-      timespec other{7, 0};
-      pc::tty::arm_poll(nullptr);
-      raise(sig == SIGWINCH ? SIGWINCH : SIGUSR1);  // nothing armed (SIGUSR1 is ignored)
-      if (other.tv_sec != 7) _exit(11);
-      timespec ts{5, 0};
-      pc::tty::arm_poll(&ts);
-      raise(sig);
-      if (ts.tv_sec != 0 || ts.tv_nsec != 0) _exit(12);
-      pollfd fd{idle[0], POLLIN, 0};
-      const auto start = Clock::now();
-      const int r = ppoll(&fd, 1, &ts, nullptr);
-      pc::tty::arm_poll(nullptr);
-      if (r != 0 || Clock::now() - start > std::chrono::milliseconds(500)) _exit(13);
-      _exit(0);
-    }
-    int st = wait_status(pid, std::chrono::milliseconds(3000));
+    int st = status_of_child(
+        [sig] {
+          int idle[2];
+          if (pipe(idle) != 0) _exit(10);
+          // Armed and disarmed again: a resize then leaves the time-out alone.
+          timespec other{7, 0};
+          pc::tty::arm_poll(&other);
+          pc::tty::arm_poll(nullptr);
+          raise(SIGWINCH);
+          pc::tty::take_resize();
+          if (other.tv_sec != 7) _exit(11);
+          timespec ts{5, 0};
+          pc::tty::arm_poll(&ts);
+          raise(sig);
+          if (ts.tv_sec != 0 || ts.tv_nsec != 0) _exit(12);
+          pollfd fd{idle[0], POLLIN, 0};
+          const auto start = Clock::now();
+          const int r = ppoll(&fd, 1, &ts, nullptr);
+          pc::tty::arm_poll(nullptr);
+          if (r != 0 || Clock::now() - start > std::chrono::milliseconds(500)) _exit(13);
+          _exit(0);
+        },
+        std::chrono::milliseconds(3000));
     ASSERT_TRUE(WIFEXITED(st)) << st;
     EXPECT_EQ(WEXITSTATUS(st), 0);
   }
 }
+
+}  // namespace
