@@ -6,6 +6,8 @@
 // time from DOS on its next poll (service_midnight_reload).
 #include "guard/clock.h"
 
+#include <algorithm>
+
 #include "guard/settings.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
@@ -133,6 +135,17 @@ void format_date_field(char out[8], int year, int month, int day) {
   if (clock_state.tick_count % kTicksPerSecond == 0 && !clock_state.clock_second_busy) {
     once_a_second();
   }
+  // Until the next second, or the siren's next tone, the calls only count:
+  // a wait for a key may sleep through them. A handler chained below says
+  // nothing of its own calls.
+  int quiet = 0;
+  if (clock_state.old_timer_vector == nullptr && clock_state.tick_count >= 0) {
+    quiet = kTicksPerSecond - 1 - clock_state.tick_count % kTicksPerSecond;
+    if (clock_state.siren_sounding) {
+      quiet = std::min(quiet, kTicksPerTone - 1 - clock_state.tick_count % kTicksPerTone);
+    }
+  }
+  pc::handler_quiet(static_cast<uint32_t>(quiet));
 }
 
 void read_clock() {

@@ -229,10 +229,21 @@ constexpr int64_t kDayAfterNextTickNs = tick_time_ns(kTicksPerDay - 1);
     auto k = static_cast<uint64_t>((static_cast<__int128>(now - start_ns_) * kPitHz) / kTickNumerator);
     while (start_ns_ + tick_time_ns(k + 1) <= now) ++k;
     deadline = start_ns_ + tick_time_ns(k + 1);
+  } else if (program_wake_ > ticks_elapsed_ + 1) [[unlikely]] {
+    deadline = quiet_deadline(deadline);
   }
   host_now_ = host_.pump(*this, deadline);
   run_due_ticks(host_now_);
   something_new_ = false;
+}
+
+int64_t Machine::quiet_deadline(int64_t deadline) {
+  // The program waits past the next tick; so must the handler (when there
+  // is one that runs), and the host must take such a deadline.
+  uint64_t wake = program_wake_;
+  if (tick_handler_ != nullptr) wake = std::min(wake, handler_wake_);
+  if (wake <= ticks_elapsed_ + 1 || !interrupts_enabled_ || !host_.long_waits()) return deadline;
+  return start_ns_ + tick_time_ns(wake);
 }
 
 void Machine::check_break() {
@@ -456,7 +467,10 @@ InterruptHandler Machine::get_vector(uint8_t number) const { return vectors_[num
 
 void Machine::set_vector(uint8_t number, InterruptHandler handler) {
   vectors_[number] = handler;
-  if (number == kVectorTimer) tick_handler_ = handler;
+  if (number == kVectorTimer) {
+    tick_handler_ = handler;
+    handler_wake_ = 0;  // a new handler is woken for every tick until it says otherwise
+  }
 }
 
 void Machine::set_interrupts(bool enabled) {
@@ -627,6 +641,8 @@ InterruptHandler dos_get_vector(uint8_t number) {
 void dos_set_vector(uint8_t number, InterruptHandler handler) {
   machine().set_vector(number, handler);
 }
+void quiet_wait(uint32_t ticks) { machine().quiet_wait(ticks); }
+void handler_quiet(uint32_t calls) { machine().handler_quiet(calls); }
 void disable_interrupts() { machine().set_interrupts(false); }
 void enable_interrupts() { machine().set_interrupts(true); }
 void port_out(uint16_t port, uint8_t value) { machine().port_out(port, value); }

@@ -91,6 +91,9 @@ class Host {
   virtual int exec(const ExecRequest& request) = 0;
   // Whether a mouse is attached, and the video mode found at start.
   virtual bool mouse_attached() = 0;
+  // Whether a pump may be given a deadline more than a tick away (long
+  // waits: pc::quiet_wait). Hosts that count their work in ticks say no.
+  virtual bool long_waits() { return false; }
   virtual uint8_t startup_video_mode() = 0;
   // Forget the rest of a paste the host still holds (keyboard_drop_paste).
   virtual void drop_paste() {}
@@ -158,6 +161,10 @@ class alignas(64) Machine {
   void idle();
   uint64_t ticks_elapsed() const { return ticks_elapsed_; }
   int64_t next_tick_ns() const;
+  // Long waits (pc::quiet_wait, pc::handler_quiet): the tick the program /
+  // the 1Ch handler must next be woken for.
+  void quiet_wait(uint32_t ticks) { program_wake_ = ticks == 0 ? 0 : ticks_elapsed_ + ticks; }
+  void handler_quiet(uint32_t calls) { handler_wake_ = ticks_elapsed_ + calls + 1; }
   void check_break();  // run interrupt 23h if Ctrl-Break was pressed
 
   // -------- state read by hosts and tests
@@ -238,6 +245,8 @@ class alignas(64) Machine {
   void set_next_tick();
   void step_next_tick();
   void update_speaker();
+  // The deadline of a wait that may block past the next tick (`deadline`).
+  int64_t quiet_deadline(int64_t deadline);
 
   // What an idle tick reads, together in the first cache line (the object
   // starts on one); the rest of the small state in the lines after it.
@@ -256,6 +265,10 @@ class alignas(64) Machine {
   bool something_new_ = true;  // an input or a tick since the last poll
   bool stopping_ = false;
 
+  // Long waits: the ticks the program and the handler must be woken for
+  // (0: the next one).
+  uint64_t program_wake_ = 0;
+  uint64_t handler_wake_ = 0;
   size_t key_head_ = 0, key_count_ = 0;
   int64_t start_ns_ = 0;
   bool midnight_ = false;

@@ -97,6 +97,19 @@ void dos_set_vector(uint8_t number, InterruptHandler handler);  // 21h/25h
 void disable_interrupts();  // CLI: no tick handler runs until enabled again
 void enable_interrupts();   // STI
 
+// Long waits (not on a PC: ticks nobody would see are not woken for).
+// A program that, for the next `ticks` ticks, only waits for a key and
+// for what its 1Ch handler counts says so with quiet_wait(ticks), and
+// quiet_wait(0) when that wait ends; the 1Ch handler says at each call
+// that its next `calls` calls only count (handler_quiet). While both hold
+// for the next tick and beyond, a poll that finds nothing may block until
+// the first tick either of them must see, or the next input: the ticks in
+// between are run then, each with its handler call, in order. A handler
+// that never says so is woken for every tick, as is a program that does
+// not; a handler that says it once must say it on every call.
+void quiet_wait(uint32_t ticks);
+void handler_quiet(uint32_t calls);
+
 // ------------------------------------------------------------------ ports
 // Other ports read FFh and ignore writes.
 constexpr uint16_t kPortPitChannel2 = 0x42;  // PIT channel 2 data: the tone's count

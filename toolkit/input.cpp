@@ -83,8 +83,12 @@ KeyCode read_key() {
   return static_cast<KeyCode>(kExtendedKey + (word >> 8));
 }
 
-[[gnu::hot]] bool key_pending() {
+[[gnu::hot]] bool key_pending(uint32_t quiet_ticks) {
+  // The hint holds for this one poll: the poll hook below, and whatever
+  // follows, may wait on every tick.
+  if (quiet_ticks > 1) [[unlikely]] pc::quiet_wait(quiet_ticks);
   const bool available = pc::bios_key_available(nullptr);
+  if (quiet_ticks > 1) [[unlikely]] pc::quiet_wait(0);
   if (profile_state.hooks.poll) profile_state.hooks.poll();
   return available;
 }
@@ -207,7 +211,10 @@ void mouse_drop_presses() {
   const bool ends_at_key = profile().handler_counts_time;
   if (ticks == 0 && !ends_at_key) return;
   TickCount waited;
-  while (waited.passed() < ticks && (!ends_at_key || !key_pending())) {
+  // The wait ends at a key or at the count of ticks: a poll may sleep
+  // through the ticks the handler only counts.
+  for (uint32_t passed = waited.passed(); passed < ticks; passed = waited.passed()) {
+    if (ends_at_key && key_pending(ticks - passed)) break;
   }
 }
 

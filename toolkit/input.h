@@ -31,7 +31,11 @@ struct InputState {
 extern InputState input_state;
 
 KeyCode read_key();
-bool key_pending();
+// Whether a key is waiting (after a poll that may wait a tick). A caller
+// that, for the next `quiet_ticks` ticks, does nothing but wait for a key
+// and for its tick handler's counts says so: the poll may then sleep
+// through the ticks the handler only counts (pc::quiet_wait).
+bool key_pending(uint32_t quiet_ticks = 0);
 void flush_keys();
 // A key, kClick for a left click at mouse_row/mouse_col (reported once
 // released, at the position where it was pressed), kCancel for Esc, a right

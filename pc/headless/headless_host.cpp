@@ -248,7 +248,7 @@ void HeadlessHost::take_input(Machine& m, int64_t deadline_ns) {
 }
 
 void HeadlessHost::speaker(const SpeakerState& state) {
-  speaker_log_.push_back({machine_ ? machine_->ticks_elapsed() : 0, state.on, state.divisor});
+  speaker_log_.push_back({machine_ ? machine_->ticks_elapsed() : 0, state.on, state.divisor, now_ns_});
 }
 
 uint8_t HeadlessHost::printer_write(int printer, uint8_t byte) {

@@ -30,6 +30,7 @@ struct SpeakerEvent {
   uint64_t tick;      // machine ticks elapsed when the state changed
   bool on;
   uint32_t divisor;   // 0 when off
+  int64_t host_ns = 0;  // the host's time then: later than the tick's own when a wait ran long
   uint32_t hz() const { return divisor ? kPitHz / divisor : 0; }
 };
 
@@ -43,6 +44,9 @@ class HeadlessHost final : public Host, public FaultInjector {
     // is removed with the host.
     std::string drive_c;
     uint64_t idle_limit = 18 * 60 * 5;  // ticks of idling after the script
+    // Long waits as the terminal host takes them (pc::quiet_wait): a block
+    // may then pass many ticks, and `idle_limit` and waits count blocks.
+    bool long_waits = false;
   };
 
   HeadlessHost();
@@ -137,6 +141,7 @@ class HeadlessHost final : public Host, public FaultInjector {
   int exec(const ExecRequest& request) override;
   void drop_paste() override { pasted_.clear(); }
   bool mouse_attached() override { return options_.mouse; }
+  bool long_waits() override { return options_.long_waits; }
   uint8_t startup_video_mode() override { return options_.video_mode; }
   // FaultInjector
   std::optional<Fault> check(DosOp op) override;

@@ -118,6 +118,10 @@ class TerminalHost final : public Host {
     return pump_all(machine, deadline_ns);
   }
 
+  // A printer job's pause is timed by the pump: it looks every tick while
+  // one may run.
+  bool long_waits() override { return !printing_; }
+
   void speaker(const SpeakerState& state) override {
     if (speaker_.set(state) && tty::taken()) write_all("\a");
   }

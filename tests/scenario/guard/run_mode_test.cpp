@@ -11,11 +11,13 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "guard/clock.h"
 #include "guard/passwords.h"
 #include "guard/violations.h"
+#include "support/every_module.h"
 #include "support/guard_lock_helpers.h"
 #include "pc/machine.h"
 #include "toolkit/profile.h"
@@ -711,6 +713,90 @@ TEST(RunModeMemory, APasswordThatCannotBeCheckedIsNoWrongPassword) {
   EXPECT_EQ(code & 2, 0) << "no siren";
   EXPECT_EQ(code & 4, 0) << "the lock holds";
   EXPECT_EQ(code & 8, 0) << "nothing is logged";
+}
+
+
+// The lock's waits with long waits (as in a terminal) and without (a block
+// per tick): every change of the picture and of the speaker comes at the
+// same tick, and the long waits pass the time in far fewer blocks.
+struct LockRun {
+  std::vector<std::tuple<uint64_t, uint64_t>> changes;        // tick, picture hash
+  std::vector<std::tuple<uint64_t, bool, uint32_t, int64_t>> speaker;  // tick, on, divisor, host time
+  uint64_t ticks = 0;
+};
+
+// Run mode for `blocks` blocking polls, from the siren when `siren`.
+LockRun run_lock(bool long_waits, uint64_t blocks, bool siren) {
+  vxtest::reset_every_module();
+  pc::HeadlessHost::Options o = vxtest::guard_options();
+  o.long_waits = long_waits;
+  o.idle_limit = blocks;
+  vxtest::GuardPc g(o);
+  LockRun run;
+  g.host.on_present([&](const pc::ScreenView& v) {
+    uint64_t h = 1469598103934665603u;
+    auto mix = [&h](uint64_t x) { h = (h ^ x) * 1099511628211u; };
+    for (int i = 0; i < pc::kCells; ++i) mix(v.cells[i]);
+    mix(v.mode);
+    mix(v.cursor_row * 256u + v.cursor_column);
+    mix(static_cast<uint64_t>(v.cursor));
+    if (run.changes.empty() || std::get<1>(run.changes.back()) != h) {
+      run.changes.emplace_back(g.host.machine().ticks_elapsed(), h);
+    }
+  });
+  try {
+    g.host.run([&] {
+      g.start_guard();
+      fresh_state();
+      vx::settings_state.record = vx::builtin_settings();
+      vx::settings_state.record.on_time = 4;
+      vx::settings_state.record.off_time = 9;
+      vx::settings_state.record.siren_time = 5;
+      vx::apply_settings_colours();
+      if (siren) {
+        vx::settings_state.record.beep_on_errors = 0;  // no notice tone to stop it
+        pc::port_out(0x43, 0xB6);
+        pc::port_out(0x61, static_cast<uint8_t>(pc::port_in(0x61) | 0x03));
+        vx::clock_state.siren_sounding = true;
+      }
+      vx::run_mode();
+    });
+  } catch (const pc::ProgramStopped&) {
+  }
+  run.ticks = g.host.machine().ticks_elapsed();
+  for (const pc::SpeakerEvent& e : g.host.speaker_log()) run.speaker.emplace_back(e.tick, e.on, e.divisor, e.host_ns);
+  return run;
+}
+
+// What came up to tick `last`.
+template <class Event>
+std::vector<Event> until(const std::vector<Event>& events, uint64_t last) {
+  std::vector<Event> kept;
+  for (const Event& e : events) {
+    if (std::get<0>(e) <= last) kept.push_back(e);
+  }
+  return kept;
+}
+
+TEST(RunModeWaits, LongWaitsShowEveryChangeAtItsTick) {
+  for (bool siren : {false, true}) {
+    SCOPED_TRACE(siren ? "from the siren" : "display screen and off periods");
+    const LockRun each_tick = run_lock(false, 2000, siren);
+    const LockRun long_waits = run_lock(true, 2000, siren);
+    ASSERT_GE(each_tick.ticks, 2000u);
+    // The same blocks pass much more time: the waits slept through ticks.
+    EXPECT_GT(long_waits.ticks, 3 * each_tick.ticks);
+    const uint64_t last = each_tick.ticks - 1;
+    const auto changes = until(each_tick.changes, last);
+    // Display screens and off periods: the dissolves, the box's steps and
+    // the clock's seconds.
+    ASSERT_GT(changes.size(), 500u);
+    EXPECT_TRUE(changes == until(long_waits.changes, last));
+    const auto speaker = until(each_tick.speaker, last);
+    // The tones of the siren (a change every few ticks), or the one beep.
+    EXPECT_GE(speaker.size(), siren ? 15u : 1u);
+    EXPECT_EQ(speaker, until(long_waits.speaker, last));
+  }
 }
 
 }  // namespace

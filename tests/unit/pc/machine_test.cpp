@@ -219,6 +219,79 @@ TEST(Timer, AMachineHeldUpForMoreThanADayCatchesUpOneDay) {
   pc::dos_set_vector(pc::kVectorTimer, nullptr);
 }
 
+void count_tick_quiet_nine() {
+  ++g_ticks;
+  pc::handler_quiet(9);
+}
+
+// Long waits: a poll that finds nothing blocks until the first tick the
+// program or its 1Ch handler must see, and each tick in between still
+// reaches the handler, in its place.
+TEST(Timer, ALongWaitBlocksUntilTheFirstTickTheProgramOrTheHandlerMustSee) {
+  struct Case {
+    const char* what;
+    bool host_takes_long_waits;
+    pc::InterruptHandler handler;
+    uint32_t program_quiet;
+    uint64_t ticks_per_block;
+  } cases[] = {
+      {"no handler: to the program's tick", true, nullptr, 50, 50},
+      {"a handler that only counts for 9 calls", true, count_tick_quiet_nine, 50, 10},
+      {"the program's tick before the handler's", true, count_tick_quiet_nine, 4, 4},
+      {"a handler that says nothing", true, count_tick, 50, 1},
+      {"a program that says nothing", true, count_tick_quiet_nine, 0, 1},
+      {"a host that takes no long waits", false, nullptr, 50, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::HeadlessHost::Options o;
+    o.long_waits = c.host_takes_long_waits;
+    pc::HeadlessHost host(o);
+    pc::Machine& m = host.machine();
+    pc::dos_set_vector(pc::kVectorTimer, c.handler);
+    m.idle();  // what was new since the start: no wait
+    m.idle();  // one tick: the handler has had its say
+    g_ticks = 0;
+    const uint64_t first = m.ticks_elapsed();
+    for (int block = 0; block < 3; ++block) {
+      const uint64_t before = m.ticks_elapsed();
+      pc::quiet_wait(c.program_quiet);
+      m.idle();
+      EXPECT_EQ(m.ticks_elapsed() - before, c.ticks_per_block) << "block " << block;
+    }
+    pc::quiet_wait(0);
+    if (c.handler != nullptr) {
+      EXPECT_EQ(static_cast<uint64_t>(g_ticks), m.ticks_elapsed() - first);
+    }
+    pc::dos_set_vector(pc::kVectorTimer, nullptr);
+  }
+}
+
+// A key ends a long wait at once; a new handler is woken for every tick
+// until it says otherwise.
+TEST(Timer, AKeyOrANewHandlerEndsALongWait) {
+  pc::HeadlessHost::Options o;
+  o.long_waits = true;
+  pc::HeadlessHost host(o);
+  pc::Machine& m = host.machine();
+  pc::dos_set_vector(pc::kVectorTimer, count_tick_quiet_nine);
+  m.idle();
+  m.idle();
+  host.key(pc::keys::kEnter);
+  const uint64_t before = m.ticks_elapsed();
+  pc::quiet_wait(50);
+  m.idle();
+  EXPECT_EQ(m.ticks_elapsed(), before);
+  EXPECT_EQ(m.keys_waiting(), 1u);
+  pc::bios_read_key();
+  pc::dos_set_vector(pc::kVectorTimer, count_tick);
+  const uint64_t after_key = m.ticks_elapsed();
+  m.idle();
+  EXPECT_EQ(m.ticks_elapsed() - after_key, 1u);
+  pc::quiet_wait(0);
+  pc::dos_set_vector(pc::kVectorTimer, nullptr);
+}
+
 TEST(Mouse, QuickClickIsLatchedUntilRead) {
   pc::HeadlessHost host;
   EXPECT_EQ(pc::mouse_reset(nullptr), 0xFFFF);
