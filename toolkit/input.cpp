@@ -100,6 +100,12 @@ void flush_keys() {
   while (pc::bios_peek_key_waiting()) read_key();
 }
 
+// A wait for input has no end of its own but the time-out, which the
+// program's tick handler counts: its key polls may sleep through the ticks
+// the handler only counts. (The mouse poll after each waits a tick, so the
+// time-out is seen within a tick of the second that ends it.)
+constexpr uint32_t kUntilInput = UINT32_MAX;
+
 [[gnu::hot]] KeyCode wait_input() {
   InputState& s = input_state;
   s.wait_elapsed_seconds = 0;
@@ -107,7 +113,7 @@ void flush_keys() {
   if (s.mouse_present) {
     if (!s.mouse_shown) mouse_show(true);
     for (;;) {
-      if (key_pending()) {
+      if (key_pending(kUntilInput)) {
         result = read_key();
         break;
       }
@@ -135,7 +141,7 @@ void flush_keys() {
     result = read_key();
   } else {
     for (;;) {
-      if (key_pending()) {
+      if (key_pending(kUntilInput)) {
         result = read_key();
         break;
       }

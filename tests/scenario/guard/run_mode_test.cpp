@@ -799,4 +799,37 @@ TEST(RunModeWaits, LongWaitsShowEveryChangeAtItsTick) {
   }
 }
 
+
+// The guard's wait for input (a dialog's, the console's menus) wakes for
+// its clock's seconds, not for every tick: a 5-second time-out takes a few
+// blocks (the script allows 20), and ends within a tick of where the wait
+// that looks every tick ends it.
+TEST(RunModeWaits, AWaitForInputSleepsToTheSecondsAndTimesOutInItsTick) {
+  for (bool mouse : {true, false}) {
+    SCOPED_TRACE(mouse ? "with mouse" : "without mouse");
+    uint64_t spent[2] = {0, 0};
+    for (bool long_waits : {false, true}) {
+      vxtest::reset_every_module();
+      pc::HeadlessHost::Options o = vxtest::guard_options(0x03, mouse);
+      o.long_waits = long_waits;
+      if (long_waits) o.idle_limit = 20;
+      vxtest::GuardPc g(o);
+      try {
+        g.host.run([&] {
+          g.start_guard();
+          vx::input_state.wait_timeout_seconds = 5;
+          const uint64_t t0 = g.host.machine().ticks_elapsed();
+          EXPECT_EQ(vx::wait_input(), vx::kCancel);
+          spent[long_waits] = g.host.machine().ticks_elapsed() - t0;
+        });
+      } catch (const pc::ProgramStopped&) {
+        ADD_FAILURE() << "the wait took more than " << o.idle_limit << " blocks";
+      }
+    }
+    EXPECT_GE(spent[0], 4u * 18u);
+    EXPECT_LE(spent[1], spent[0] + 1);
+    EXPECT_GE(spent[1] + 1, spent[0]);
+  }
+}
+
 }  // namespace
