@@ -229,7 +229,7 @@ constexpr int64_t kDayAfterNextTickNs = tick_time_ns(kTicksPerDay - 1);
     auto k = static_cast<uint64_t>((static_cast<__int128>(now - start_ns_) * kPitHz) / kTickNumerator);
     while (start_ns_ + tick_time_ns(k + 1) <= now) ++k;
     deadline = start_ns_ + tick_time_ns(k + 1);
-  } else if (program_wake_ > ticks_elapsed_ + 1) [[unlikely]] {
+  } else if (program_wake_ > ticks_elapsed_ + 1) {  // a wait that said it may sleep longer
     deadline = quiet_deadline(deadline);
   }
   host_now_ = host_.pump(*this, deadline);

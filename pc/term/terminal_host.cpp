@@ -108,11 +108,9 @@ class TerminalHost final : public Host {
     // ahead, what the whole way below does comes down to one poll.
     if (quiet()) [[likely]] {
       int64_t now = now_ns();
-      if (deadline_ns > now && decoder_.deadline_ns() == INT64_MAX) {
-        const int r = poll_once(deadline_ns - now);
-        now = now_ns();
-        quiet_until_ns_ = r == 0 ? now + kQuietNs : 0;
-        if (after_poll(machine, r, now, true, deadline_ns)) return now;
+      if (deadline_ns > now && decoder_.deadline_ns() == INT64_MAX &&
+          poll_and_take(machine, deadline_ns - now, true, deadline_ns, now)) {
+        return now;
       }
     }
     return pump_all(machine, deadline_ns);
@@ -166,11 +164,8 @@ class TerminalHost final : public Host {
   int64_t pump_all(Machine& machine, int64_t deadline_ns) {
     check_stop();
     follow_pointer(machine);
-    if (speaker_.take_owed_bell() && tty::taken()) write_all("\a");
-    if (tty::take_resize()) {
-      update_size();
-      present(machine.view());
-    }
+    ring_owed_bell();
+    redraw_if_resized(machine);
     int64_t now = now_ns();
     if (printing_) poll_printers(now);
     bool blocking = deadline_ns > now;
@@ -188,11 +183,17 @@ class TerminalHost final : public Host {
         int64_t wait_until = std::min(deadline_ns, decoder_.deadline_ns());
         wait = wait_until > now ? wait_until - now : 0;
       }
-      const int r = poll_once(wait);
-      now = now_ns();
-      quiet_until_ns_ = r == 0 ? now + kQuietNs : 0;
-      if (after_poll(machine, r, now, blocking, deadline_ns)) return now;
+      if (poll_and_take(machine, wait, blocking, deadline_ns, now)) return now;
     }
+  }
+
+  // One poll and what it found; `now` becomes the time after it. Whether
+  // the pump is done (input arrived, or the wait is over).
+  [[gnu::hot]] bool poll_and_take(Machine& machine, int64_t wait_ns, bool blocking, int64_t deadline_ns, int64_t& now) {
+    const int r = poll_once(wait_ns);
+    now = now_ns();
+    quiet_until_ns_ = r == 0 ? now + kQuietNs : 0;
+    return after_poll(machine, r, now, blocking, deadline_ns);
   }
 
   // One poll of the terminal and of the sound process's answers (device
@@ -215,13 +216,10 @@ class TerminalHost final : public Host {
   bool after_poll(Machine& machine, int r, int64_t now, bool blocking, int64_t deadline_ns) {
     if (r > 0 && fds_[1].revents) {
       speaker_.answer();
-      if (speaker_.take_owed_bell() && tty::taken()) write_all("\a");
+      ring_owed_bell();
     }
     check_stop();
-    if (tty::take_resize()) {
-      update_size();
-      present(machine.view());
-    }
+    redraw_if_resized(machine);
     if (r > 0 && fds_[0].revents) read_input(now);
     if (now >= decoder_.deadline_ns()) decoder_.advance(now, events_);
     if (!events_.empty()) {
@@ -229,6 +227,18 @@ class TerminalHost final : public Host {
       return true;  // input arrived
     }
     return !blocking || now >= deadline_ns;
+  }
+
+  // A tone the sound process could not play (or that came before it was
+  // up) is the terminal's bell.
+  void ring_owed_bell() {
+    if (speaker_.take_owed_bell() && tty::taken()) write_all("\a");
+  }
+  // A resized terminal gets the whole frame at its new size at once.
+  void redraw_if_resized(Machine& machine) {
+    if (!tty::take_resize()) return;
+    update_size();
+    present(machine.view());
   }
 
   // Ends the program when a signal asked for it or the terminal is gone;

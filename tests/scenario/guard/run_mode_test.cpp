@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -720,7 +721,7 @@ TEST(RunModeMemory, APasswordThatCannotBeCheckedIsNoWrongPassword) {
 // per tick): every change of the picture and of the speaker comes at the
 // same tick, and the long waits pass the time in far fewer blocks.
 struct LockRun {
-  std::vector<std::tuple<uint64_t, uint64_t>> changes;        // tick, picture hash
+  std::vector<std::tuple<uint64_t, std::string>> changes;     // tick, picture and cursor
   std::vector<std::tuple<uint64_t, bool, uint32_t, int64_t>> speaker;  // tick, on, divisor, host time
   uint64_t ticks = 0;
 };
@@ -734,14 +735,11 @@ LockRun run_lock(bool long_waits, uint64_t blocks, bool siren) {
   vxtest::GuardPc g(o);
   LockRun run;
   g.host.on_present([&](const pc::ScreenView& v) {
-    uint64_t h = 1469598103934665603u;
-    auto mix = [&h](uint64_t x) { h = (h ^ x) * 1099511628211u; };
-    for (int i = 0; i < pc::kCells; ++i) mix(v.cells[i]);
-    mix(v.mode);
-    mix(v.cursor_row * 256u + v.cursor_column);
-    mix(static_cast<uint64_t>(v.cursor));
-    if (run.changes.empty() || std::get<1>(run.changes.back()) != h) {
-      run.changes.emplace_back(g.host.machine().ticks_elapsed(), h);
+    std::string shown = pc::video_dump(v);
+    shown += {static_cast<char>(v.mode), static_cast<char>(v.cursor_row), static_cast<char>(v.cursor_column),
+              static_cast<char>(v.cursor)};
+    if (run.changes.empty() || std::get<1>(run.changes.back()) != shown) {
+      run.changes.emplace_back(g.host.machine().ticks_elapsed(), std::move(shown));
     }
   });
   try {
